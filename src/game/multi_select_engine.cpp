@@ -7,6 +7,8 @@
 #include <iostream>
 #include <stdexcept>
 
+#include <SDL_image.h>
+
 #include "keyboard_nav.hpp"
 #include "platform_utils.hpp"
 
@@ -251,6 +253,7 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
                                   settings.SCREEN_HEIGHT, flags));
     if (!window) throw std::runtime_error(std::string("the window could not open: ") + SDL_GetError());
     SDL_SetWindowTitle(window.get(), class_settings.CAPTION.c_str());
+    if (!web_build) _set_window_icon();
 
     // Draw into a picture of the logical size in the window's own format, so
     // that presenting is a plain copy whenever the window has that size.
@@ -270,6 +273,13 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
 }
 
 MultiSelectGame::~MultiSelectGame() = default;
+
+void MultiSelectGame::_set_window_icon() {
+    // The game's own icon in the title bar and the task switcher; a copy without
+    // the file keeps the system's default and plays on.
+    SurfacePtr icon(IMG_Load(get_resource_path("assets/app_icon/tirrow-64.png").c_str()));
+    if (icon) SDL_SetWindowIcon(window.get(), icon.get());
+}
 
 void MultiSelectGame::shutdown_sdl() {
     window.reset();

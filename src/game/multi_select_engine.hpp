@@ -231,6 +231,7 @@ protected:
 
 private:
     void _report_session_failure(const std::exception& failure) const;
+    void _set_window_icon();
     // After a frame was drawn in full: packs it when the previous frame was
     // drawn for the same key, so the frame that brings a change (a new
     // question, a moved focus) does not also pay for packing.
