@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <vector>
 
 #include "language.hpp"
 #include "levels.hpp"
+#if defined(__linux__)
+#include "support/unprivileged.hpp"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -194,6 +198,134 @@ TEST_F(ShippedFilesTest, FontPathTakesTheFirstCandidateThatExists) {
         }
     }
 }
+
+// ---------------------------------------------------------------------------
+// Where an installed copy finds its files and writes its rows
+
+// Sets an environment variable (nothing = unset) for one scope, then restores it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<fs::path> value) : name_(name) {
+        if (const char* before = std::getenv(name)) saved_ = fs::path(before);
+        set(value);
+    }
+    ~ScopedEnv() { set(saved_); }
+
+private:
+    void set(const std::optional<fs::path>& value) {
+#ifdef _WIN32
+        const std::wstring wide_name(name_, name_ + std::strlen(name_));
+        _wputenv_s(wide_name.c_str(), value ? value->c_str() : L"");
+#else
+        if (value) {
+            setenv(name_, value->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+#endif
+    }
+    const char* name_;
+    std::optional<fs::path> saved_;
+};
+
+TEST(InstalledCopy, FindsItsFilesBesideTheProgramOrUnderShare) {
+    const TempDir root;
+    struct Case {
+        const char* name;
+        std::vector<fs::path> folders;  // made under the root
+        fs::path program_dir;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"a build or an unpacked zip", {"게임/assets"}, "게임", "게임"},
+        {"installed as <prefix>/bin", {"usr/bin", "usr/share/tirrow/assets"}, "usr/bin", "usr/share/tirrow"},
+        {"assets beside win over share", {"opt/bin/assets", "opt/share/tirrow/assets"}, "opt/bin", "opt/bin"},
+        {"share is looked for only from a bin folder", {"x/game", "x/share/tirrow/assets"}, "x/game", "x/game"},
+        {"nothing anywhere", {"empty/bin"}, "empty/bin", "empty/bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& folder : c.folders) fs::create_directories(root.path / folder);
+        EXPECT_EQ(find_resource_base(root.path / c.program_dir), root.path / c.expected);
+    }
+}
+
+TEST(InstalledCopy, RowsGoBesideAWritableCopyElseToTheUsersDataFolder) {
+    const TempDir root;
+    const fs::path data = root.path / "사용자" / "data";
+    const fs::path home = root.path / "home";
+#ifdef _WIN32
+    const ScopedEnv data_home("LOCALAPPDATA", data);
+    const fs::path user_rows = data / "tirrow" / "session_logs";
+#else
+    const ScopedEnv data_home("XDG_DATA_HOME", data);
+    const ScopedEnv home_env("HOME", home);
+    const fs::path user_rows = data / "tirrow" / "session_logs";
+#endif
+    struct Case {
+        const char* name;
+        fs::path base;
+        bool sessions_folder_exists;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"its own writable folder", root.path / "게임", false, root.path / "게임" / "session_logs"},
+        {"a sessions folder already beside it", root.path / "old", true, root.path / "old" / "session_logs"},
+        {"installed under share", root.path / "usr" / "share" / "tirrow", false, user_rows},
+        {"installed, even with a sessions folder there", root.path / "usr2" / "share" / "tirrow", true,
+         user_rows},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(c.base / "assets");
+        if (c.sessions_folder_exists) fs::create_directories(c.base / "session_logs");
+        EXPECT_EQ(session_logs_dir_for(c.base), c.expected);
+        // Deciding makes nothing: the folder appears when a session opens.
+        EXPECT_EQ(fs::exists(c.base / "session_logs"), c.sessions_folder_exists);
+        EXPECT_EQ(std::distance(fs::directory_iterator(c.base), fs::directory_iterator()),
+                  c.sessions_folder_exists ? 2 : 1);
+        EXPECT_FALSE(fs::exists(data));
+    }
+}
+
+#if defined(__linux__)
+TEST(InstalledCopy, TheDataFolderFollowsXdgDataHomeElseHome) {
+    struct Case {
+        std::optional<fs::path> xdg_data_home;
+        std::optional<fs::path> home;
+        std::optional<fs::path> expected;
+    };
+    const Case cases[] = {
+        {"/srv/data", "/home/a", "/srv/data"},
+        {std::nullopt, "/home/a", "/home/a/.local/share"},
+        {"", "/home/a", "/home/a/.local/share"},
+        {"relative/data", "/home/a", "/home/a/.local/share"},  // not absolute: ignored
+        {std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xdg_data_home.value_or("(unset)").string());
+        const ScopedEnv xdg("XDG_DATA_HOME", c.xdg_data_home);
+        const ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(user_data_dir(), c.expected);
+    }
+}
+
+TEST(InstalledCopy, AFolderThatCannotBeWrittenSendsRowsToTheUsersDataFolder) {
+    // The zip unpacked where its user may not write (Program Files, a folder of
+    // another user): rows go to that user's data folder instead of being lost.
+    const TempDir root;
+    const fs::path base = root.path / "program";
+    fs::create_directories(base / "assets");
+    fs::permissions(root.path, fs::perms::others_exec | fs::perms::others_read, fs::perm_options::add);
+    fs::permissions(base, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    tirrow::testing::run_without_root([&] {
+        const ScopedEnv data("XDG_DATA_HOME", fs::path("/nonexistent/data"));
+        EXPECT_EQ(session_logs_dir_for(base), fs::path("/nonexistent/data/tirrow/session_logs"));
+    });
+    EXPECT_EQ(std::distance(fs::directory_iterator(base), fs::directory_iterator()), 1);
+}
+#endif
 
 // ---------------------------------------------------------------------------
 // Installed fonts

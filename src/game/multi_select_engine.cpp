@@ -238,8 +238,7 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
       level_manager(seams.random ? LevelManager(*seams.random) : LevelManager()),
       session_logger(class_settings.SESSION_NAME,
                      seams.log_dir ? seams.log_dir
-                                   : std::optional<std::filesystem::path>(
-                                         std::filesystem::path(get_resource_path("session_logs"))),
+                                   : std::optional<std::filesystem::path>(session_logs_dir()),
                      seams.clock ? seams.clock : SessionClock(read_system_clock)) {
     setup_sdl_environment();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {

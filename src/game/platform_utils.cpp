@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -250,22 +252,41 @@ std::string get_font_name() {
 // ---------------------------------------------------------------------------
 // Shipped files
 
+std::filesystem::path program_dir() {
+    std::filesystem::path dir;
+    if (char* sdl_base = SDL_GetBasePath()) {
+        dir = path_from_utf8(sdl_base);
+        SDL_free(sdl_base);
+    } else {
+        std::error_code error;
+        dir = std::filesystem::current_path(error);
+    }
+    // SDL ends the folder with a separator; drop it so the folder reads like any other.
+    if (!dir.has_filename() && dir.has_relative_path()) {
+        dir = dir.parent_path();
+    }
+    return dir;
+}
+
+std::filesystem::path find_resource_base(const std::filesystem::path& program_dir) {
+    if (file_exists(program_dir / "assets")) {
+        return program_dir;
+    }
+    if (program_dir.filename() == "bin") {
+        const auto installed = program_dir.parent_path() / "share" / "tirrow";
+        if (file_exists(installed / "assets")) {
+            return installed;
+        }
+    }
+    return program_dir;
+}
+
 std::filesystem::path resource_base_dir() {
     if (base_dir_override()) {
         return *base_dir_override();
     }
-    std::filesystem::path base;
-    if (char* sdl_base = SDL_GetBasePath()) {
-        base = path_from_utf8(sdl_base);
-        SDL_free(sdl_base);
-    } else {
-        std::error_code error;
-        base = std::filesystem::current_path(error);
-    }
-    // SDL ends the folder with a separator; drop it so the folder reads like any other.
-    if (!base.has_filename() && base.has_relative_path()) {
-        base = base.parent_path();
-    }
+    // Looked up once: the program does not move while it runs.
+    static const std::filesystem::path base = find_resource_base(program_dir());
     return base;
 }
 
@@ -276,6 +297,80 @@ void set_resource_base_dir(std::optional<std::filesystem::path> dir) {
 std::string get_resource_path(std::string_view relative_path) {
     auto path = resource_base_dir() / path_from_utf8(relative_path);
     return utf8_from_path(path.make_preferred());
+}
+
+// ---------------------------------------------------------------------------
+// Where the sessions file goes
+
+namespace {
+
+// An environment variable as a path; nothing when unset or empty.
+std::optional<std::filesystem::path> env_path(const char* name) {
+#ifdef _WIN32
+    // The wide call, so a user folder named in Korean arrives whole.
+    const std::wstring wide_name(name, name + std::char_traits<char>::length(name));
+    const wchar_t* value = _wgetenv(wide_name.c_str());
+    if (value == nullptr || *value == L'\0') return std::nullopt;
+    return std::filesystem::path(value);
+#else
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') return std::nullopt;
+    return std::filesystem::path(value);
+#endif
+}
+
+// Whether a file can be made in dir, by making one and taking it away again;
+// permission bits alone do not tell (Windows' access lists, a read-only mount).
+bool can_create_in(const std::filesystem::path& dir) {
+    static std::atomic<unsigned> counter{0};
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    const auto probe = dir / path_from_utf8(".tirrow-write-probe-" + std::to_string(stamp) + "-" +
+                                            std::to_string(counter++));
+    std::error_code error;
+    if (!std::filesystem::create_directory(probe, error) || error) return false;
+    std::filesystem::remove(probe, error);
+    return true;
+}
+
+// <prefix>/share/tirrow: the data of a copy installed system-wide.
+bool is_installed_data_dir(const std::filesystem::path& base) {
+    return base.filename() == "tirrow" && base.parent_path().filename() == "share";
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> user_data_dir() {
+#if defined(_WIN32)
+    if (auto local = env_path("LOCALAPPDATA")) return local;
+    if (auto profile = env_path("USERPROFILE")) return *profile / "AppData" / "Local";
+    return std::nullopt;
+#elif defined(__APPLE__)
+    if (auto home = env_path("HOME")) return *home / "Library" / "Application Support";
+    return std::nullopt;
+#else
+    // A relative value is to be ignored, as if it were unset.
+    if (auto data = env_path("XDG_DATA_HOME"); data && data->is_absolute()) return data;
+    if (auto home = env_path("HOME")) return *home / ".local" / "share";
+    return std::nullopt;
+#endif
+}
+
+std::filesystem::path session_logs_dir_for(const std::filesystem::path& base) {
+    const auto beside = base / "session_logs";
+    if (!is_installed_data_dir(base) && (file_exists(beside) || can_create_in(base))) {
+        return beside;
+    }
+    if (const auto data = user_data_dir()) {
+        return *data / "tirrow" / "session_logs";
+    }
+    return beside;
+}
+
+std::filesystem::path session_logs_dir() {
+    if (IS_WEB_PLATFORM) {
+        return resource_base_dir() / "session_logs";
+    }
+    return session_logs_dir_for(resource_base_dir());
 }
 
 std::optional<std::string> get_font_path() {

@@ -52,9 +52,33 @@ void release_free_memory();
 // Family name asked of the installed fonts.
 std::string get_font_name();
 
-// The folder that holds assets/: beside the program unless a test set another.
+// The folder that holds assets/ for a program in program_dir: that folder
+// itself when assets/ lies beside the program (a build, an unpacked zip), else
+// <prefix>/share/tirrow for a program installed as <prefix>/bin/tirrow.
+std::filesystem::path find_resource_base(const std::filesystem::path& program_dir);
+
+// The folder of the running program.
+std::filesystem::path program_dir();
+
+// find_resource_base of the running program, unless a test set another.
 std::filesystem::path resource_base_dir();
 void set_resource_base_dir(std::optional<std::filesystem::path> dir);
+
+// The user's own data folder: $XDG_DATA_HOME (when absolute) or
+// ~/.local/share on Linux, %LOCALAPPDATA% on Windows, ~/Library/Application
+// Support on macOS; nothing when the environment names none.
+std::optional<std::filesystem::path> user_data_dir();
+
+// Where the sessions file goes for a copy whose shipped files lie in base:
+// "session_logs" there when the copy runs from a folder of its own that it may
+// write (or that already holds its sessions folder); for an installed copy
+// (its files in <prefix>/share/tirrow, or a folder it may not write, such as
+// Program Files) "tirrow/session_logs" in the user's data folder.
+std::filesystem::path session_logs_dir_for(const std::filesystem::path& base);
+
+// session_logs_dir_for the resource base; in the web build the mounted
+// session_logs folder.
+std::filesystem::path session_logs_dir();
 
 // Base directory joined with relative_path; whether the file exists is not tested.
 std::string get_resource_path(std::string_view relative_path);

@@ -201,9 +201,12 @@ std::string header_row() {
 // file without its header, and an existing file is never replaced. True when
 // this call created the file.
 bool create_with_rows(const std::filesystem::path& file, std::string_view rows) {
-    const std::filesystem::path temporary =
-        file.parent_path() /
-        ("." + file.filename().string() + "." + std::to_string(process_id()) + ".new");
+    // Joined as paths, not as narrow text, so a folder named in Korean keeps
+    // its name on Windows too.
+    std::filesystem::path name(".");
+    name += file.filename();
+    name += "." + std::to_string(process_id()) + ".new";
+    const std::filesystem::path temporary = file.parent_path() / name;
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);  // left by a program that was killed
     const FileHandle handle = open_for_append(temporary, true);
