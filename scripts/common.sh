@@ -24,6 +24,13 @@ ensure_packages() {
 }
 
 DESKTOP_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfontconfig-dev)
+# The Windows build: mingw-w64 (posix threads), GoogleTest's sources, and
+# dpkg-dev to unpack Debian's source packages.
+WINDOWS_BUILD_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix googletest dpkg-dev)
+# Making and checking the .deb (dpkg-shlibdeps is in dpkg-dev).
+DEB_BUILD_PACKAGES=(dpkg-dev lintian desktop-file-utils)
+# Running the Windows build and playing the packages on a virtual display.
+PACKAGE_TEST_PACKAGES=(wine wine64 xvfb xdotool imagemagick python3)
 
 jobs_count() { nproc 2>/dev/null || echo 2; }
 

@@ -205,7 +205,9 @@ bool create_with_rows(const std::filesystem::path& file, std::string_view rows) 
     // its name on Windows too.
     std::filesystem::path name(".");
     name += file.filename();
-    name += "." + std::to_string(process_id()) + ".new";
+    name += ".";
+    name += std::to_string(process_id());
+    name += ".new";
     const std::filesystem::path temporary = file.parent_path() / name;
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);  // left by a program that was killed

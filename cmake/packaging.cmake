@@ -1,0 +1,86 @@
+# What ./package.sh makes with CPack: on Linux the Debian package, on Windows
+# (the mingw-w64 cross build) the portable zip. Both carry the program, its
+# assets folder and the research note; the layouts differ:
+#
+#   .deb  /usr/bin/tirrow, /usr/share/tirrow/{assets,RESEARCH_BASIS.md}, two
+#         desktop entries, the icon in the hicolor sizes, copyright and changelog
+#   zip   tirrow-<version>-windows-x64/ with tirrow.exe, assets, the research
+#         note, README.txt (Korean), report.cmd and the libraries' licences
+#
+# The program finds its assets either way (platform_utils: beside the program,
+# or <prefix>/share/tirrow for <prefix>/bin/tirrow).
+
+# package.sh builds the program alone before packing it; installing must not
+# build everything else (tests, bench) first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+set(CPACK_PACKAGE_NAME tirrow)
+set(CPACK_PACKAGE_VENDOR "Tirrow developers")
+set(CPACK_PACKAGE_CONTACT "Tirrow developers <tirrow@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "calm picture-finding game for older adults")
+set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)
+set(CPACK_STRIP_FILES ON)
+# Files made by configure_file below carry the version; nothing else changes
+# between two builds of one version.
+set(TIRROW_PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
+
+if(WIN32)
+  install(TARGETS tirrow RUNTIME DESTINATION .)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets DESTINATION .)
+  install(FILES ${CMAKE_SOURCE_DIR}/RESEARCH_BASIS.md DESTINATION .)
+  # Notepad and cmd.exe read CR LF; the files are kept with LF in the clone.
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/README.txt ${TIRROW_PACKAGING_DIR}/README.txt
+                 @ONLY NEWLINE_STYLE CRLF)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/report.cmd ${TIRROW_PACKAGING_DIR}/report.cmd
+                 @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${TIRROW_PACKAGING_DIR}/README.txt ${TIRROW_PACKAGING_DIR}/report.cmd DESTINATION .)
+  # The licences of what is linked into tirrow.exe, gathered by package.sh.
+  set(TIRROW_LICENSES_DIR "" CACHE PATH "A folder with the licences of the libraries linked into tirrow.exe")
+  if(TIRROW_LICENSES_DIR)
+    install(DIRECTORY ${TIRROW_LICENSES_DIR}/ DESTINATION licenses)
+  endif()
+
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME tirrow-${PROJECT_VERSION}-windows-x64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+else()
+  include(GNUInstallDirs)
+  install(TARGETS tirrow RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets DESTINATION ${CMAKE_INSTALL_DATADIR}/tirrow)
+  install(FILES ${CMAKE_SOURCE_DIR}/RESEARCH_BASIS.md DESTINATION ${CMAKE_INSTALL_DATADIR}/tirrow)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/linux/tirrow.desktop
+                ${CMAKE_SOURCE_DIR}/packaging/linux/tirrow-report.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  foreach(size 16 24 32 48 64 128 256 512)
+    install(FILES ${CMAKE_SOURCE_DIR}/assets/app_icon/tirrow-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME tirrow.png)
+  endforeach()
+
+  # Debian wants the copyright file and a changelog compressed without a time stamp.
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/linux/changelog.in ${TIRROW_PACKAGING_DIR}/changelog @ONLY)
+  execute_process(COMMAND gzip -9nf ${TIRROW_PACKAGING_DIR}/changelog RESULT_VARIABLE gzip_failed)
+  if(gzip_failed)
+    message(FATAL_ERROR "gzip could not compress ${TIRROW_PACKAGING_DIR}/changelog")
+  endif()
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/linux/copyright ${TIRROW_PACKAGING_DIR}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION games)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "calm picture-finding game for older adults
+ Each question shows a grid of copies of one picture of an everyday object;
+ exactly one copy is different, and the player picks it. Twenty levels of
+ five questions train visual discrimination and sustained attention. There is
+ no time limit, the text is large, and all text on screen is Korean.
+ .
+ Every game is recorded as one row of a CSV file in the player's own data
+ folder (~/.local/share/tirrow/session_logs) for later review.")
+endif()
+
+include(CPack)
