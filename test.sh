@@ -6,19 +6,28 @@ cd "$(dirname "$0")"
 . scripts/common.sh
 
 ensure_packages "${DESKTOP_PACKAGES[@]}" libgtest-dev fonts-noto-cjk chromium \
-  clang libclang-rt-14-dev nlohmann-json3-dev
+  clang libclang-rt-14-dev nlohmann-json3-dev \
+  "${WINDOWS_BUILD_PACKAGES[@]}" "${DEB_BUILD_PACKAGES[@]}" "${PACKAGE_TEST_PACKAGES[@]}"
 
 # The browser tests play the real web build in Debian's Chromium.
 say "Building the web flavour (about 8 minutes the first time, seconds after that)"
 TIRROW_WERROR=ON ./web.sh --build-only || fail "the web build failed"
 tests/web/run.sh --install-only || fail "could not install the browser test driver"
 
+# The packages people get, and the Windows build's suites to run under wine.
+say "Building the packages into dist/ (about 15 minutes the first time, 2 after that)"
+./package.sh
+say "Building the Windows test suites in build-win/ (about 5 minutes the first time)"
+cmake -S . -B build-win -DTIRROW_TESTS=ON >/dev/null || fail "cmake could not configure build-win/"
+cmake --build build-win -j "$(jobs_count)" || fail "the Windows build of the tests failed"
+
 if [ ! -f build-test/CMakeCache.txt ]; then
   say "Configuring the test build in build-test/ (about 10 seconds)"
   cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRROW_WERROR=ON >/dev/null \
     || fail "cmake could not configure the test build"
 fi
-cmake -S . -B build-test -DTIRROW_WEB_TESTS="$PWD/build-web" >/dev/null || fail "cmake could not configure the test build"
+cmake -S . -B build-test -DTIRROW_WEB_TESTS="$PWD/build-web" -DTIRROW_WINDOWS_TESTS="$PWD/build-win" \
+  -DTIRROW_PACKAGES="$PWD/dist" >/dev/null || fail "cmake could not configure the test build"
 say "Building the game and its tests (about 2 minutes the first time)"
 cmake --build build-test -j "$(jobs_count)" || fail "the build failed"
 

@@ -14,6 +14,9 @@
 #if defined(__linux__)
 #include "support/unprivileged.hpp"
 #endif
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -147,6 +150,26 @@ TEST(ResourceBaseDir, IsTheProgramsFolderUnlessOverridden) {
     EXPECT_EQ(resource_base_dir(), fs::path("/opt/elsewhere"));
     set_resource_base_dir(std::nullopt);
     EXPECT_EQ(resource_base_dir(), program_dir);
+}
+#endif
+
+#ifdef _WIN32
+TEST(Platform, IsWindowsHere) {
+    EXPECT_EQ(platform_identifier(), "win32");
+    EXPECT_EQ(get_platform(), "Windows");
+    EXPECT_TRUE(is_windows());
+    EXPECT_FALSE(is_linux());
+    EXPECT_FALSE(is_macos());
+    EXPECT_EQ(get_font_name(), "malgungothic");
+}
+
+TEST(Platform, PreparingMarksTheProcessDpiAwareAndLeavesTheAudioDriver) {
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string audio_before = before != nullptr ? before : "(unset)";
+    setup_sdl_environment();
+    EXPECT_TRUE(IsProcessDPIAware());
+    const char* after = std::getenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(after != nullptr ? after : "(unset)", audio_before);
 }
 #endif
 
@@ -345,6 +368,33 @@ TEST(InstalledFont, FindsTheKoreanFaceInsideDebiansCollection) {
         EXPECT_EQ(family_of(font.get()), "Noto Sans CJK KR");
     }
 }
+
+#ifdef _WIN32
+TEST(InstalledFont, MalgunGothicComesFromTheWindowsFontsFolder) {
+    // A Windows folder of our own, named in Korean, with the embedded face
+    // standing in for malgun.ttf.
+    const TempDir windows;
+    const fs::path windir = windows.path / u8"윈도우";
+    const ScopedEnv windir_env("WINDIR", windir);
+    EXPECT_EQ(find_installed_font("malgungothic"), std::nullopt);
+
+    const auto face = embedded_font_data();
+    write_bytes(windir / "Fonts" / "malgun.ttf",
+                std::string_view(reinterpret_cast<const char*>(face.data()), face.size()));
+    for (const std::string_view family : {"malgungothic", "Malgun Gothic"}) {
+        SCOPED_TRACE(family);
+        const auto found = find_installed_font(family);
+        ASSERT_TRUE(found);
+        const auto expected = (windir / "Fonts" / "malgun.ttf").u8string();
+        EXPECT_EQ(found->file, std::string(expected.begin(), expected.end()));
+        ASSERT_EQ(TTF_Init(), 0);
+        FontPtr font{TTF_OpenFontIndex(found->file.c_str(), 20, found->index)};
+        ASSERT_TRUE(font) << TTF_GetError();
+        EXPECT_TRUE(shows_ui_text(font.get()));
+    }
+    EXPECT_EQ(find_installed_font("notosanscjkkr"), std::nullopt);
+}
+#endif
 
 TEST(InstalledFont, AFamilyThatIsNotInstalledGivesNothing) {
     EXPECT_EQ(find_installed_font("tirrownosuchfamily"), std::nullopt);

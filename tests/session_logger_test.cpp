@@ -267,6 +267,29 @@ TEST_F(SessionLoggerTest, FolderAtStartFileAtFinish) {
     EXPECT_TRUE(fs::is_regular_file(logger.file_path()));
 }
 
+TEST_F(SessionLoggerTest, FoldersNamedInKoreanKeepTheirNames) {
+    // An unpacked copy in C:\Users\김영희\게임 or ~/게임: the names must reach
+    // the file system whole, not through the system's narrow code page.
+    log_dir = temp.path / u8"김영희" / u8"게임" / "session_logs";
+    auto logger = make_logger();
+    logger.start();
+    logger.increment("wrong_actions");
+    logger.finish("stopped");
+
+    EXPECT_EQ(sessions_file(), std::string(HEADER) +
+                                   "velno_45_visual_discrimination,stopped,2025-03-14T10:00:00,"
+                                   "2025-03-14T10:00:01,1,ko,0,0,1,0,0,0\r\n");
+    // Compared as UTF-8 bytes (GoogleTest prints no char8_t text).
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(temp.path)) {
+        const auto name = entry.path().filename().u8string();
+        names.emplace_back(name.begin(), name.end());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"김영희"});
+    EXPECT_EQ(std::distance(fs::directory_iterator(log_dir), fs::directory_iterator()), 1)
+        << "the file alone, no temporary left beside it";
+}
+
 TEST_F(SessionLoggerTest, ClosingWhenClosedDoesNothing) {
     auto logger = make_logger();
     logger.finish("stopped");
