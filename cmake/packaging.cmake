@@ -64,23 +64,31 @@ else()
   endif()
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/linux/copyright ${TIRROW_PACKAGING_DIR}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/linux/tirrow.1 ${TIRROW_PACKAGING_DIR}/tirrow.1 @ONLY)
+  execute_process(COMMAND gzip -9nf ${TIRROW_PACKAGING_DIR}/tirrow.1 RESULT_VARIABLE gzip_failed)
+  if(gzip_failed)
+    message(FATAL_ERROR "gzip could not compress ${TIRROW_PACKAGING_DIR}/tirrow.1")
+  endif()
+  install(FILES ${TIRROW_PACKAGING_DIR}/tirrow.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION games)
+  # Debian's games section means a program in /usr/games; this one is on every
+  # user's PATH in /usr/bin, and it is a training aid.
+  set(CPACK_DEBIAN_PACKAGE_SECTION education)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "calm picture-finding game for older adults
- Each question shows a grid of copies of one picture of an everyday object;
- exactly one copy is different, and the player picks it. Twenty levels of
- five questions train visual discrimination and sustained attention. There is
- no time limit, the text is large, and all text on screen is Korean.
- .
- Every game is recorded as one row of a CSV file in the player's own data
- folder (~/.local/share/tirrow/session_logs) for later review.")
+  # CPack puts the summary above this and indents it; an empty line becomes " .".
+  set(CPACK_PACKAGE_DESCRIPTION
+    "Each question shows a grid of copies of one picture of an everyday object;
+exactly one copy is different, and the player picks it. Twenty levels of
+five questions train visual discrimination and sustained attention. There is
+no time limit, the text is large, and all text on screen is Korean.
+
+Every game is recorded as one row of a CSV file in the player's own data
+folder (~/.local/share/tirrow/session_logs) for later review.")
 endif()
 
 include(CPack)
