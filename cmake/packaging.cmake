@@ -8,7 +8,9 @@
 #         note, README.txt (Korean), report.cmd and the libraries' licences
 #
 # The program finds its assets either way (platform_utils: beside the program,
-# or <prefix>/share/tirrow for <prefix>/bin/tirrow).
+# or <prefix>/share/tirrow for <prefix>/bin/tirrow). The assets folder is the
+# one the build puts beside the program (tirrow_assets, which the program
+# depends on), so what the build adds to it ships too.
 
 # package.sh builds the program alone before packing it; installing must not
 # build everything else (tests, bench) first.
@@ -26,7 +28,7 @@ set(TIRROW_PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
 
 if(WIN32)
   install(TARGETS tirrow RUNTIME DESTINATION .)
-  install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets DESTINATION .)
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/assets DESTINATION .)
   install(FILES ${CMAKE_SOURCE_DIR}/RESEARCH_BASIS.md DESTINATION .)
   # Notepad and cmd.exe read CR LF; the files are kept with LF in the clone.
   configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/README.txt ${TIRROW_PACKAGING_DIR}/README.txt
@@ -46,7 +48,7 @@ if(WIN32)
 else()
   include(GNUInstallDirs)
   install(TARGETS tirrow RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets DESTINATION ${CMAKE_INSTALL_DATADIR}/tirrow)
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/assets DESTINATION ${CMAKE_INSTALL_DATADIR}/tirrow)
   install(FILES ${CMAKE_SOURCE_DIR}/RESEARCH_BASIS.md DESTINATION ${CMAKE_INSTALL_DATADIR}/tirrow)
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/linux/tirrow.desktop
                 ${CMAKE_SOURCE_DIR}/packaging/linux/tirrow-report.desktop

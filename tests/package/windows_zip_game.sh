@@ -68,5 +68,6 @@ fi
 wait "$game_pid" || fail "the program ended with status $? ($(tail -n 3 "$WORK/output.txt"))"
 game_pid=""
 
+grep -q '현재 플랫폼: Windows' "$WORK/output.txt" || fail "the banner does not name Windows: $(cat "$WORK/output.txt")"
 check_one_stopped_row "$program_dir/session_logs/velno_45_visual_discrimination_sessions.csv"
 say "passed: one stopped row beside the program in a folder named in Korean"
