@@ -200,7 +200,8 @@ TEST_F(PicturesTest, AGameWithoutPicturesShowsEmptyPanelsAndStillPlays) {
     // places of a real shipped picture, or not a PNG at all.
     std::string shipped;
     {
-        std::ifstream in(std::string(TIRROW_SOURCE_DIR) + "/assets/icons/주전자.png",
+        // As a path, so the Korean name survives on Windows too.
+        std::ifstream in(std::filesystem::path(TIRROW_SOURCE_DIR) / u8"assets/icons/주전자.png",
                          std::ios::binary);
         shipped.assign(std::istreambuf_iterator<char>(in), {});
     }

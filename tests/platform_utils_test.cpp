@@ -353,6 +353,7 @@ TEST(InstalledCopy, AFolderThatCannotBeWrittenSendsRowsToTheUsersDataFolder) {
 // ---------------------------------------------------------------------------
 // Installed fonts
 
+#ifdef __linux__
 TEST(InstalledFont, FindsTheKoreanFaceInsideDebiansCollection) {
     if (!fs::exists(DEBIAN_NOTO_CJK)) {
         GTEST_SKIP() << "fonts-noto-cjk is not installed";
@@ -368,6 +369,7 @@ TEST(InstalledFont, FindsTheKoreanFaceInsideDebiansCollection) {
         EXPECT_EQ(family_of(font.get()), "Noto Sans CJK KR");
     }
 }
+#endif
 
 #ifdef _WIN32
 TEST(InstalledFont, MalgunGothicComesFromTheWindowsFontsFolder) {
@@ -514,13 +516,19 @@ TEST_F(ShippedFilesTest, AGoodShippedFileWins) {
     // Debian's collection, opened at its first face, stands for a shipped
     // Korean font that is not the embedded face.
     fs::create_directories(base.path / "assets" / "fonts");
-    fs::create_symlink(DEBIAN_NOTO_CJK, base.path / "assets" / "fonts" / "malgun.ttf");
+    const fs::path shipped = base.path / "assets" / "fonts" / "malgun.ttf";
+    std::error_code linked;
+    fs::create_symlink(DEBIAN_NOTO_CJK, shipped, linked);
+    if (linked) fs::copy_file(DEBIAN_NOTO_CJK, shipped);  // no symbolic links here (wine)
     const FontPtr font = load_ui_font(24);
     ASSERT_TRUE(font);
     EXPECT_EQ(family_of(font.get()), "Noto Sans CJK JP");
     EXPECT_GT(TTF_FontFaces(font.get()), 1);
 }
 
+// The installed family is looked up through fontconfig on Linux; Windows'
+// own lookup has its test above.
+#ifdef __linux__
 TEST_F(ShippedFilesTest, InstalledFamilyComesBeforeTheEmbeddedFace) {
     if (!fs::exists(DEBIAN_NOTO_CJK)) {
         GTEST_SKIP() << "fonts-noto-cjk is not installed";
@@ -533,6 +541,7 @@ TEST_F(ShippedFilesTest, InstalledFamilyComesBeforeTheEmbeddedFace) {
     EXPECT_GT(TTF_FontFaces(font.get()), 1) << "the face comes from the installed collection";
     EXPECT_TRUE(TTF_GlyphIsProvided32(font.get(), U'漢'));
 }
+#endif
 
 }  // namespace
 }  // namespace tirrow

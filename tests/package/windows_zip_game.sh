@@ -49,6 +49,8 @@ while read -r dll; do
   esac
 done < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers")
 
+# A real window: whatever driver the caller chose for headless tests is not wanted.
+unset SDL_VIDEODRIVER
 start_display
 say "starting tirrow.exe under wine from $program_dir"
 (cd "$WORK" && exec "$root/scripts/wine.sh" "$program_dir/tirrow.exe") >"$WORK/output.txt" 2>&1 &
