@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # the option arrays are read by the sourcing scripts
 # Sourced by build_web_libs.sh and build_win_libs.sh: Debian source packages
 # found through apt (adding a deb-src entry when the machine has none), and
 # each library built from its source package into a prefix with CMake.

@@ -62,8 +62,9 @@ game_pid=""
 
 check_one_stopped_row "$rows"
 [ "$(stat -c %U "$rows")" = "$PLAYER" ] || fail "the sessions file does not belong to $PLAYER"
-[ ! -e /usr/share/tirrow/session_logs ] && [ ! -e /usr/bin/session_logs ] \
-  || fail "the installed copy wrote beside its own files"
+if [ -e /usr/share/tirrow/session_logs ] || [ -e /usr/bin/session_logs ]; then
+  fail "the installed copy wrote beside its own files"
+fi
 
 say "removing the package"
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tirrow >"$WORK/apt.log" 2>&1 \

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the package tests: a virtual display (Xvfb) and one short game
 # played on the real window with real X input (xdotool), checked on
 # screenshots (ImageMagick's import).
