@@ -229,6 +229,10 @@ bool PackedFrame::unpack(SDL_Surface* surface) const {
 // Construction and shutdown
 // ---------------------------------------------------------------------------
 
+std::filesystem::path default_session_log_dir() {
+    return std::filesystem::path(get_resource_path("session_logs"));
+}
+
 MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings& screen_settings,
                                  EngineSeams seams)
     : class_settings(std::move(settings_of_class)),
@@ -236,8 +240,7 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
       level_manager(seams.random ? LevelManager(*seams.random) : LevelManager()),
       session_logger(class_settings.SESSION_NAME,
                      seams.log_dir ? seams.log_dir
-                                   : std::optional<std::filesystem::path>(
-                                         std::filesystem::path(get_resource_path("session_logs"))),
+                                   : std::optional<std::filesystem::path>(default_session_log_dir()),
                      seams.clock ? seams.clock : SessionClock(read_system_clock)) {
     setup_sdl_environment();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {

@@ -123,6 +123,10 @@ struct ClassSettings {
 };
 
 // What tests may fix in place of the real sources.
+// Where the game's sessions file lives unless a test names another folder; the
+// progress report reads the same folder.
+std::filesystem::path default_session_log_dir();
+
 struct EngineSeams {
     std::optional<LevelManager::Random> random;
     std::optional<std::filesystem::path> log_dir;
