@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"trailing_columns_missing", std::string(HEADER) + "velno,stopped,2026-11-02T09:00:00,x,300,ko,0,8,4\r\n", 1, 0},
         ParseCase{"counts_missing", std::string(HEADER) + "velno,stopped,2026-11-02T09:00:00,x,300,ko,0\r\n", 0, 1},
         ParseCase{"garbage_lines", std::string(HEADER) + "hello\r\n\x01\xff\xfe,,,\r\n" + ROW + "\r\n;;;;\r\n", 1, 3},
-        ParseCase{"blank_lines_are_not_counted", std::string(HEADER) + "\r\n   \r\n" + ROW + "\r\n\r\n", 1, 0},
+        ParseCase{"blank_lines_are_not_counted", std::string(HEADER) + "\r\n   \r\n,,,,\r\n" + ROW + "\r\n\r\n", 1, 0},
         ParseCase{"unclosed_quote_keeps_the_rows_after_it",
                   std::string(HEADER) + "velno,\"stopped,2026-11-02T09:00:00\r\n" + ROW + "\r\n" + ROW + "\r\n", 2, 1},
         ParseCase{"text_after_a_closing_quote", std::string(HEADER) + "velno,\"stopped\"x,2026-11-02T09:00:00,x,300,ko,0,8,4\r\n", 0, 1},

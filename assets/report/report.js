@@ -251,6 +251,43 @@
     return row;
   }
 
+  // Column widths shared by every part of the table, so the parts line up.
+  const COLUMN_WIDTHS = ['25%', '9%', '14%', '16%', '14%', '9%', '13%'];
+
+  function tablePart(games, from, to, withHead) {
+    const table = el('table', 'games');
+    const columns = document.createElement('colgroup');
+    for (const width of COLUMN_WIDTHS) {
+      const column = document.createElement('col');
+      column.style.width = width;
+      columns.append(column);
+    }
+    table.append(columns);
+    if (withHead) {
+      const head = document.createElement('thead');
+      const headRow = document.createElement('tr');
+      for (const name of COLUMNS) {
+        const th = el('th', null, name);
+        th.scope = 'col';
+        headRow.append(th);
+      }
+      head.append(headRow);
+      table.append(head);
+    } else {
+      table.setAttribute('aria-label', `게임 기록 ${from + 1}번째부터`);
+    }
+    const body = document.createElement('tbody');
+    for (let i = from; i < to; i++) body.append(gameRow(games[i] || {}, i));
+    table.append(body);
+    return table;
+  }
+
+  // The first rows are drawn at once; the rest follow in parts between frames,
+  // each laid out only when scrolled near, so a file of many thousand games
+  // opens as fast as a short one and every game still ends up in the table.
+  const FIRST_ROWS = 60;
+  const PART_ROWS = 400;
+
   function gamesTable(games) {
     const block = el('div', 'table-block');
     block.append(el('h3', null, `게임 기록 (최근 것부터, ${games.length}회)`));
@@ -258,27 +295,22 @@
       block.append(el('p', 'print-only chart-note',
         `인쇄에는 최근 ${PRINTED_ROWS}게임만 넣었습니다. 나머지 ${games.length - PRINTED_ROWS}게임은 화면에서 볼 수 있습니다.`));
     }
-    const table = el('table', 'games');
-    const head = document.createElement('thead');
-    const headRow = document.createElement('tr');
-    for (const name of COLUMNS) {
-      const th = el('th', null, name);
-      th.scope = 'col';
-      headRow.append(th);
+    const first = Math.min(games.length, Math.max(FIRST_ROWS, PRINTED_ROWS));
+    block.append(tablePart(games, 0, first, true));
+    let next = first;
+    function addPart() {
+      if (next >= games.length || !block.isConnected) return;
+      const to = Math.min(games.length, next + PART_ROWS);
+      const part = el('div', 'table-part screen-only');
+      part.style.containIntrinsicSize = `auto ${(to - next) * 44}px`;
+      part.append(tablePart(games, next, to, false));
+      block.append(part);
+      next = to;
+      if (next < games.length) setTimeout(addPart, 0);
+      else block.dataset.allRows = 'true';
     }
-    head.append(headRow);
-    table.append(head);
-    // Rows go in bodies of a few hundred: the browser lays out only the bodies
-    // in view, so a file of many thousand games still opens at once.
-    const CHUNK = 250;
-    for (let start = 0; start < games.length; start += CHUNK) {
-      const body = document.createElement('tbody');
-      if (start > 0) body.className = 'later';
-      const end = Math.min(games.length, start + CHUNK);
-      for (let i = start; i < end; i++) body.append(gameRow(games[i] || {}, i));
-      table.append(body);
-    }
-    block.append(table);
+    if (next < games.length) setTimeout(addPart, 0);
+    else block.dataset.allRows = 'true';
     return block;
   }
 
@@ -305,7 +337,13 @@
     if (skipped) box.append(skipped);
 
     const summary = section.summary && typeof section.summary === 'object' ? section.summary : {};
-    const games = list(section.games);
+    // Each game is an array in the order of section.gameColumns.
+    const columns = list(section.gameColumns).map(text);
+    const games = list(section.games).map((values) => {
+      const game = {};
+      if (Array.isArray(values)) columns.forEach((name, i) => { game[name] = values[i]; });
+      return game;
+    });
     if (!games.length) {
       box.append(el('p', 'empty', '아직 기록된 게임이 없습니다.'));
       return box;
@@ -357,6 +395,7 @@
     if (!sections.length) parts.push(el('p', 'empty', '아직 기록된 게임이 없습니다.'));
     root.replaceChildren(...parts);
     root.dataset.reportReady = 'true';
+    if (window.performance && performance.mark) performance.mark('tirrow-report-ready');
   }
 
   window.TirrowReport = { render };

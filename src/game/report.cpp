@@ -148,8 +148,10 @@ std::string lower(std::string text) {
     return text;
 }
 
+// An empty line, or a line of empty fields as a spreadsheet saves an empty row.
 bool is_blank(const Record& record) {
-    return record.fields.size() == 1 && trimmed(record.fields[0]).empty();
+    return std::all_of(record.fields.begin(), record.fields.end(),
+                       [](const std::string& field) { return trimmed(field).empty(); });
 }
 
 // A whole number within [-limit, limit]; a spreadsheet's "92.0" reads as 92.
@@ -618,18 +620,20 @@ Json section_json(const ReportSection& s) {
         {"latestAccuracy", s.trend_games ? Json(one_decimal(s.latest_accuracy)) : Json()},
     };
 
+    // One array a game, in the order of "gameColumns": a file of many thousand
+    // games stays small and quick to read.
     Json::Array games;
     games.reserve(s.newest_first.size());
     for (const SessionRow& row : s.newest_first) {
-        games.emplace_back(Json::Object{
-            {"date", korean_date(row.started_at)},
-            {"time", clock_time(row.started_at)},
-            {"duration", korean_duration(row.duration_seconds)},
-            {"status", row.status},
-            {"correct", row.correct},
-            {"wrong", row.wrong},
-            {"accuracy", row.picks() > 0 ? Json(one_decimal(accuracy(row.correct, row.picks()))) : Json()},
-            {"level", level_reached(row.picks())},
+        games.emplace_back(Json::Array{
+            korean_date(row.started_at),
+            clock_time(row.started_at),
+            korean_duration(row.duration_seconds),
+            row.status,
+            row.correct,
+            row.wrong,
+            row.picks() > 0 ? Json(one_decimal(accuracy(row.correct, row.picks()))) : Json(),
+            level_reached(row.picks()),
         });
     }
 
@@ -660,6 +664,7 @@ Json section_json(const ReportSection& s) {
         {"skipped", static_cast<long long>(s.skipped)},
         {"skippedLines", Json(std::move(skipped_lines))},
         {"summary", Json(std::move(summary))},
+        {"gameColumns", Json(Json::Array{"date", "time", "duration", "status", "correct", "wrong", "accuracy", "level"})},
         {"games", Json(std::move(games))},
         {"pointUnit", s.point_unit},
         {"points", Json(std::move(points))},
