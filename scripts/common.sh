@@ -24,5 +24,8 @@ ensure_packages() {
 }
 
 DESKTOP_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfontconfig-dev)
+# The build installs the progress report's chart library with npm; an npm
+# that is already there (with its own node) is kept.
+command -v npm >/dev/null || DESKTOP_PACKAGES+=(npm)
 
 jobs_count() { nproc 2>/dev/null || echo 2; }

@@ -267,6 +267,7 @@ const TIRROW_SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessi
   async function openReport() {
     reportRoot.classList.remove('failed');
     reportRoot.replaceChildren();
+    delete reportRoot.dataset.reportReady;
     reportView.hidden = false;
     document.body.classList.add('report-open');
     byId('report-back').focus();

@@ -829,6 +829,11 @@ std::filesystem::path write_report(const ReportCommand& command,
         }
     }
     std::filesystem::rename(temporary, output, error);
+    if (error && std::filesystem::exists(output)) {
+        // A system whose rename does not replace: the old report goes first.
+        std::filesystem::remove(output, error);
+        std::filesystem::rename(temporary, output, error);
+    }
     if (error) {
         std::filesystem::remove(temporary, error);
         throw std::runtime_error(path_text(output) + ": cannot be written");
