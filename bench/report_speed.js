@@ -7,7 +7,8 @@
 // years, then measures (median of five runs each):
 //  - `tirrow --report FILE -o OUT.html`: the program's whole run;
 //  - in headless Chromium, from the start of navigation to the report drawn
-//    (the renderer's performance mark) and to the first frame after it.
+//    (the renderer's performance mark), the part of it after the document
+//    was created, and the first frame after it.
 'use strict';
 
 const { execFileSync } = require('node:child_process');
@@ -64,17 +65,22 @@ const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(value
       '--disable-component-update', '--disable-sync'],
   });
   const drawn = [];
-  const painted = [];
+  const own = [];
+  const framed = [];
   for (let i = 0; i < RUNS; i++) {
     const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
+    // Marks the moment the document exists, before any of its scripts: what
+    // comes after is the page's own work (its libraries, its data, drawing).
+    await page.addInitScript(() => performance.mark('bench-document'));
     await page.goto('file://' + html);
-    await page.waitForSelector('[data-report-ready="true"]');
+    await page.waitForSelector('[data-report-ready="true"]', { state: 'attached' });
     const times = await page.evaluate(() => new Promise((resolve) => {
-      const mark = performance.getEntriesByName('tirrow-report-ready')[0];
-      requestAnimationFrame(() => setTimeout(() => resolve([mark ? mark.startTime : NaN, performance.now()]), 0));
+      const at = (name) => (performance.getEntriesByName(name)[0] || { startTime: NaN }).startTime;
+      requestAnimationFrame(() => resolve([at('tirrow-report-ready'), at('bench-document'), performance.now()]));
     }));
     drawn.push(times[0]);
-    painted.push(times[1]);
+    own.push(times[0] - times[1]);
+    framed.push(times[2]);
     await page.close();
   }
   await browser.close();
@@ -84,7 +90,9 @@ const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(value
   console.log(`report file            ${size} bytes`);
   console.log(`tirrow --report        ${median(programRuns).toFixed(0)} ms (median of ${RUNS}; target under 1000 ms)`);
   console.log(`Chromium: report drawn ${median(drawn).toFixed(0)} ms after navigation start (target within 1000 ms)`);
-  console.log(`Chromium: next frame   ${median(painted).toFixed(0)} ms after navigation start`);
+  console.log(`          of which     ${median(own).toFixed(0)} ms the page's own work, from its document's start`);
+  console.log(`          first frame  ${median(framed).toFixed(0)} ms after navigation start`);
+  console.log(`load average           ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} processors (figures grow with it)`);
   fs.rmSync(dir, { recursive: true, force: true });
 })().catch((error) => {
   console.error(error);

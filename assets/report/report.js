@@ -309,7 +309,8 @@
       if (next < games.length) setTimeout(addPart, 0);
       else block.dataset.allRows = 'true';
     }
-    if (next < games.length) setTimeout(addPart, 0);
+    // The parts begin after the first frame, so the report shows before them.
+    if (next < games.length) requestAnimationFrame(() => setTimeout(addPart, 0));
     else block.dataset.allRows = 'true';
     return block;
   }

@@ -129,11 +129,6 @@ ReportSection summarize(std::string name, const ParsedSessions& parsed);
 // Report text
 // ---------------------------------------------------------------------------
 
-struct ReportInput {
-    std::string name;  // the file name the section is headed by
-    std::string text;  // the file's bytes
-};
-
 // The JSON that the renderer reads. ASCII only; <, > and & never appear raw.
 std::string report_json(const std::vector<ReportSection>& sections, const LocalDateTime& made_at);
 
