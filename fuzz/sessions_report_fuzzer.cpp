@@ -23,7 +23,8 @@ namespace {
 std::size_t line_count(std::string_view text) {
     std::size_t lines = text.empty() ? 0 : 1;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++lines;
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+            ++lines;
     }
     return lines;
 }
@@ -34,22 +35,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const ParsedSessions parsed = parse_sessions_csv(text);
 
-    if (parsed.rows.size() + parsed.skipped > line_count(text) + 1) fail("more rows and skipped lines than lines");
-    if (parsed.skipped_lines.size() > REPORT_NAMED_SKIPPED_LINES) fail("too many skipped lines named");
+    if (parsed.rows.size() + parsed.skipped > line_count(text) + 1)
+        fail("more rows and skipped lines than lines");
+    if (parsed.skipped_lines.size() > REPORT_NAMED_SKIPPED_LINES)
+        fail("too many skipped lines named");
     std::size_t last_line = 0;
     for (const SessionRow& row : parsed.rows) {
         if (row.line <= last_line && last_line != 0) fail("rows out of line order");
         last_line = row.line;
         if (row.correct < 0 || row.wrong < 0 || row.duration_seconds < 0) fail("a negative count");
         const LocalDateTime& t = row.started_at;
-        if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 || t.minute > 59 || t.second > 59) {
+        if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 ||
+            t.minute > 59 || t.second > 59) {
             fail("an impossible date");
         }
     }
 
     const ReportSection section = summarize(std::string(text.substr(0, 40)), parsed);
-    if (section.games != parsed.rows.size() || section.completed > section.games) fail("the counts disagree");
-    if (section.points.size() > REPORT_MAX_CHART_POINTS || section.bars.size() > REPORT_MAX_TIME_BARS) {
+    if (section.games != parsed.rows.size() || section.completed > section.games)
+        fail("the counts disagree");
+    if (section.points.size() > REPORT_MAX_CHART_POINTS ||
+        section.bars.size() > REPORT_MAX_TIME_BARS) {
         fail("too many chart marks");
     }
 

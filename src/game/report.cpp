@@ -52,9 +52,9 @@ constexpr long long MAX_DURATION = 10LL * 365 * 24 * 3600;
 
 struct Record {
     std::vector<std::string> fields;
-    std::size_t end = 0;         // where the next record begins
+    std::size_t end = 0;             // where the next record begins
     std::size_t first_line_end = 0;  // where the line after the record's first begins
-    std::size_t lines = 1;       // physical lines the record spans
+    std::size_t lines = 1;           // physical lines the record spans
     bool well_formed = true;
 };
 
@@ -202,7 +202,8 @@ std::optional<LocalDateTime> parse_date_time(std::string_view raw) {
     LocalDateTime t;
     std::size_t i = 0;
     if (!read_number(text, i, 4, t.year) || i != 4) return std::nullopt;
-    if (i >= text.size() || (text[i] != '-' && text[i] != '/' && text[i] != '.')) return std::nullopt;
+    if (i >= text.size() || (text[i] != '-' && text[i] != '/' && text[i] != '.'))
+        return std::nullopt;
     const char separator = text[i++];
     if (!read_number(text, i, 2, t.month) || i >= text.size() || text[i++] != separator) {
         return std::nullopt;
@@ -303,7 +304,8 @@ ParsedSessions parse_sessions_csv(std::string_view text) {
     const auto line_at = [&](std::size_t position) {
         while (counted_to < position) {
             const char c = text[counted_to];
-            if (c == '\n' || (c == '\r' && (counted_to + 1 >= text.size() || text[counted_to + 1] != '\n'))) {
+            if (c == '\n' ||
+                (c == '\r' && (counted_to + 1 >= text.size() || text[counted_to + 1] != '\n'))) {
                 ++line;
             }
             ++counted_to;
@@ -312,7 +314,8 @@ ParsedSessions parse_sessions_csv(std::string_view text) {
     };
     const auto skip = [&](std::size_t at) {
         ++parsed.skipped;
-        if (parsed.skipped_lines.size() < REPORT_NAMED_SKIPPED_LINES) parsed.skipped_lines.push_back(at);
+        if (parsed.skipped_lines.size() < REPORT_NAMED_SKIPPED_LINES)
+            parsed.skipped_lines.push_back(at);
     };
 
     Columns columns;
@@ -376,9 +379,13 @@ LocalDateTime civil_from_days(long long z) {
     return t;
 }
 
-long long day_number(const LocalDateTime& t) { return days_from_civil(t.year, t.month, t.day); }
+long long day_number(const LocalDateTime& t) {
+    return days_from_civil(t.year, t.month, t.day);
+}
 
-LocalDateTime date_only(const LocalDateTime& t) { return {t.year, t.month, t.day, 0, 0, 0, 0}; }
+LocalDateTime date_only(const LocalDateTime& t) {
+    return {t.year, t.month, t.day, 0, 0, 0, 0};
+}
 
 // Orders two readings by date and time.
 auto time_key(const LocalDateTime& t) {
@@ -395,8 +402,8 @@ int weekday(int year, int month, int day) {
 
 std::string korean_date(const LocalDateTime& t) {
     static constexpr const char* WEEKDAYS[] = {"월", "화", "수", "목", "금", "토", "일"};
-    return std::to_string(t.year) + "년 " + std::to_string(t.month) + "월 " + std::to_string(t.day) +
-           "일 (" + WEEKDAYS[weekday(t.year, t.month, t.day)] + ")";
+    return std::to_string(t.year) + "년 " + std::to_string(t.month) + "월 " +
+           std::to_string(t.day) + "일 (" + WEEKDAYS[weekday(t.year, t.month, t.day)] + ")";
 }
 
 std::string korean_short_date(const LocalDateTime& t) {
@@ -415,7 +422,8 @@ std::string korean_duration(long long seconds) {
     const long long minutes = seconds % 3600 / 60;
     const long long rest = seconds % 60;
     if (hours > 0) {
-        return std::to_string(hours) + "시간" + (minutes > 0 ? " " + std::to_string(minutes) + "분" : "");
+        return std::to_string(hours) + "시간" +
+               (minutes > 0 ? " " + std::to_string(minutes) + "분" : "");
     }
     if (minutes > 0) {
         return std::to_string(minutes) + "분" + (rest > 0 ? " " + std::to_string(rest) + "초" : "");
@@ -431,12 +439,15 @@ int level_reached(long long picks) {
     constexpr long long QUESTIONS_PER_LEVEL = 5;
     constexpr long long LEVELS = 20;
     if (picks <= 0) return 0;
-    return static_cast<int>(std::min(LEVELS, (picks + QUESTIONS_PER_LEVEL - 1) / QUESTIONS_PER_LEVEL));
+    return static_cast<int>(
+        std::min(LEVELS, (picks + QUESTIONS_PER_LEVEL - 1) / QUESTIONS_PER_LEVEL));
 }
 
 namespace {
 
-bool is_completed(const SessionRow& row) { return lower(row.status) == "completed"; }
+bool is_completed(const SessionRow& row) {
+    return lower(row.status) == "completed";
+}
 
 double accuracy(long long correct, long long picks) {
     return picks > 0 ? 100.0 * static_cast<double>(correct) / static_cast<double>(picks) : 0.0;
@@ -462,16 +473,19 @@ LocalDateTime period_after(const LocalDateTime& start, std::string_view unit) {
 
 std::string period_label(const LocalDateTime& start, std::string_view unit) {
     if (unit == "week") return korean_short_date(start) + " 주";
-    if (unit == "month") return std::to_string(start.year) + "년 " + std::to_string(start.month) + "월";
+    if (unit == "month")
+        return std::to_string(start.year) + "년 " + std::to_string(start.month) + "월";
     if (unit == "year") return std::to_string(start.year) + "년";
     return korean_short_date(start);
 }
 
-std::size_t periods_between(const LocalDateTime& first, const LocalDateTime& last, std::string_view unit) {
+std::size_t periods_between(const LocalDateTime& first, const LocalDateTime& last,
+                            std::string_view unit) {
     const LocalDateTime a = period_start(first, unit);
     const LocalDateTime b = period_start(last, unit);
     if (unit == "week") return static_cast<std::size_t>((day_number(b) - day_number(a)) / 7 + 1);
-    if (unit == "month") return static_cast<std::size_t>((b.year - a.year) * 12 + b.month - a.month + 1);
+    if (unit == "month")
+        return static_cast<std::size_t>((b.year - a.year) * 12 + b.month - a.month + 1);
     if (unit == "year") return static_cast<std::size_t>(b.year - a.year + 1);
     return static_cast<std::size_t>(day_number(b) - day_number(a) + 1);
 }
@@ -493,8 +507,10 @@ void chart_points(ReportSection& section, const std::vector<SessionRow>& in_orde
     }
     for (const SessionRow& row : in_order) {
         const bool per_game = section.point_unit == "game";
-        const LocalDateTime at = per_game ? row.started_at : period_start(row.started_at, section.point_unit);
-        if (per_game || section.points.empty() || time_key(section.points.back().at) != time_key(at)) {
+        const LocalDateTime at =
+            per_game ? row.started_at : period_start(row.started_at, section.point_unit);
+        if (per_game || section.points.empty() ||
+            time_key(section.points.back().at) != time_key(at)) {
             ChartPoint point;
             point.at = at;
             point.label = per_game ? korean_short_date(at) + " " + clock_time(at)
@@ -549,9 +565,10 @@ ReportSection summarize(std::string name, const ParsedSessions& parsed) {
     section.skipped_lines = parsed.skipped_lines;
 
     std::vector<SessionRow> in_order = parsed.rows;
-    std::stable_sort(in_order.begin(), in_order.end(), [](const SessionRow& a, const SessionRow& b) {
-        return time_key(a.started_at) < time_key(b.started_at);
-    });
+    std::stable_sort(in_order.begin(), in_order.end(),
+                     [](const SessionRow& a, const SessionRow& b) {
+                         return time_key(a.started_at) < time_key(b.started_at);
+                     });
 
     section.games = in_order.size();
     std::set<long long> days;
@@ -596,7 +613,9 @@ ReportSection summarize(std::string name, const ParsedSessions& parsed) {
 
 namespace {
 
-double one_decimal(double value) { return std::round(value * 10.0) / 10.0; }
+double one_decimal(double value) {
+    return std::round(value * 10.0) / 10.0;
+}
 
 Json date_json(const std::optional<LocalDateTime>& t) {
     return t ? Json(korean_date(*t)) : Json();
@@ -604,7 +623,8 @@ Json date_json(const std::optional<LocalDateTime>& t) {
 
 Json section_json(const ReportSection& s) {
     Json::Array skipped_lines;
-    for (std::size_t line : s.skipped_lines) skipped_lines.emplace_back(static_cast<long long>(line));
+    for (std::size_t line : s.skipped_lines)
+        skipped_lines.emplace_back(static_cast<long long>(line));
 
     Json::Object summary = {
         {"games", static_cast<long long>(s.games)},
@@ -663,7 +683,8 @@ Json section_json(const ReportSection& s) {
         {"skipped", static_cast<long long>(s.skipped)},
         {"skippedLines", Json(std::move(skipped_lines))},
         {"summary", Json(std::move(summary))},
-        {"gameColumns", Json(Json::Array{"date", "time", "duration", "status", "correct", "wrong", "accuracy", "level"})},
+        {"gameColumns", Json(Json::Array{"date", "time", "duration", "status", "correct", "wrong",
+                                         "accuracy", "level"})},
         {"games", Json(std::move(games))},
         {"pointUnit", s.point_unit},
         {"points", Json(std::move(points))},
@@ -696,10 +717,17 @@ std::string report_json(const std::vector<ReportSection>& sections, const LocalD
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '<': out += "\\u003c"; break;
-            case '>': out += "\\u003e"; break;
-            case '&': out += "\\u0026"; break;
-            default: out += c;
+            case '<':
+                out += "\\u003c";
+                break;
+            case '>':
+                out += "\\u003e";
+                break;
+            case '&':
+                out += "\\u0026";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -707,7 +735,8 @@ std::string report_json(const std::vector<ReportSection>& sections, const LocalD
 
 ReportAssets load_report_assets() {
     const auto file = [](std::string_view name) {
-        return read_file(path_from_text(get_resource_path(std::string("assets/report/") + std::string(name))));
+        return read_file(
+            path_from_text(get_resource_path(std::string("assets/report/") + std::string(name))));
     };
     ReportAssets assets;
     assets.css = file("report.css");
@@ -744,7 +773,8 @@ std::string report_html(const std::string& json, const ReportAssets& assets) {
         // Nothing may be fetched: the page is whole as it stands.
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
         "script-src 'unsafe-inline'; style-src 'unsafe-inline'; img-src data:\">\n"
-        "<title>Tirrow \xEA\xB8\xB0\xEB\xA1\x9D \xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C</title>\n<style>\n";
+        "<title>Tirrow \xEA\xB8\xB0\xEB\xA1\x9D "
+        "\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C</title>\n<style>\n";
     html += inline_script_text(assets.css);
     html += "\n</style>\n</head>\n<body>\n<main id=\"report\" class=\"tirrow-report\"></main>\n";
     html += "<script type=\"application/json\" id=\"tirrow-report-data\">";
@@ -766,13 +796,15 @@ std::string report_html(const std::string& json, const ReportAssets& assets) {
 Command parse_command_line(const std::vector<std::string>& args) {
     if (args.empty()) return PlayCommand{};
     if (args[0] != "--report") {
-        return CommandError{"unknown option " + args[0] + " (the only option is --report [FILE.csv ...] [-o OUT.html] [--open])"};
+        return CommandError{"unknown option " + args[0] +
+                            " (the only option is --report [FILE.csv ...] [-o OUT.html] [--open])"};
     }
     ReportCommand report;
     for (std::size_t k = 1; k < args.size(); ++k) {
         const std::string& arg = args[k];
         if (arg == "-o" || arg == "--output") {
-            if (k + 1 >= args.size()) return CommandError{arg + " needs the name of the HTML file to write"};
+            if (k + 1 >= args.size())
+                return CommandError{arg + " needs the name of the HTML file to write"};
             if (report.output) return CommandError{"only one " + arg + " may be given"};
             report.output = path_from_text(args[++k]);
         } else if (arg == "--open") {
@@ -805,18 +837,19 @@ std::filesystem::path write_report(const ReportCommand& command,
         sections.push_back(summarize(name, parse_sessions_csv(read_file(file))));
     }
 
-    std::filesystem::path output = command.output
-                                       ? *command.output
-                                       : files.front().parent_path() / "report.html";
+    std::filesystem::path output =
+        command.output ? *command.output : files.front().parent_path() / "report.html";
     std::error_code error;
     // Beside a sessions file not written yet, its folder may not be there either.
-    if (!command.output && !output.parent_path().empty()) std::filesystem::create_directories(output.parent_path(), error);
+    if (!command.output && !output.parent_path().empty())
+        std::filesystem::create_directories(output.parent_path(), error);
     const auto absolute = std::filesystem::absolute(output, error);
     if (!error) output = absolute;
 
     const std::string html = report_html(report_json(sections, made_at), load_report_assets());
     // Written under another name and moved into place, so an open report is never half written.
-    const std::filesystem::path temporary = output.parent_path() / ("." + path_text(output.filename()) + ".new");
+    const std::filesystem::path temporary =
+        output.parent_path() / ("." + path_text(output.filename()) + ".new");
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) throw std::runtime_error(path_text(output) + ": cannot be written");

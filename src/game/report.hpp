@@ -61,10 +61,10 @@ ParsedSessions parse_sessions_csv(std::string_view text);
 long long days_from_civil(int year, int month, int day);
 // 0 for Monday up to 6 for Sunday.
 int weekday(int year, int month, int day);
-std::string korean_date(const LocalDateTime& time);       // "2026년 12월 14일 (월)"
+std::string korean_date(const LocalDateTime& time);        // "2026년 12월 14일 (월)"
 std::string korean_short_date(const LocalDateTime& time);  // "12월 14일"
 std::string clock_time(const LocalDateTime& time);         // "09:05"
-std::string korean_duration(long long seconds);  // "45초", "12분 30초", "1시간 5분"
+std::string korean_duration(long long seconds);            // "45초", "12분 30초", "1시간 5분"
 
 // ---------------------------------------------------------------------------
 // Summary and chart series
@@ -82,7 +82,7 @@ struct ChartPoint {
     std::size_t games = 0;
     long long correct = 0;
     long long picks = 0;
-    int level = 0;  // the highest level reached
+    int level = 0;           // the highest level reached
     bool completed = false;  // some game of the point was completed
 };
 
