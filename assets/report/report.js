@@ -95,13 +95,13 @@
       return '정답률을 비교하려면 두 번 이상 게임을 해야 합니다.';
     }
     const change = Math.round(latest) - Math.round(first);
-    const how = change > 0 ? `${change}%p 올랐습니다` : change < 0 ? `${-change}%p 내렸습니다` : '같습니다';
+    const how = change > 0 ? `${change}%p 높아졌습니다` : change < 0 ? `${-change}%p 낮아졌습니다` : '같습니다';
     return `처음 ${games}게임 ${percent(first)} → 최근 ${games}게임 ${percent(latest)} (${how})`;
   }
 
   function summaryBlock(summary) {
     const items = [
-      ['한 게임', `${number(summary.games) || 0}회`],
+      ['게임 횟수', `${number(summary.games) || 0}회`],
       ['끝까지 마친 게임', `${number(summary.completed) || 0}회`],
       ['모두 합한 시간', text(summary.totalTime) || '0초'],
       ['연습한 날', `${number(summary.days) || 0}일`],

@@ -772,7 +772,7 @@ std::string report_html(const std::string& json, const ReportAssets& assets) {
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
         // Nothing may be fetched: the page is whole as it stands.
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-        "script-src 'unsafe-inline'; style-src 'unsafe-inline'; img-src data:\">\n"
+        "script-src 'unsafe-inline'; style-src 'unsafe-inline'\">\n"
         "<title>Tirrow \xEA\xB8\xB0\xEB\xA1\x9D "
         "\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C</title>\n<style>\n";
     html += inline_script_text(assets.css);

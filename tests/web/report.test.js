@@ -108,13 +108,13 @@ describe('the report that tirrow --report writes', { skip: built ? false : `no d
     const summary = await page.$$eval('.summary-item', (items) =>
       items.map((item) => [item.querySelector('dt').textContent, item.querySelector('dd').textContent]));
     assert.deepEqual(summary, [
-      ['한 게임', '4회'],
+      ['게임 횟수', '4회'],
       ['끝까지 마친 게임', '1회'],
       ['모두 합한 시간', '42분'],
       ['연습한 날', '4일'],
       ['처음 한 날', '2026년 11월 2일 (월)'],
       ['마지막으로 한 날', '2026년 11월 24일 (화)'],
-      ['정답률의 변화', '처음 2게임 81% → 최근 2게임 90% (9%p 올랐습니다)'],
+      ['정답률의 변화', '처음 2게임 81% → 최근 2게임 90% (9%p 높아졌습니다)'],
     ]);
     assert.deepEqual(await texts(page, '.skipped'), ['읽을 수 없는 줄 1개는 건너뛰었습니다 (줄 4).']);
 
