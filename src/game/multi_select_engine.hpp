@@ -122,11 +122,11 @@ struct ClassSettings {
     int GRID_COLUMNS = 3;
 };
 
-// What tests may fix in place of the real sources.
 // Where the game's sessions file lives unless a test names another folder; the
 // progress report reads the same folder.
 std::filesystem::path default_session_log_dir();
 
+// What tests may fix in place of the real sources.
 struct EngineSeams {
     std::optional<LevelManager::Random> random;
     std::optional<std::filesystem::path> log_dir;
