@@ -35,6 +35,8 @@ done
 packages=(emscripten cmake make dpkg-dev python3)
 # Emscripten runs on node; a node that is already there is kept.
 command -v node >/dev/null || packages+=(nodejs)
+# npm installs the progress report's chart library into the build.
+command -v npm >/dev/null || packages+=(npm)
 ensure_packages "${packages[@]}"
 
 # emcc's optimizer runs under node and needs Debian's own node modules (acorn).

@@ -31,6 +31,9 @@ WINDOWS_BUILD_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix googletest dpkg-dev
 DEB_BUILD_PACKAGES=(dpkg-dev lintian desktop-file-utils)
 # Running the Windows build and playing the packages on a virtual display.
 PACKAGE_TEST_PACKAGES=(wine wine64 xvfb xdotool imagemagick python3)
+# The build installs the progress report's chart library with npm; an npm
+# that is already there (with its own node) is kept.
+command -v npm >/dev/null || DESKTOP_PACKAGES+=(npm)
 
 jobs_count() { nproc 2>/dev/null || echo 2; }
 

@@ -5,14 +5,20 @@
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <variant>
+#include <vector>
 
 #include "constants.hpp"
 #include "game.hpp"
 #include "platform_utils.hpp"
+#include "report.hpp"
 #include "web_dom_overlay.hpp"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -73,6 +79,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tirrow_current_odd_cell() {
     return trial->odd_index;
 }
 
+// For the page's "기록 보기": the report of the rows this browser keeps, as the
+// JSON text the report's renderer reads. The text lives until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_report_json() {
+    static std::string json;
+    const auto file = web_loop.game ? web_loop.game->session_logger.file_path()
+                                    : tirrow::SessionLogger(tirrow::Game::class_settings_of_game().SESSION_NAME,
+                                                            tirrow::session_logs_dir())
+                                          .file_path();
+    std::string text;
+    if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
+        char buffer[65536];
+        std::size_t count;
+        while ((count = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, count);
+        std::fclose(in);
+    }
+    const tirrow::ReportSection section =
+        tirrow::summarize(file.filename().string(), tirrow::parse_sessions_csv(text));
+    json = tirrow::report_json({section}, tirrow::read_system_clock().wall);
+    return json.c_str();
+}
+
 int main() {
     tirrow::program_settings();
     run_web();
@@ -81,7 +108,40 @@ int main() {
 
 #else
 
-int main(int, char**) {
+namespace {
+
+// `tirrow --report ...`: writes the progress report and prints its path; no
+// window, no display, no banner.
+int run_report(const tirrow::ReportCommand& command) {
+    try {
+        const auto sessions_file = tirrow::SessionLogger(tirrow::Game::class_settings_of_game().SESSION_NAME,
+                                                         tirrow::session_logs_dir())
+                                       .file_path();
+        const auto written = tirrow::write_report(command, sessions_file, tirrow::read_system_clock().wall);
+        const auto utf8 = written.u8string();
+        std::cout << std::string(utf8.begin(), utf8.end()) << std::endl;
+        if (command.open && !tirrow::open_in_browser(written)) {
+            std::cerr << "tirrow: the report is written, but no browser could be started to open it" << std::endl;
+            return 1;
+        }
+        return 0;
+    } catch (const std::exception& failure) {
+        std::cerr << "tirrow: " << failure.what() << std::endl;
+        return 1;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Options are whole jobs handled before the game starts; no option plays.
+    const tirrow::Command command = tirrow::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+    if (const auto* error = std::get_if<tirrow::CommandError>(&command)) {
+        std::cerr << "tirrow: " << error->message << std::endl;
+        return 2;
+    }
+    if (const auto* report = std::get_if<tirrow::ReportCommand>(&command)) return run_report(*report);
+
     tirrow::program_settings();  // measures the display before anything else runs
     tirrow::print_banner(std::cout);
     return tirrow::run_desktop_program([] { return std::make_unique<tirrow::Game>(); });

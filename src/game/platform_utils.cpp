@@ -20,6 +20,11 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <shellapi.h>
+#elif !defined(__EMSCRIPTEN__)
+#include <spawn.h>
+#include <sys/types.h>
+extern char** environ;
 #endif
 
 #ifdef __EMSCRIPTEN__
@@ -236,6 +241,30 @@ void persist_written_files() {
 void release_free_memory() {
 #if defined(__GLIBC__)
     malloc_trim(0);
+#endif
+}
+
+bool open_in_browser(const std::filesystem::path& file) {
+#if defined(_WIN32)
+    // The shell picks the user's browser for .html; a result above 32 means it started.
+    const HINSTANCE result =
+        ShellExecuteW(nullptr, L"open", file.wstring().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(result) > 32;
+#elif defined(__EMSCRIPTEN__)
+    (void)file;
+    return false;
+#else
+    // xdg-open (or macOS's open) is started and left to run: some of them wait
+    // for the browser to close, and the report is already written.
+#if defined(__APPLE__)
+    const char* opener = "open";
+#else
+    const char* opener = "xdg-open";
+#endif
+    std::string path = file.string();
+    char* argv[] = {const_cast<char*>(opener), path.data(), nullptr};
+    pid_t child = 0;
+    return posix_spawnp(&child, opener, nullptr, nullptr, argv, environ) == 0;
 #endif
 }
 

@@ -49,6 +49,10 @@ void persist_written_files();
 // text image pushed out) as part of the process until told; elsewhere nothing.
 void release_free_memory();
 
+// Opens a file in the user's default browser (the shell's "open" on Windows,
+// xdg-open on Linux, open on macOS). False when no opener could be started.
+bool open_in_browser(const std::filesystem::path& file);
+
 // Family name asked of the installed fonts.
 std::string get_font_name();
 

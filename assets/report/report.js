@@ -1,0 +1,415 @@
+// report.js: Tirrow's progress report, drawn in the page from the figures the
+// program computed (the desktop's `tirrow --report` and the web page's
+// "기록 보기" give it the same JSON).
+//
+//  [X] per sessions file: the summary, three charts and the table of games
+//  [X] charts drawn as SVG by Observable Plot (window.Plot, on window.d3);
+//      shapes and words tell completed and stopped games apart, never colour
+//      alone; every point and bar carries its value in a <title>
+//  [X] every text from the file reaches the page through textContent only
+//  [X] the lines the program could not read are counted and named
+//  [X] A4 print: summary and charts on the first page, the latest games on the
+//      second; a section per file starts a new page
+//
+// TirrowReport.render(root, data, options) fills root and marks it with
+// data-report-ready="true" when done. A page that holds the data in
+// <script type="application/json" id="tirrow-report-data"> and an element
+// #report is rendered on load.
+(function () {
+  'use strict';
+
+  const INK = '#1c2329';
+  const LINE = '#0f5b52';
+  const PRINTED_ROWS = 28;
+  const LABELLED_BARS = 26;
+  const CHART_WIDTH = 920;
+  const CHART_HEIGHT = 280;
+  const CHART_FONT = '20px';
+
+  const STATUS_TEXT = { completed: '끝까지 마침', stopped: '중간에 멈춤' };
+  const UNIT_TEXT = {
+    game: '게임마다',
+    day: '하루씩 묶음',
+    week: '한 주씩 묶음',
+    month: '한 달씩 묶음',
+    year: '한 해씩 묶음',
+  };
+  const BAR_TITLE = { week: '주마다 연습한 시간', month: '달마다 연습한 시간', year: '해마다 연습한 시간' };
+
+  // ---------------------------------------------------------------------------
+  // Small helpers
+  // ---------------------------------------------------------------------------
+
+  function el(tag, className, text) {
+    const element = document.createElement(tag);
+    if (className) element.className = className;
+    if (text != null) element.textContent = String(text);
+    return element;
+  }
+
+  const number = (value) => (typeof value === 'number' && Number.isFinite(value) ? value : null);
+  const list = (value) => (Array.isArray(value) ? value : []);
+  const text = (value) => (value == null ? '' : String(value));
+  const percent = (value) => `${Math.round(value)}%`;
+
+  // "YYYY-MM-DDTHH:MM:SS" local time, kept as the same wall time in UTC so that
+  // no time zone moves a game to another day.
+  function wallTime(iso) {
+    const m = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})$/.exec(text(iso));
+    if (!m) return null;
+    return new Date(Date.UTC(+m[1], +m[2] - 1, +m[3], +m[4], +m[5], +m[6]));
+  }
+
+  const dayTick = (d) => `${d.getUTCMonth() + 1}월 ${d.getUTCDate()}일`;
+  const monthTick = (d) => `${d.getUTCFullYear()}년 ${d.getUTCMonth() + 1}월`;
+
+  // At most MAX_TICKS date ticks, so the large labels never run into each other:
+  // days over a short span, months or years over longer ones. The axis is
+  // padded so that the first and last marks stay whole.
+  const MAX_TICKS = 6;
+  function timeAxis(dates) {
+    const times = dates.map((d) => d.getTime());
+    const first = new Date(times.length ? Math.min(...times) : 0);
+    const last = new Date(times.length ? Math.max(...times) : 0);
+    const day = 24 * 3600 * 1000;
+    const span = last - first;
+    let ticks = [];
+    for (let asked = MAX_TICKS; asked >= 1; asked--) {
+      ticks = d3.scaleUtc().domain([first, last]).ticks(asked);
+      if (ticks.length <= MAX_TICKS) break;
+    }
+    if (!ticks.length || span < day) ticks = [first];
+    const tickFormat = span > 3 * 365 * day ? (d) => `${d.getUTCFullYear()}년` : span > 120 * day ? monthTick : dayTick;
+    return { type: 'utc', ticks, tickFormat, inset: 24 };
+  }
+
+  // ---------------------------------------------------------------------------
+  // Summary
+  // ---------------------------------------------------------------------------
+
+  function trendText(summary) {
+    const games = number(summary.trendGames) || 0;
+    const first = number(summary.firstAccuracy);
+    const latest = number(summary.latestAccuracy);
+    if (!games || first == null || latest == null) {
+      return '정답률을 비교하려면 두 번 이상 게임을 해야 합니다.';
+    }
+    const change = Math.round(latest) - Math.round(first);
+    const how = change > 0 ? `${change}%p 높아졌습니다` : change < 0 ? `${-change}%p 낮아졌습니다` : '같습니다';
+    return `처음 ${games}게임 ${percent(first)} → 최근 ${games}게임 ${percent(latest)} (${how})`;
+  }
+
+  function summaryBlock(summary) {
+    const items = [
+      ['게임 횟수', `${number(summary.games) || 0}회`],
+      ['끝까지 마친 게임', `${number(summary.completed) || 0}회`],
+      ['모두 합한 시간', text(summary.totalTime) || '0초'],
+      ['연습한 날', `${number(summary.days) || 0}일`],
+      ['처음 한 날', text(summary.firstDay) || '없음'],
+      ['마지막으로 한 날', text(summary.lastDay) || '없음'],
+    ];
+    const list = el('dl', 'summary');
+    for (const [label, value] of items) {
+      const item = el('div', 'summary-item');
+      item.append(el('dt', null, label), el('dd', null, value));
+      list.append(item);
+    }
+    const trend = el('div', 'summary-item wide');
+    trend.append(el('dt', null, '정답률의 변화'), el('dd', 'trend', trendText(summary)));
+    list.append(trend);
+    return list;
+  }
+
+  // ---------------------------------------------------------------------------
+  // Charts
+  // ---------------------------------------------------------------------------
+
+  function figure(title, note, svg, description) {
+    const box = el('figure', 'chart');
+    box.setAttribute('role', 'group');
+    box.setAttribute('aria-label', `${title}. ${description}`);
+    const caption = el('figcaption');
+    caption.append(el('h3', null, title));
+    if (note) caption.append(el('p', 'chart-note', note));
+    box.append(caption, svg);
+    return box;
+  }
+
+  // Filled triangles for completed games, open circles for the others; the
+  // legend says so in words.
+  function legend() {
+    const p = el('p', 'chart-note legend');
+    p.append(el('span', 'mark-completed', '▲'), ' 끝까지 마친 게임   ',
+      el('span', 'mark-stopped', '○'), ' 중간에 멈춘 게임');
+    return p;
+  }
+
+  function gameMarks(points, y, title) {
+    const completed = points.filter((p) => p.completed);
+    const stopped = points.filter((p) => !p.completed);
+    return [
+      Plot.dot(stopped, { x: 'date', y, r: 7, symbol: 'circle', fill: 'white', stroke: INK, strokeWidth: 2.5, title }),
+      Plot.dot(completed, { x: 'date', y, r: 9, symbol: 'triangle', fill: INK, stroke: INK, title }),
+    ];
+  }
+
+  function accuracyChart(section, points, plotOptions) {
+    const shown = points.filter((p) => p.accuracy != null);
+    if (!shown.length) return null;
+    const title = (p) => `${p.label}: 정답률 ${percent(p.accuracy)}` + (p.games > 1 ? ` (${p.games}게임)` : '');
+    const svg = Plot.plot({
+      ...plotOptions,
+      x: { ...timeAxis(shown.map((p) => p.date)), label: null },
+      y: { domain: [0, 100], ticks: [0, 25, 50, 75, 100], tickFormat: (v) => `${v}%`, grid: true, label: '정답률' },
+      marks: [
+        Plot.ruleY([0]),
+        Plot.line(shown, { x: 'date', y: 'accuracy', stroke: LINE, strokeWidth: 2 }),
+        ...gameMarks(shown, 'accuracy', title),
+      ],
+    });
+    const last = shown[shown.length - 1];
+    return figure(`정답률 (${UNIT_TEXT[section.pointUnit] || '게임마다'})`, '고른 답 가운데 맞힌 비율입니다.', svg,
+      `점 ${shown.length}개, 처음 ${percent(shown[0].accuracy)}, 마지막 ${percent(last.accuracy)}`);
+  }
+
+  function levelChart(section, points, plotOptions) {
+    if (!points.length) return null;
+    const title = (p) => `${p.label}: ${p.level}단계까지` + (p.completed ? ' (끝까지 마침)' : '');
+    const svg = Plot.plot({
+      ...plotOptions,
+      x: { ...timeAxis(points.map((p) => p.date)), label: null },
+      y: { domain: [0, 20], ticks: [0, 5, 10, 15, 20], tickFormat: (v) => `${v}단계`, grid: true, label: null },
+      marks: [
+        Plot.ruleY([0]),
+        Plot.ruleX(points, { x: 'date', y1: 0, y2: 'level', stroke: LINE, strokeWidth: 2 }),
+        ...gameMarks(points, 'level', title),
+      ],
+    });
+    const best = Math.max(...points.map((p) => p.level));
+    return figure(`도달한 단계 (${UNIT_TEXT[section.pointUnit] || '게임마다'})`,
+      '한 단계는 5문제, 모두 20단계입니다.', svg, `가장 멀리 간 단계 ${best}단계`);
+  }
+
+  function timeChart(section, plotOptions) {
+    const bars = list(section.bars).map((b) => ({
+      start: wallTime(b.start), end: wallTime(b.end), label: text(b.label), minutes: number(b.minutes) || 0,
+    })).filter((b) => b.start && b.end);
+    if (!bars.length) return null;
+    const title = (b) => `${b.label}: ${Math.round(b.minutes)}분`;
+    const marks = [
+      Plot.rectY(bars, { x1: 'start', x2: 'end', y: 'minutes', fill: LINE, inset: 2, title }),
+      Plot.ruleY([0]),
+    ];
+    // With few bars each is labelled with its minutes, so no value rests on colour or height alone.
+    if (bars.length <= LABELLED_BARS) {
+      marks.push(Plot.text(bars.filter((b) => b.minutes > 0), {
+        x: (b) => new Date((b.start.getTime() + b.end.getTime()) / 2),
+        y: 'minutes', text: (b) => `${Math.round(b.minutes)}`, dy: -14, fontSize: 18, fill: INK,
+      }));
+    }
+    // Ticks on the first days of the bars (Mondays for weeks), every k-th when many.
+    const step = Math.ceil(bars.length / MAX_TICKS);
+    const barTicks = bars.filter((b, i) => i % step === 0).map((b) => b.start);
+    const svg = Plot.plot({
+      ...plotOptions,
+      x: { ...timeAxis(bars.map((b) => b.start)), ticks: barTicks, inset: 0, label: null },
+      y: { grid: true, label: '분', nice: true, ticks: 4 },
+      marks,
+    });
+    const total = Math.round(bars.reduce((sum, b) => sum + b.minutes, 0));
+    return figure(`${BAR_TITLE[section.barUnit] || '주마다 연습한 시간'} (분)`,
+      section.barUnit === 'week' ? '막대 하나가 월요일부터 일요일까지입니다.' : null, svg,
+      `막대 ${bars.length}개, 모두 ${total}분`);
+  }
+
+  // ---------------------------------------------------------------------------
+  // Table of games
+  // ---------------------------------------------------------------------------
+
+  const COLUMNS = ['날짜', '시작', '걸린 시간', '결과', '맞힘 / 틀림', '정답률', '도달한 단계'];
+
+  function gameRow(game, index) {
+    const row = document.createElement('tr');
+    if (index >= PRINTED_ROWS) row.className = 'screen-only';
+    const status = text(game.status);
+    const accuracy = number(game.accuracy);
+    const cells = [
+      text(game.date),
+      text(game.time),
+      text(game.duration),
+      STATUS_TEXT[status] || status || '-',
+      `${number(game.correct) || 0} / ${number(game.wrong) || 0}`,
+      accuracy == null ? '-' : percent(accuracy),
+      `${number(game.level) || 0}단계`,
+    ];
+    for (const value of cells) {
+      const cell = document.createElement('td');
+      cell.textContent = value;
+      row.append(cell);
+    }
+    if (status === 'completed') row.classList.add('completed');
+    return row;
+  }
+
+  // Column widths shared by every part of the table, so the parts line up.
+  const COLUMN_WIDTHS = ['25%', '9%', '14%', '16%', '14%', '9%', '13%'];
+
+  function tablePart(games, from, to, withHead) {
+    const table = el('table', 'games');
+    const columns = document.createElement('colgroup');
+    for (const width of COLUMN_WIDTHS) {
+      const column = document.createElement('col');
+      column.style.width = width;
+      columns.append(column);
+    }
+    table.append(columns);
+    if (withHead) {
+      const head = document.createElement('thead');
+      const headRow = document.createElement('tr');
+      for (const name of COLUMNS) {
+        const th = el('th', null, name);
+        th.scope = 'col';
+        headRow.append(th);
+      }
+      head.append(headRow);
+      table.append(head);
+    } else {
+      table.setAttribute('aria-label', `게임 기록 ${from + 1}번째부터`);
+    }
+    const body = document.createElement('tbody');
+    for (let i = from; i < to; i++) body.append(gameRow(games[i] || {}, i));
+    table.append(body);
+    return table;
+  }
+
+  // The first rows are drawn at once; the rest follow in parts between frames,
+  // each laid out only when scrolled near, so a file of many thousand games
+  // opens as fast as a short one and every game still ends up in the table.
+  const FIRST_ROWS = 60;
+  const PART_ROWS = 400;
+
+  function gamesTable(games) {
+    const block = el('div', 'table-block');
+    block.append(el('h3', null, `게임 기록 (최근 것부터, ${games.length}회)`));
+    if (games.length > PRINTED_ROWS) {
+      block.append(el('p', 'print-only chart-note',
+        `인쇄에는 최근 ${PRINTED_ROWS}게임만 넣었습니다. 나머지 ${games.length - PRINTED_ROWS}게임은 화면에서 볼 수 있습니다.`));
+    }
+    const first = Math.min(games.length, Math.max(FIRST_ROWS, PRINTED_ROWS));
+    block.append(tablePart(games, 0, first, true));
+    let next = first;
+    function addPart() {
+      if (next >= games.length || !block.isConnected) return;
+      const to = Math.min(games.length, next + PART_ROWS);
+      const part = el('div', 'table-part screen-only');
+      part.style.containIntrinsicSize = `auto ${(to - next) * 44}px`;
+      part.append(tablePart(games, next, to, false));
+      block.append(part);
+      next = to;
+      if (next < games.length) setTimeout(addPart, 0);
+      else block.dataset.allRows = 'true';
+    }
+    // The parts begin after the first frame, so the report shows before them.
+    if (next < games.length) requestAnimationFrame(() => setTimeout(addPart, 0));
+    else block.dataset.allRows = 'true';
+    return block;
+  }
+
+  // ---------------------------------------------------------------------------
+  // Sections and the whole report
+  // ---------------------------------------------------------------------------
+
+  function skippedNote(section) {
+    const skipped = number(section.skipped) || 0;
+    if (!skipped) return null;
+    const lines = list(section.skippedLines).map(number).filter((n) => n != null);
+    const where = lines.length ? ` (줄 ${lines.join(', ')}${skipped > lines.length ? ' …' : ''})` : '';
+    const note = el('p', 'skipped', `읽을 수 없는 줄 ${skipped}개는 건너뛰었습니다${where}.`);
+    note.setAttribute('role', 'note');
+    return note;
+  }
+
+  function renderSection(section, named) {
+    const box = el('section', 'report-section');
+    const heading = el('h2', null, named ? text(section.name) : '연습 요약');
+    box.append(heading);
+    if (!named && section.name) box.append(el('p', 'file-name', `파일: ${text(section.name)}`));
+    const skipped = skippedNote(section);
+    if (skipped) box.append(skipped);
+
+    const summary = section.summary && typeof section.summary === 'object' ? section.summary : {};
+    // Each game is an array in the order of section.gameColumns.
+    const columns = list(section.gameColumns).map(text);
+    const games = list(section.games).map((values) => {
+      const game = {};
+      if (Array.isArray(values)) columns.forEach((name, i) => { game[name] = values[i]; });
+      return game;
+    });
+    if (!games.length) {
+      box.append(el('p', 'empty', '아직 기록된 게임이 없습니다.'));
+      return box;
+    }
+    box.append(summaryBlock(summary));
+
+    const points = list(section.points).map((p) => ({
+      date: wallTime(p.at),
+      label: text(p.label),
+      games: number(p.games) || 0,
+      accuracy: number(p.accuracy),
+      level: number(p.level) || 0,
+      completed: p.completed === true,
+    })).filter((p) => p.date);
+
+    const plotOptions = {
+      width: CHART_WIDTH,
+      height: CHART_HEIGHT,
+      marginLeft: 78,
+      marginRight: 30,
+      marginTop: 34,
+      marginBottom: 44,
+      style: { fontSize: CHART_FONT, fontFamily: 'inherit', color: INK, background: 'transparent', overflow: 'visible' },
+    };
+    const charts = el('div', 'charts');
+    charts.append(legend());
+    for (const chart of [accuracyChart(section, points, plotOptions), levelChart(section, points, plotOptions),
+      timeChart(section, plotOptions)]) {
+      if (chart) charts.append(chart);
+    }
+    box.append(charts, gamesTable(games));
+    return box;
+  }
+
+  function render(root, data, options = {}) {
+    const sections = list(data && data.sections);
+    const header = el('header', 'report-header');
+    header.append(el('h1', null, 'Tirrow 연습 기록'));
+    if (data && data.madeAt) header.append(el('p', 'made-at', `만든 때: ${text(data.madeAt)}`));
+    if (options.printButton) {
+      const print = el('button', 'print-button no-print', '인쇄하기');
+      print.type = 'button';
+      print.addEventListener('click', () => window.print());
+      header.append(print);
+    }
+    const parts = [header];
+    const named = sections.length > 1;
+    for (const section of sections) parts.push(renderSection(section && typeof section === 'object' ? section : {}, named));
+    if (!sections.length) parts.push(el('p', 'empty', '아직 기록된 게임이 없습니다.'));
+    root.replaceChildren(...parts);
+    root.dataset.reportReady = 'true';
+    if (window.performance && performance.mark) performance.mark('tirrow-report-ready');
+  }
+
+  window.TirrowReport = { render };
+
+  const dataElement = document.getElementById('tirrow-report-data');
+  const reportRoot = document.getElementById('report');
+  if (dataElement && reportRoot) {
+    let data = null;
+    try {
+      data = JSON.parse(dataElement.textContent);
+    } catch (error) {
+      data = { sections: [] };
+    }
+    render(reportRoot, data, { printButton: true });
+  }
+})();

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# How fast the progress report is for a sessions file of 10,000 games: the
+# program's `tirrow --report` run, and the report drawn in headless Chromium.
+#
+#   bench/report_speed.sh [PROGRAM] [ROWS]   (default: build/tirrow, 10000 rows)
+#
+# Needs the program built (./play.sh or cmake --build build --target tirrow),
+# Debian's Chromium and the browser test driver (tests/web/run.sh --install-only).
+# Targets: both under one second. About 30 seconds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/common.sh
+
+program=${1:-build/tirrow}
+rows=${2:-10000}
+[ -x "$program" ] || fail "$program is missing: build it first (./play.sh, or cmake --build build --target tirrow)"
+[ -x /usr/bin/chromium ] || ensure_packages chromium
+tests/web/run.sh --install-only >/dev/null || fail "could not install the browser test driver"
+say "Timing the report of $rows games (five runs each, about 30 seconds)"
+node bench/report_speed.js "$program" "$rows"

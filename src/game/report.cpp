@@ -1,0 +1,876 @@
+// report: sessions files read, summed up and written as one HTML page.
+//
+// [SECTION] SESSIONS FILE
+// [SECTION] KOREAN FORMS
+// [SECTION] SUMMARY AND CHART SERIES
+// [SECTION] REPORT TEXT
+// [SECTION] COMMAND LINE AND FILES
+#include "report.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+#include "platform_utils.hpp"
+#include "web_dom_overlay.hpp"
+
+namespace tirrow {
+
+namespace {
+
+std::string path_text(const std::filesystem::path& path) {
+    const auto utf8 = path.u8string();
+    return std::string(utf8.begin(), utf8.end());
+}
+
+std::filesystem::path path_from_text(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] SESSIONS FILE
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A quoted field may hold line breaks, but no real row needs more than a few;
+// beyond this a record is judged garbage, which keeps a stray quote from
+// swallowing the rows after it.
+constexpr std::size_t MAX_LINES_PER_RECORD = 8;
+constexpr long long MAX_COUNT = 1000000;
+constexpr long long MAX_DURATION = 10LL * 365 * 24 * 3600;
+
+struct Record {
+    std::vector<std::string> fields;
+    std::size_t end = 0;             // where the next record begins
+    std::size_t first_line_end = 0;  // where the line after the record's first begins
+    std::size_t lines = 1;           // physical lines the record spans
+    bool well_formed = true;
+};
+
+// Moves past one line end (CR LF, LF or a lone CR) at text[i], if there is one.
+bool skip_line_end(std::string_view text, std::size_t& i) {
+    if (i >= text.size()) return false;
+    if (text[i] == '\r') {
+        ++i;
+        if (i < text.size() && text[i] == '\n') ++i;
+        return true;
+    }
+    if (text[i] == '\n') {
+        ++i;
+        return true;
+    }
+    return false;
+}
+
+std::size_t next_line_start(std::string_view text, std::size_t i) {
+    while (i < text.size() && text[i] != '\r' && text[i] != '\n') ++i;
+    skip_line_end(text, i);
+    return i;
+}
+
+Record read_record(std::string_view text, std::size_t start) {
+    Record record;
+    record.first_line_end = next_line_start(text, start);
+    record.fields.emplace_back();
+    std::size_t i = start;
+    while (true) {
+        std::string& field = record.fields.back();
+        if (i < text.size() && text[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < text.size()) {
+                const char c = text[i];
+                if (c == '"') {
+                    if (i + 1 < text.size() && text[i + 1] == '"') {
+                        field += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    closed = true;
+                    break;
+                }
+                if (c == '\r' || c == '\n') {
+                    if (++record.lines > MAX_LINES_PER_RECORD) break;
+                }
+                field += c;
+                ++i;
+            }
+            if (!closed) {
+                record.well_formed = false;
+                record.end = record.first_line_end;
+                return record;
+            }
+            // Text after the closing quote belongs to no field.
+            while (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
+                record.well_formed = false;
+                ++i;
+            }
+        } else {
+            while (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
+                field += text[i];
+                ++i;
+            }
+        }
+        if (i < text.size() && text[i] == ',') {
+            ++i;
+            record.fields.emplace_back();
+            continue;
+        }
+        skip_line_end(text, i);
+        record.end = i;
+        return record;
+    }
+}
+
+std::string trimmed(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// An empty line, or a line of empty fields as a spreadsheet saves an empty row.
+bool is_blank(const Record& record) {
+    return std::all_of(record.fields.begin(), record.fields.end(),
+                       [](const std::string& field) { return trimmed(field).empty(); });
+}
+
+// A whole number within [-limit, limit]; a spreadsheet's "92.0" reads as 92.
+std::optional<long long> parse_count(std::string_view raw, long long limit) {
+    const std::string text = trimmed(raw);
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+    long long value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > limit) return std::nullopt;
+    }
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && text[i] == '0'; ++i) {
+        }
+    }
+    if (i != text.size()) return std::nullopt;
+    return negative ? -value : value;
+}
+
+int days_in_month(int year, int month) {
+    static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : DAYS[month - 1];
+}
+
+// Reads a run of 1 to max_digits digits.
+bool read_number(const std::string& text, std::size_t& i, int max_digits, int& value) {
+    int digits = 0;
+    value = 0;
+    while (i < text.size() && digits < max_digits &&
+           std::isdigit(static_cast<unsigned char>(text[i]))) {
+        value = value * 10 + (text[i] - '0');
+        ++i;
+        ++digits;
+    }
+    return digits > 0;
+}
+
+// YYYY-MM-DDTHH:MM:SS as the game writes it, and what a spreadsheet makes of
+// it: a space for the T, slashes or dots in the date, no seconds, a fraction.
+std::optional<LocalDateTime> parse_date_time(std::string_view raw) {
+    const std::string text = trimmed(raw);
+    LocalDateTime t;
+    std::size_t i = 0;
+    if (!read_number(text, i, 4, t.year) || i != 4) return std::nullopt;
+    if (i >= text.size() || (text[i] != '-' && text[i] != '/' && text[i] != '.'))
+        return std::nullopt;
+    const char separator = text[i++];
+    if (!read_number(text, i, 2, t.month) || i >= text.size() || text[i++] != separator) {
+        return std::nullopt;
+    }
+    if (!read_number(text, i, 2, t.day)) return std::nullopt;
+    if (i < text.size()) {
+        if (text[i] != 'T' && text[i] != ' ') return std::nullopt;
+        ++i;
+        if (!read_number(text, i, 2, t.hour) || i >= text.size() || text[i++] != ':') {
+            return std::nullopt;
+        }
+        if (!read_number(text, i, 2, t.minute)) return std::nullopt;
+        if (i < text.size() && text[i] == ':') {
+            ++i;
+            if (!read_number(text, i, 2, t.second)) return std::nullopt;
+            if (i < text.size() && text[i] == '.') {
+                int fraction = 0;
+                ++i;
+                if (!read_number(text, i, 9, fraction)) return std::nullopt;
+            }
+        }
+        if (i != text.size()) return std::nullopt;
+    }
+    if (t.year < 1970 || t.year > 2200 || t.month < 1 || t.month > 12 || t.day < 1 ||
+        t.day > days_in_month(t.year, t.month) || t.hour > 23 || t.minute > 59 || t.second > 60) {
+        return std::nullopt;
+    }
+    t.second = std::min(t.second, 59);  // a leap second
+    return t;
+}
+
+// Where each column sits: the header's order when there is one, else the game's
+// own. A column the header lacks is absent from its rows.
+constexpr std::size_t ABSENT = static_cast<std::size_t>(-1);
+struct Columns {
+    std::size_t status = 1, started_at = 2, duration = 4, correct = 7, wrong = 8;
+};
+
+std::optional<Columns> header_columns(const Record& record) {
+    const auto is_name = [&](std::string_view name) {
+        return std::any_of(record.fields.begin(), record.fields.end(),
+                           [&](const std::string& field) { return lower(trimmed(field)) == name; });
+    };
+    if (!is_name("game") || !is_name("started_at")) return std::nullopt;
+    Columns columns{ABSENT, ABSENT, ABSENT, ABSENT, ABSENT};
+    for (std::size_t k = 0; k < record.fields.size(); ++k) {
+        const std::string name = lower(trimmed(record.fields[k]));
+        std::size_t* slot = name == "status"             ? &columns.status
+                            : name == "started_at"       ? &columns.started_at
+                            : name == "duration_seconds" ? &columns.duration
+                            : name == "correct_actions"  ? &columns.correct
+                            : name == "wrong_actions"    ? &columns.wrong
+                                                         : nullptr;
+        if (slot && *slot == ABSENT) *slot = k;
+    }
+    return columns;
+}
+
+std::optional<SessionRow> session_row(const Record& record, const Columns& columns) {
+    const auto& f = record.fields;
+    const auto field = [&](std::size_t k) -> std::optional<std::string_view> {
+        if (k < f.size()) return std::string_view(f[k]);
+        return std::nullopt;
+    };
+    const auto started = field(columns.started_at);
+    const auto correct = field(columns.correct);
+    const auto wrong = field(columns.wrong);
+    if (!started || !correct || !wrong) return std::nullopt;
+
+    SessionRow row;
+    const auto when = parse_date_time(*started);
+    const auto right = parse_count(*correct, MAX_COUNT);
+    const auto missed = parse_count(*wrong, MAX_COUNT);
+    if (!when || !right || !missed || *right < 0 || *missed < 0) return std::nullopt;
+    row.started_at = *when;
+    row.correct = *right;
+    row.wrong = *missed;
+
+    if (const auto duration = field(columns.duration); duration && !trimmed(*duration).empty()) {
+        const auto seconds = parse_count(*duration, MAX_DURATION);
+        if (!seconds) return std::nullopt;
+        row.duration_seconds = std::max(0LL, *seconds);
+    }
+    if (const auto status = field(columns.status)) row.status = trimmed(*status);
+    return row;
+}
+
+}  // namespace
+
+ParsedSessions parse_sessions_csv(std::string_view text) {
+    ParsedSessions parsed;
+    std::size_t i = 0;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
+
+    // Line numbers are found by counting line ends up to each record's start.
+    std::size_t line = 1;
+    std::size_t counted_to = 0;
+    const auto line_at = [&](std::size_t position) {
+        while (counted_to < position) {
+            const char c = text[counted_to];
+            if (c == '\n' ||
+                (c == '\r' && (counted_to + 1 >= text.size() || text[counted_to + 1] != '\n'))) {
+                ++line;
+            }
+            ++counted_to;
+        }
+        return line;
+    };
+    const auto skip = [&](std::size_t at) {
+        ++parsed.skipped;
+        if (parsed.skipped_lines.size() < REPORT_NAMED_SKIPPED_LINES)
+            parsed.skipped_lines.push_back(at);
+    };
+
+    Columns columns;
+    while (i < text.size()) {
+        const std::size_t start = i;
+        const Record record = read_record(text, start);
+        const std::size_t start_line = line_at(start);
+        if (record.well_formed && is_blank(record)) {
+            i = record.end;
+            continue;
+        }
+        if (record.well_formed) {
+            if (const auto header = header_columns(record)) {
+                columns = *header;
+                i = record.end;
+                continue;
+            }
+            if (auto row = session_row(record, columns)) {
+                row->line = start_line;
+                parsed.rows.push_back(std::move(*row));
+                i = record.end;
+                continue;
+            }
+        }
+        // A bad record gives up only its first line: the lines after it are
+        // read again on their own, so no good row hides inside a broken quote.
+        skip(start_line);
+        i = record.first_line_end > start ? record.first_line_end : text.size();
+    }
+    return parsed;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] KOREAN FORMS
+// ---------------------------------------------------------------------------
+
+long long days_from_civil(int year, int month, int day) {
+    // Howard Hinnant's days_from_civil.
+    const long long y = static_cast<long long>(year) - (month <= 2 ? 1 : 0);
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const long long yoe = y - era * 400;
+    const long long mp = (month + 9) % 12;
+    const long long doy = (153 * mp + 2) / 5 + day - 1;
+    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+namespace {
+
+LocalDateTime civil_from_days(long long z) {
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    LocalDateTime t;
+    t.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    t.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    t.year = static_cast<int>(yoe + era * 400 + (t.month <= 2 ? 1 : 0));
+    return t;
+}
+
+long long day_number(const LocalDateTime& t) {
+    return days_from_civil(t.year, t.month, t.day);
+}
+
+LocalDateTime date_only(const LocalDateTime& t) {
+    return {t.year, t.month, t.day, 0, 0, 0, 0};
+}
+
+// Orders two readings by date and time.
+auto time_key(const LocalDateTime& t) {
+    return std::array<int, 6>{t.year, t.month, t.day, t.hour, t.minute, t.second};
+}
+
+}  // namespace
+
+int weekday(int year, int month, int day) {
+    const long long days = days_from_civil(year, month, day);
+    // 1970-01-01 was a Thursday (3 counting from Monday as 0).
+    return static_cast<int>(((days % 7) + 7 + 3) % 7);
+}
+
+std::string korean_date(const LocalDateTime& t) {
+    static constexpr const char* WEEKDAYS[] = {"월", "화", "수", "목", "금", "토", "일"};
+    return std::to_string(t.year) + "년 " + std::to_string(t.month) + "월 " +
+           std::to_string(t.day) + "일 (" + WEEKDAYS[weekday(t.year, t.month, t.day)] + ")";
+}
+
+std::string korean_short_date(const LocalDateTime& t) {
+    return std::to_string(t.month) + "월 " + std::to_string(t.day) + "일";
+}
+
+std::string clock_time(const LocalDateTime& t) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", t.hour % 100, t.minute % 100);
+    return text;
+}
+
+std::string korean_duration(long long seconds) {
+    seconds = std::max(0LL, seconds);
+    const long long hours = seconds / 3600;
+    const long long minutes = seconds % 3600 / 60;
+    const long long rest = seconds % 60;
+    if (hours > 0) {
+        return std::to_string(hours) + "시간" +
+               (minutes > 0 ? " " + std::to_string(minutes) + "분" : "");
+    }
+    if (minutes > 0) {
+        return std::to_string(minutes) + "분" + (rest > 0 ? " " + std::to_string(rest) + "초" : "");
+    }
+    return std::to_string(rest) + "초";
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] SUMMARY AND CHART SERIES
+// ---------------------------------------------------------------------------
+
+int level_reached(long long picks) {
+    constexpr long long QUESTIONS_PER_LEVEL = 5;
+    constexpr long long LEVELS = 20;
+    if (picks <= 0) return 0;
+    return static_cast<int>(
+        std::min(LEVELS, (picks + QUESTIONS_PER_LEVEL - 1) / QUESTIONS_PER_LEVEL));
+}
+
+namespace {
+
+bool is_completed(const SessionRow& row) {
+    return lower(row.status) == "completed";
+}
+
+double accuracy(long long correct, long long picks) {
+    return picks > 0 ? 100.0 * static_cast<double>(correct) / static_cast<double>(picks) : 0.0;
+}
+
+// The period a day falls in: its Monday, the first of its month, or the first of its year.
+LocalDateTime period_start(const LocalDateTime& t, std::string_view unit) {
+    if (unit == "week") return civil_from_days(day_number(t) - weekday(t.year, t.month, t.day));
+    if (unit == "month") return {t.year, t.month, 1, 0, 0, 0, 0};
+    if (unit == "year") return {t.year, 1, 1, 0, 0, 0, 0};
+    return date_only(t);
+}
+
+LocalDateTime period_after(const LocalDateTime& start, std::string_view unit) {
+    if (unit == "week") return civil_from_days(day_number(start) + 7);
+    if (unit == "month") {
+        return start.month == 12 ? LocalDateTime{start.year + 1, 1, 1, 0, 0, 0, 0}
+                                 : LocalDateTime{start.year, start.month + 1, 1, 0, 0, 0, 0};
+    }
+    if (unit == "year") return {start.year + 1, 1, 1, 0, 0, 0, 0};
+    return civil_from_days(day_number(start) + 1);
+}
+
+std::string period_label(const LocalDateTime& start, std::string_view unit) {
+    if (unit == "week") return korean_short_date(start) + " 주";
+    if (unit == "month")
+        return std::to_string(start.year) + "년 " + std::to_string(start.month) + "월";
+    if (unit == "year") return std::to_string(start.year) + "년";
+    return korean_short_date(start);
+}
+
+std::size_t periods_between(const LocalDateTime& first, const LocalDateTime& last,
+                            std::string_view unit) {
+    const LocalDateTime a = period_start(first, unit);
+    const LocalDateTime b = period_start(last, unit);
+    if (unit == "week") return static_cast<std::size_t>((day_number(b) - day_number(a)) / 7 + 1);
+    if (unit == "month")
+        return static_cast<std::size_t>((b.year - a.year) * 12 + b.month - a.month + 1);
+    if (unit == "year") return static_cast<std::size_t>(b.year - a.year + 1);
+    return static_cast<std::size_t>(day_number(b) - day_number(a) + 1);
+}
+
+// Games in time order, one point each, or gathered by the finest period that
+// keeps the chart within REPORT_MAX_CHART_POINTS points.
+void chart_points(ReportSection& section, const std::vector<SessionRow>& in_order) {
+    section.point_unit = "game";
+    if (in_order.size() > REPORT_MAX_CHART_POINTS) {
+        for (const char* unit : {"day", "week", "month", "year"}) {
+            section.point_unit = unit;
+            std::set<std::array<int, 3>> periods;
+            for (const SessionRow& row : in_order) {
+                const LocalDateTime start = period_start(row.started_at, unit);
+                periods.insert({start.year, start.month, start.day});
+            }
+            if (periods.size() <= REPORT_MAX_CHART_POINTS) break;
+        }
+    }
+    for (const SessionRow& row : in_order) {
+        const bool per_game = section.point_unit == "game";
+        const LocalDateTime at =
+            per_game ? row.started_at : period_start(row.started_at, section.point_unit);
+        if (per_game || section.points.empty() ||
+            time_key(section.points.back().at) != time_key(at)) {
+            ChartPoint point;
+            point.at = at;
+            point.label = per_game ? korean_short_date(at) + " " + clock_time(at)
+                                   : period_label(at, section.point_unit);
+            section.points.push_back(std::move(point));
+        }
+        ChartPoint& point = section.points.back();
+        point.games += 1;
+        point.correct += row.correct;
+        point.picks += row.picks();
+        point.level = std::max(point.level, level_reached(row.picks()));
+        point.completed = point.completed || is_completed(row);
+    }
+}
+
+// Time played per week from the first game's week to the last's, empty weeks
+// included; months or years when the weeks would be too many to read.
+void time_bars(ReportSection& section, const std::vector<SessionRow>& in_order) {
+    if (in_order.empty()) return;
+    const LocalDateTime first = in_order.front().started_at;
+    const LocalDateTime last = in_order.back().started_at;
+    section.bar_unit = "week";
+    for (const char* unit : {"week", "month", "year"}) {
+        section.bar_unit = unit;
+        if (periods_between(first, last, unit) <= REPORT_MAX_TIME_BARS) break;
+    }
+    const std::string& unit = section.bar_unit;
+    std::map<std::array<int, 3>, long long> seconds;
+    for (const SessionRow& row : in_order) {
+        const LocalDateTime start = period_start(row.started_at, unit);
+        seconds[{start.year, start.month, start.day}] += row.duration_seconds;
+    }
+    const LocalDateTime end = period_after(period_start(last, unit), unit);
+    for (LocalDateTime start = period_start(first, unit); time_key(start) < time_key(end);
+         start = period_after(start, unit)) {
+        TimeBar bar;
+        bar.start = start;
+        bar.end = period_after(start, unit);
+        bar.label = period_label(start, unit);
+        const auto found = seconds.find({start.year, start.month, start.day});
+        bar.seconds = found != seconds.end() ? found->second : 0;
+        section.bars.push_back(std::move(bar));
+    }
+}
+
+}  // namespace
+
+ReportSection summarize(std::string name, const ParsedSessions& parsed) {
+    ReportSection section;
+    section.name = std::move(name);
+    section.skipped = parsed.skipped;
+    section.skipped_lines = parsed.skipped_lines;
+
+    std::vector<SessionRow> in_order = parsed.rows;
+    std::stable_sort(in_order.begin(), in_order.end(),
+                     [](const SessionRow& a, const SessionRow& b) {
+                         return time_key(a.started_at) < time_key(b.started_at);
+                     });
+
+    section.games = in_order.size();
+    std::set<long long> days;
+    for (const SessionRow& row : in_order) {
+        if (is_completed(row)) ++section.completed;
+        section.total_seconds += row.duration_seconds;
+        days.insert(day_number(row.started_at));
+    }
+    section.days = days.size();
+    if (!in_order.empty()) {
+        section.first_day = date_only(in_order.front().started_at);
+        section.last_day = date_only(in_order.back().started_at);
+    }
+
+    std::vector<const SessionRow*> with_picks;
+    for (const SessionRow& row : in_order) {
+        if (row.picks() > 0) with_picks.push_back(&row);
+    }
+    section.trend_games = std::min(REPORT_TREND_GAMES, with_picks.size() / 2);
+    if (section.trend_games > 0) {
+        long long first_correct = 0, first_picks = 0, latest_correct = 0, latest_picks = 0;
+        for (std::size_t k = 0; k < section.trend_games; ++k) {
+            first_correct += with_picks[k]->correct;
+            first_picks += with_picks[k]->picks();
+            const SessionRow* latest = with_picks[with_picks.size() - 1 - k];
+            latest_correct += latest->correct;
+            latest_picks += latest->picks();
+        }
+        section.first_accuracy = accuracy(first_correct, first_picks);
+        section.latest_accuracy = accuracy(latest_correct, latest_picks);
+    }
+
+    chart_points(section, in_order);
+    time_bars(section, in_order);
+    section.newest_first.assign(in_order.rbegin(), in_order.rend());
+    return section;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] REPORT TEXT
+// ---------------------------------------------------------------------------
+
+namespace {
+
+double one_decimal(double value) {
+    return std::round(value * 10.0) / 10.0;
+}
+
+Json date_json(const std::optional<LocalDateTime>& t) {
+    return t ? Json(korean_date(*t)) : Json();
+}
+
+Json section_json(const ReportSection& s) {
+    Json::Array skipped_lines;
+    for (std::size_t line : s.skipped_lines)
+        skipped_lines.emplace_back(static_cast<long long>(line));
+
+    Json::Object summary = {
+        {"games", static_cast<long long>(s.games)},
+        {"completed", static_cast<long long>(s.completed)},
+        {"totalSeconds", s.total_seconds},
+        {"totalTime", korean_duration(s.total_seconds)},
+        {"days", static_cast<long long>(s.days)},
+        {"firstDay", date_json(s.first_day)},
+        {"lastDay", date_json(s.last_day)},
+        {"trendGames", static_cast<long long>(s.trend_games)},
+        {"firstAccuracy", s.trend_games ? Json(one_decimal(s.first_accuracy)) : Json()},
+        {"latestAccuracy", s.trend_games ? Json(one_decimal(s.latest_accuracy)) : Json()},
+    };
+
+    // One array a game, in the order of "gameColumns": a file of many thousand
+    // games stays small and quick to read.
+    Json::Array games;
+    games.reserve(s.newest_first.size());
+    for (const SessionRow& row : s.newest_first) {
+        games.emplace_back(Json::Array{
+            korean_date(row.started_at),
+            clock_time(row.started_at),
+            korean_duration(row.duration_seconds),
+            row.status,
+            row.correct,
+            row.wrong,
+            row.picks() > 0 ? Json(one_decimal(accuracy(row.correct, row.picks()))) : Json(),
+            level_reached(row.picks()),
+        });
+    }
+
+    Json::Array points;
+    for (const ChartPoint& p : s.points) {
+        points.emplace_back(Json::Object{
+            {"at", format_iso(p.at)},
+            {"label", p.label},
+            {"games", static_cast<long long>(p.games)},
+            {"accuracy", p.picks > 0 ? Json(one_decimal(accuracy(p.correct, p.picks))) : Json()},
+            {"level", p.level},
+            {"completed", p.completed},
+        });
+    }
+
+    Json::Array bars;
+    for (const TimeBar& b : s.bars) {
+        bars.emplace_back(Json::Object{
+            {"start", format_iso(b.start)},
+            {"end", format_iso(b.end)},
+            {"label", b.label},
+            {"minutes", one_decimal(static_cast<double>(b.seconds) / 60.0)},
+        });
+    }
+
+    return Json(Json::Object{
+        {"name", s.name},
+        {"skipped", static_cast<long long>(s.skipped)},
+        {"skippedLines", Json(std::move(skipped_lines))},
+        {"summary", Json(std::move(summary))},
+        {"gameColumns", Json(Json::Array{"date", "time", "duration", "status", "correct", "wrong",
+                                         "accuracy", "level"})},
+        {"games", Json(std::move(games))},
+        {"pointUnit", s.point_unit},
+        {"points", Json(std::move(points))},
+        {"barUnit", s.bar_unit},
+        {"bars", Json(std::move(bars))},
+    });
+}
+
+std::string read_file(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error(path_text(file) + ": cannot be read");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw std::runtime_error(path_text(file) + ": cannot be read");
+    return text;
+}
+
+}  // namespace
+
+std::string report_json(const std::vector<ReportSection>& sections, const LocalDateTime& made_at) {
+    Json::Array items;
+    for (const ReportSection& section : sections) items.push_back(section_json(section));
+    const std::string text = Json(Json::Object{
+                                      {"madeAt", korean_date(made_at) + " " + clock_time(made_at)},
+                                      {"sections", Json(std::move(items))},
+                                  })
+                                 .dump();
+    // Outside strings JSON has no <, > or &, so every one is inside a string,
+    // where its escape reads back as the same character.
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '<':
+                out += "\\u003c";
+                break;
+            case '>':
+                out += "\\u003e";
+                break;
+            case '&':
+                out += "\\u0026";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+ReportAssets load_report_assets() {
+    const auto file = [](std::string_view name) {
+        return read_file(
+            path_from_text(get_resource_path(std::string("assets/report/") + std::string(name))));
+    };
+    ReportAssets assets;
+    assets.css = file("report.css");
+    assets.scripts = {file("d3.min.js"), file("plot.umd.min.js"), file("report.js")};
+    return assets;
+}
+
+std::string inline_script_text(std::string_view text) {
+    // Only "</script" (or "</style") and "<!--" can end or confuse a script or
+    // style element early. In the library's code they can stand only inside
+    // strings, expressions and comments, where "<\/" and "<\!--" mean the same.
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '<' && i + 1 < text.size() && text[i + 1] == '/') {
+            out += "<\\/";
+            ++i;
+        } else if (text.substr(i, 4) == "<!--") {
+            out += "<\\!--";
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string report_html(const std::string& json, const ReportAssets& assets) {
+    std::string html;
+    html.reserve(json.size() + assets.css.size() + 600000);
+    html +=
+        "<!doctype html>\n<html lang=\"ko\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        // Nothing may be fetched: the page is whole as it stands.
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+        "script-src 'unsafe-inline'; style-src 'unsafe-inline'\">\n"
+        "<title>Tirrow \xEA\xB8\xB0\xEB\xA1\x9D "
+        "\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C</title>\n<style>\n";
+    html += inline_script_text(assets.css);
+    html += "\n</style>\n</head>\n<body>\n<main id=\"report\" class=\"tirrow-report\"></main>\n";
+    html += "<script type=\"application/json\" id=\"tirrow-report-data\">";
+    html += json;
+    html += "</script>\n";
+    for (const std::string& script : assets.scripts) {
+        html += "<script>\n";
+        html += inline_script_text(script);
+        html += "\n</script>\n";
+    }
+    html += "</body>\n</html>\n";
+    return html;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] COMMAND LINE AND FILES
+// ---------------------------------------------------------------------------
+
+Command parse_command_line(const std::vector<std::string>& args) {
+    if (args.empty()) return PlayCommand{};
+    if (args[0] != "--report") {
+        return CommandError{"unknown option " + args[0] +
+                            " (the only option is --report [FILE.csv ...] [-o OUT.html] [--open])"};
+    }
+    ReportCommand report;
+    for (std::size_t k = 1; k < args.size(); ++k) {
+        const std::string& arg = args[k];
+        if (arg == "-o" || arg == "--output") {
+            if (k + 1 >= args.size())
+                return CommandError{arg + " needs the name of the HTML file to write"};
+            if (report.output) return CommandError{"only one " + arg + " may be given"};
+            report.output = path_from_text(args[++k]);
+        } else if (arg == "--open") {
+            report.open = true;
+        } else if (arg == "--") {
+            for (++k; k < args.size(); ++k) report.files.push_back(path_from_text(args[k]));
+        } else if (!arg.empty() && arg[0] == '-') {
+            return CommandError{"unknown option " + arg + " for --report"};
+        } else {
+            report.files.push_back(path_from_text(arg));
+        }
+    }
+    return report;
+}
+
+std::filesystem::path write_report(const ReportCommand& command,
+                                   const std::filesystem::path& default_sessions_file,
+                                   const LocalDateTime& made_at) {
+    std::vector<std::filesystem::path> files = command.files;
+    if (files.empty()) files.push_back(default_sessions_file);
+
+    std::vector<ReportSection> sections;
+    for (const auto& file : files) {
+        const std::string name = path_text(file.filename());
+        if (command.files.empty() && !std::filesystem::exists(file)) {
+            // No game played yet: an empty report says so.
+            sections.push_back(summarize(name, ParsedSessions{}));
+            continue;
+        }
+        sections.push_back(summarize(name, parse_sessions_csv(read_file(file))));
+    }
+
+    std::filesystem::path output =
+        command.output ? *command.output : files.front().parent_path() / "report.html";
+    std::error_code error;
+    // Beside a sessions file not written yet, its folder may not be there either.
+    if (!command.output && !output.parent_path().empty())
+        std::filesystem::create_directories(output.parent_path(), error);
+    const auto absolute = std::filesystem::absolute(output, error);
+    if (!error) output = absolute;
+
+    const std::string html = report_html(report_json(sections, made_at), load_report_assets());
+    // Written under another name and moved into place, so an open report is never half written.
+    const std::filesystem::path temporary =
+        output.parent_path() / ("." + path_text(output.filename()) + ".new");
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) throw std::runtime_error(path_text(output) + ": cannot be written");
+        out.write(html.data(), static_cast<std::streamsize>(html.size()));
+        out.close();
+        if (!out) {
+            std::filesystem::remove(temporary, error);
+            throw std::runtime_error(path_text(output) + ": cannot be written");
+        }
+    }
+    std::filesystem::rename(temporary, output, error);
+    if (error && std::filesystem::exists(output)) {
+        // A system whose rename does not replace: the old report goes first.
+        std::filesystem::remove(output, error);
+        std::filesystem::rename(temporary, output, error);
+    }
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        throw std::runtime_error(path_text(output) + ": cannot be written");
+    }
+    return output;
+}
+
+}  // namespace tirrow

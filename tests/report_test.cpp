@@ -1,0 +1,412 @@
+// The progress report: what it reads from a sessions file, the figures it sums
+// up, the Korean forms it writes, and the page and command line around it.
+#include "report.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform_utils.hpp"
+
+namespace fs = std::filesystem;
+
+namespace tirrow {
+namespace {
+
+constexpr std::string_view HEADER =
+    "game,status,started_at,ended_at,duration_seconds,language,levels_cleared,"
+    "correct_actions,wrong_actions,hints_used,restarts,score\r\n";
+
+// Four games over four weeks, one completed, and one line of garbage (line 4).
+//   Mon 2 Nov  12 picks  8 right   5 min    level 3
+//   Wed 4 Nov  20 picks 18 right  10 min    level 4
+//   Tue 10 Nov 100 picks 90 right 25.5 min  level 20, completed
+//   Tue 24 Nov  5 picks  4 right   1.5 min  level 1
+std::string fixture() {
+    return std::string(HEADER) +
+           "velno_45_visual_discrimination,stopped,2026-11-02T09:00:00,2026-11-02T09:05:00,300,ko,"
+           "0,8,4,0,0,8\r\n"
+           "velno_45_visual_discrimination,stopped,2026-11-04T10:00:00,2026-11-04T10:10:00,600,ko,"
+           "0,18,2,0,0,18\r\n"
+           "this is not a row\r\n"
+           "velno_45_visual_discrimination,completed,2026-11-10T15:30:00,2026-11-10T15:55:30,1530,"
+           "ko,0,90,10,0,0,90\r\n"
+           "velno_45_visual_discrimination,stopped,2026-11-24T08:15:00,2026-11-24T08:16:30,90,ko,0,"
+           "4,1,0,0,4\r\n";
+}
+
+const std::string ROW =
+    "velno_45_visual_discrimination,stopped,2026-11-02T09:00:00,2026-11-02T09:05:00,300,ko,0,8,4,0,"
+    "0,8";
+
+TEST(ReportSummary, FiguresOfTheFixture) {
+    const ReportSection s = summarize("sessions.csv", parse_sessions_csv(fixture()));
+    EXPECT_EQ(s.games, 4u);
+    EXPECT_EQ(s.completed, 1u);
+    EXPECT_EQ(s.total_seconds, 2520);
+    EXPECT_EQ(korean_duration(s.total_seconds), "42분");
+    EXPECT_EQ(s.days, 4u);
+    ASSERT_TRUE(s.first_day && s.last_day);
+    EXPECT_EQ(korean_date(*s.first_day), "2026년 11월 2일 (월)");
+    EXPECT_EQ(korean_date(*s.last_day), "2026년 11월 24일 (화)");
+    EXPECT_EQ(s.skipped, 1u);
+    EXPECT_EQ(s.skipped_lines, std::vector<std::size_t>{4});
+
+    // Two games at each end: 26 of 32 picks, then 94 of 105.
+    EXPECT_EQ(s.trend_games, 2u);
+    EXPECT_NEAR(s.first_accuracy, 81.25, 1e-9);
+    EXPECT_NEAR(s.latest_accuracy, 100.0 * 94 / 105, 1e-9);
+
+    ASSERT_EQ(s.point_unit, "game");
+    ASSERT_EQ(s.points.size(), 4u);
+    std::vector<int> levels;
+    for (const ChartPoint& p : s.points) levels.push_back(p.level);
+    EXPECT_EQ(levels, (std::vector<int>{3, 4, 20, 1}));
+    EXPECT_TRUE(s.points[2].completed);
+    EXPECT_EQ(s.points[2].label, "11월 10일 15:30");
+
+    // Weeks from Monday: the empty week of 16 November is shown too.
+    ASSERT_EQ(s.bar_unit, "week");
+    ASSERT_EQ(s.bars.size(), 4u);
+    std::vector<std::pair<std::string, long long>> bars;
+    for (const TimeBar& b : s.bars) bars.emplace_back(b.label, b.seconds);
+    EXPECT_EQ(bars, (std::vector<std::pair<std::string, long long>>{{"11월 2일 주", 900},
+                                                                    {"11월 9일 주", 1530},
+                                                                    {"11월 16일 주", 0},
+                                                                    {"11월 23일 주", 90}}));
+}
+
+TEST(ReportSummary, TableRowsNewestFirst) {
+    const ReportSection s = summarize("sessions.csv", parse_sessions_csv(fixture()));
+    std::vector<std::string> rows;
+    for (const SessionRow& r : s.newest_first) {
+        rows.push_back(korean_date(r.started_at) + " " + clock_time(r.started_at) + " " +
+                       korean_duration(r.duration_seconds) + " " + r.status + " " +
+                       std::to_string(r.correct) + "/" + std::to_string(r.wrong));
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "2026년 11월 24일 (화) 08:15 1분 30초 stopped 4/1",
+                        "2026년 11월 10일 (화) 15:30 25분 30초 completed 90/10",
+                        "2026년 11월 4일 (수) 10:00 10분 stopped 18/2",
+                        "2026년 11월 2일 (월) 09:00 5분 stopped 8/4",
+                    }));
+}
+
+TEST(ReportSummary, ManyGamesAreGatheredByPeriod) {
+    // 600 games, three a day for 200 days: too many points for one each, so a point a day.
+    std::string text(HEADER);
+    for (int day = 0; day < 200; ++day) {
+        for (int game = 0; game < 3; ++game) {
+            char line[200];
+            std::snprintf(line, sizeof line,
+                          "g,stopped,2026-%02d-%02dT1%d:00:00,x,60,ko,0,4,1,0,0,4\r\n",
+                          1 + day / 28, 1 + day % 28, game);
+            text += line;
+        }
+    }
+    const ReportSection s = summarize("many.csv", parse_sessions_csv(text));
+    EXPECT_EQ(s.games, 600u);
+    EXPECT_EQ(s.point_unit, "day");
+    EXPECT_EQ(s.points.size(), 200u);
+    EXPECT_EQ(s.points.front().games, 3u);
+    EXPECT_EQ(s.points.front().picks, 15);
+    EXPECT_EQ(s.trend_games, REPORT_TREND_GAMES);
+}
+
+TEST(ReportSummary, NoGamesGivesEmptyFigures) {
+    const ReportSection s = summarize("empty.csv", parse_sessions_csv(HEADER));
+    EXPECT_EQ(s.games, 0u);
+    EXPECT_FALSE(s.first_day);
+    EXPECT_EQ(s.trend_games, 0u);
+    EXPECT_TRUE(s.points.empty());
+    EXPECT_TRUE(s.bars.empty());
+}
+
+// ---------------------------------------------------------------------------
+// What the parser makes of files that are not quite as the game writes them
+
+struct ParseCase {
+    const char* name;
+    std::string text;
+    std::size_t rows;
+    std::size_t skipped;
+};
+
+void PrintTo(const ParseCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReportParse : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ReportParse, GoodRowsKeptAndBadLinesCounted) {
+    const ParsedSessions parsed = parse_sessions_csv(GetParam().text);
+    EXPECT_EQ(parsed.rows.size(), GetParam().rows);
+    EXPECT_EQ(parsed.skipped, GetParam().skipped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ReportParse,
+    testing::Values(
+        ParseCase{"empty_file", "", 0, 0}, ParseCase{"header_only", std::string(HEADER), 0, 0},
+        ParseCase{
+            "bom_and_lf",
+            "\xEF\xBB\xBF" + std::string(HEADER.substr(0, HEADER.size() - 2)) + "\n" + ROW + "\n",
+            1, 0},
+        ParseCase{"lone_cr_line_ends",
+                  std::string(HEADER.substr(0, HEADER.size() - 2)) + "\r" + ROW + "\r" + ROW, 2, 0},
+        ParseCase{"no_line_end_at_the_end", std::string(HEADER) + ROW, 1, 0},
+        ParseCase{"every_field_quoted",
+                  std::string(HEADER) + "\"velno\",\"stopped\",\"2026-11-02T09:00:00\",\"x\","
+                                        "\"300\",\"ko\",\"0\",\"8\",\"4\",\"0\",\"0\",\"8\"\r\n",
+                  1, 0},
+        ParseCase{"quoted_line_break_inside_a_field",
+                  std::string(HEADER) +
+                      "velno,\"stop\r\nped\",2026-11-02T09:00:00,x,300,ko,0,8,4,0,0,8\r\n" + ROW +
+                      "\r\n",
+                  2, 0},
+        ParseCase{"extra_columns", std::string(HEADER) + ROW + ",extra,\"more, and more\"\r\n", 1,
+                  0},
+        ParseCase{"trailing_columns_missing",
+                  std::string(HEADER) + "velno,stopped,2026-11-02T09:00:00,x,300,ko,0,8,4\r\n", 1,
+                  0},
+        ParseCase{"counts_missing",
+                  std::string(HEADER) + "velno,stopped,2026-11-02T09:00:00,x,300,ko,0\r\n", 0, 1},
+        ParseCase{"garbage_lines",
+                  std::string(HEADER) + "hello\r\n\x01\xff\xfe,,,\r\n" + ROW + "\r\n;;;;\r\n", 1,
+                  3},
+        ParseCase{"blank_lines_are_not_counted",
+                  std::string(HEADER) + "\r\n   \r\n,,,,\r\n" + ROW + "\r\n\r\n", 1, 0},
+        ParseCase{"unclosed_quote_keeps_the_rows_after_it",
+                  std::string(HEADER) + "velno,\"stopped,2026-11-02T09:00:00\r\n" + ROW + "\r\n" +
+                      ROW + "\r\n",
+                  2, 1},
+        ParseCase{"text_after_a_closing_quote",
+                  std::string(HEADER) + "velno,\"stopped\"x,2026-11-02T09:00:00,x,300,ko,0,8,4\r\n",
+                  0, 1},
+        ParseCase{"impossible_date",
+                  std::string(HEADER) + "velno,stopped,2026-02-30T09:00:00,x,300,ko,0,8,4\r\n", 0,
+                  1},
+        ParseCase{"negative_count",
+                  std::string(HEADER) + "velno,stopped,2026-11-02T09:00:00,x,300,ko,0,-8,4\r\n", 0,
+                  1},
+        ParseCase{"huge_count",
+                  std::string(HEADER) +
+                      "velno,stopped,2026-11-02T09:00:00,x,300,ko,0,99999999999999999999999,4\r\n",
+                  0, 1},
+        ParseCase{"duration_not_a_number",
+                  std::string(HEADER) + "velno,stopped,2026-11-02T09:00:00,x,long,ko,0,8,4\r\n", 0,
+                  1},
+        ParseCase{"spreadsheet_date_and_numbers",
+                  std::string(HEADER) + "velno,stopped,2026/11/02 9:05,x,300.0,ko,0,8.0,4\r\n", 1,
+                  0},
+        ParseCase{
+            "markup_in_fields",
+            std::string(HEADER) +
+                "<script>,</script><b>,2026-11-02T09:00:00,x,300,ko,0,8,4,0,0,<script>alert(1)</"
+                "script>\r\n",
+            1, 0},
+        ParseCase{"second_header_in_another_order",
+                  std::string(HEADER) + ROW +
+                      "\r\nstarted_at,game,correct_actions,wrong_actions\r\n" +
+                      "2026-11-05T09:00:00,velno,3,2\r\n",
+                  2, 0}),
+    [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+
+TEST(ReportParse, ReadsTheFieldsOfSpreadsheetRows) {
+    const ParsedSessions parsed = parse_sessions_csv(
+        "\xEF\xBB\xBF"
+        "started_at,game,correct_actions,wrong_actions,duration_seconds,status\n"
+        "2026-11-02 9:05,velno,8,4,-3,\"completed\"\n");
+    ASSERT_EQ(parsed.rows.size(), 1u);
+    const SessionRow& row = parsed.rows[0];
+    EXPECT_EQ(format_iso(row.started_at), "2026-11-02T09:05:00");
+    EXPECT_EQ(row.correct, 8);
+    EXPECT_EQ(row.wrong, 4);
+    EXPECT_EQ(row.duration_seconds, 0);  // a clock set back counts as no time
+    EXPECT_EQ(row.status, "completed");
+    EXPECT_EQ(row.line, 2u);
+}
+
+TEST(ReportParse, LineNumbersCountLineBreaksInsideQuotes) {
+    const ParsedSessions parsed = parse_sessions_csv(
+        std::string(HEADER) + "velno,\"a\nb\",2026-11-02T09:00:00,x,1,ko,0,1,1\r\nbad\r\n" + ROW +
+        "\r\n");
+    ASSERT_EQ(parsed.rows.size(), 2u);
+    EXPECT_EQ(parsed.rows[1].line, 5u);
+    EXPECT_EQ(parsed.skipped_lines, std::vector<std::size_t>{4});
+}
+
+// ---------------------------------------------------------------------------
+// Korean forms and levels
+
+TEST(ReportForms, DatesDurationsAndLevels) {
+    EXPECT_EQ(korean_date({2026, 12, 14, 10, 0, 0, 0}), "2026년 12월 14일 (월)");
+    EXPECT_EQ(korean_date({2024, 2, 29, 0, 0, 0, 0}), "2024년 2월 29일 (목)");
+    EXPECT_EQ(korean_date({2027, 1, 3, 0, 0, 0, 0}), "2027년 1월 3일 (일)");
+    EXPECT_EQ(clock_time({2026, 12, 14, 9, 5, 59, 0}), "09:05");
+
+    const std::pair<long long, const char*> durations[] = {
+        {-5, "0초"},         {0, "0초"},          {45, "45초"},
+        {60, "1분"},         {750, "12분 30초"},  {3600, "1시간"},
+        {3900, "1시간 5분"}, {3959, "1시간 5분"}, {90061, "25시간 1분"}};
+    for (const auto& [seconds, text] : durations)
+        EXPECT_EQ(korean_duration(seconds), text) << seconds;
+
+    const std::pair<long long, int> levels[] = {{0, 0}, {1, 1},   {5, 1},    {6, 2},
+                                                {7, 2}, {99, 20}, {100, 20}, {150, 20}};
+    for (const auto& [picks, level] : levels) EXPECT_EQ(level_reached(picks), level) << picks;
+}
+
+// ---------------------------------------------------------------------------
+// Report text: nothing from the file is ever markup or code
+
+TEST(ReportText, JsonEscapesMarkupFromTheFile) {
+    const std::string text = std::string(HEADER) +
+                             "velno,\"</script><script>alert('x')</script> & "
+                             "<!--\",2026-11-02T09:00:00,x,300,ko,0,8,4\r\n";
+    const std::string json = report_json({summarize("a<b>&.csv", parse_sessions_csv(text))},
+                                         {2026, 12, 14, 10, 30, 0, 0});
+    EXPECT_EQ(json.find_first_of("<>&"), std::string::npos);
+    EXPECT_NE(json.find("\\u003c/script\\u003e\\u003cscript\\u003ealert('x')"), std::string::npos);
+    EXPECT_NE(json.find("\"name\": \"a\\u003cb\\u003e\\u0026.csv\""), std::string::npos);
+    for (char c : json) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+}
+
+TEST(ReportText, PageHoldsOnlyItsOwnScripts) {
+    const ReportAssets assets{"body { color: black } /* </style> */",
+                              {"var a = '</script><!--';", "render();"}};
+    const std::string json = report_json(
+        {summarize("x.csv",
+                   parse_sessions_csv(std::string(HEADER) +
+                                      "velno,</script>,2026-11-02T09:00:00,x,1,ko,0,1,1\r\n"))},
+        {2026, 12, 14, 0, 0, 0, 0});
+    const std::string html = report_html(json, assets);
+
+    std::size_t opened = 0;
+    for (std::size_t at = html.find("<script"); at != std::string::npos;
+         at = html.find("<script", at + 1))
+        ++opened;
+    std::size_t closed = 0;
+    for (std::size_t at = html.find("</script"); at != std::string::npos;
+         at = html.find("</script", at + 1))
+        ++closed;
+    EXPECT_EQ(opened, 3u);  // the data and the two scripts
+    EXPECT_EQ(closed, 3u);
+    EXPECT_EQ(html.find("</style>"), html.rfind("</style>"));
+    EXPECT_EQ(html.find("<!--"), std::string::npos);
+    EXPECT_NE(html.find("var a = '<\\/script><\\!--';"), std::string::npos);
+    EXPECT_NE(html.find("default-src 'none'"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// Command line and files
+
+TEST(ReportCommandLine, OptionsAndMistakes) {
+    EXPECT_TRUE(std::holds_alternative<PlayCommand>(parse_command_line({})));
+
+    const Command plain = parse_command_line({"--report"});
+    ASSERT_TRUE(std::holds_alternative<ReportCommand>(plain));
+    EXPECT_TRUE(std::get<ReportCommand>(plain).files.empty());
+    EXPECT_FALSE(std::get<ReportCommand>(plain).output);
+    EXPECT_FALSE(std::get<ReportCommand>(plain).open);
+
+    const Command full =
+        parse_command_line({"--report", "a.csv", "-o", "out.html", "b.csv", "--open"});
+    ASSERT_TRUE(std::holds_alternative<ReportCommand>(full));
+    const auto& report = std::get<ReportCommand>(full);
+    EXPECT_EQ(report.files, (std::vector<fs::path>{"a.csv", "b.csv"}));
+    EXPECT_EQ(report.output, fs::path("out.html"));
+    EXPECT_TRUE(report.open);
+
+    for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--bogus"},
+                                                  {"a.csv"},
+                                                  {"--report", "-o"},
+                                                  {"--report", "--bogus"},
+                                                  {"--report", "-o", "a.html", "-o", "b.html"}}) {
+        const Command command = parse_command_line(wrong);
+        ASSERT_TRUE(std::holds_alternative<CommandError>(command)) << wrong.back();
+        const std::string& message = std::get<CommandError>(command).message;
+        EXPECT_FALSE(message.empty());
+        EXPECT_EQ(message.find('\n'), std::string::npos);
+    }
+}
+
+class ReportFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              (std::string("tirrow_report_test_") +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "assets" / "report");
+        for (const char* name : {"report.css", "d3.min.js", "plot.umd.min.js", "report.js"}) {
+            std::ofstream(dir / "assets" / "report" / name) << "/* " << name << " */";
+        }
+        set_resource_base_dir(dir);
+    }
+    void TearDown() override {
+        set_resource_base_dir(std::nullopt);
+        fs::remove_all(dir);
+    }
+    static std::string read(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    fs::path dir;
+};
+
+TEST_F(ReportFiles, OneSectionPerFileNamedByTheFile) {
+    std::ofstream(dir / "김영희.csv", std::ios::binary) << fixture();
+    std::ofstream(dir / "second.csv", std::ios::binary) << HEADER << ROW << "\r\n";
+    ReportCommand command;
+    command.files = {dir / "김영희.csv", dir / "second.csv"};
+    const fs::path written = write_report(command, dir / "unused.csv", {2026, 12, 14, 10, 0, 0, 0});
+
+    EXPECT_EQ(written, dir / "report.html");
+    const std::string html = read(written);
+    EXPECT_NE(html.find("\"name\": \"\\uae40\\uc601\\ud76c.csv\""), std::string::npos);
+    EXPECT_NE(html.find("\"name\": \"second.csv\""), std::string::npos);
+    EXPECT_NE(html.find("/* plot.umd.min.js */"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / ".report.html.new"));
+}
+
+TEST_F(ReportFiles, DefaultFileMissingGivesAnEmptyReportBesideIt) {
+    const fs::path written = write_report(
+        ReportCommand{}, dir / "session_logs" / "never_played.csv", {2026, 12, 14, 10, 0, 0, 0});
+    EXPECT_EQ(written, dir / "session_logs" / "report.html");
+    EXPECT_NE(read(written).find("\"games\": []"), std::string::npos);
+
+    ReportCommand chosen;
+    chosen.output = dir / "chosen.html";
+    EXPECT_EQ(write_report(chosen, dir / "session_logs" / "never_played.csv", {}),
+              dir / "chosen.html");
+    EXPECT_TRUE(fs::exists(dir / "chosen.html"));
+}
+
+TEST_F(ReportFiles, UnreadableFileOrMissingAssetIsNamed) {
+    ReportCommand command;
+    command.files = {dir / "missing.csv"};
+    try {
+        write_report(command, dir / "unused.csv", {});
+        FAIL() << "a missing file was read";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("missing.csv"), std::string::npos);
+    }
+
+    std::ofstream(dir / "ok.csv") << HEADER;
+    fs::remove(dir / "assets" / "report" / "plot.umd.min.js");
+    command.files = {dir / "ok.csv"};
+    try {
+        write_report(command, dir / "unused.csv", {});
+        FAIL() << "a report was written without its chart library";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("plot.umd.min.js"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace tirrow

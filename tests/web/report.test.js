@@ -1,0 +1,267 @@
+// report.test.js: the progress report in Chromium. The desktop program's
+// `tirrow --report` writes the page from hand-checkable sessions files; the
+// real web build shows the report of the games just played.
+//
+// Skipped when there is no desktop program (TIRROW_DESKTOP_BUILD, by default
+// build-test/) or no web build.
+'use strict';
+
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { after, before, describe, test } = require('node:test');
+
+const { REPO, launchBrowser, useWebBuild } = require('./harness');
+
+const DESKTOP_BUILD = path.resolve(process.env.TIRROW_DESKTOP_BUILD || path.join(REPO, 'build-test'));
+const PROGRAM = path.join(DESKTOP_BUILD, 'tirrow');
+const HEADER = 'game,status,started_at,ended_at,duration_seconds,language,levels_cleared,' +
+  'correct_actions,wrong_actions,hints_used,restarts,score\r\n';
+const GAME = 'velno_45_visual_discrimination';
+
+// Four games over four weeks, one completed, one line of garbage (line 4):
+//   Mon 2 Nov  8 right 4 wrong  5 min      Wed 4 Nov 18 right 2 wrong 10 min
+//   Tue 10 Nov 90 right 10 wrong 25.5 min (completed)   Tue 24 Nov 4 right 1 wrong 1.5 min
+const FIXTURE = HEADER +
+  `${GAME},stopped,2026-11-02T09:00:00,2026-11-02T09:05:00,300,ko,0,8,4,0,0,8\r\n` +
+  `${GAME},stopped,2026-11-04T10:00:00,2026-11-04T10:10:00,600,ko,0,18,2,0,0,18\r\n` +
+  'this is not a row\r\n' +
+  `${GAME},completed,2026-11-10T15:30:00,2026-11-10T15:55:30,1530,ko,0,90,10,0,0,90\r\n` +
+  `${GAME},stopped,2026-11-24T08:15:00,2026-11-24T08:16:30,90,ko,0,4,1,0,0,4\r\n`;
+
+// Three games a week for three months, as a player who trains regularly leaves them.
+function monthsOfPlay() {
+  let text = HEADER;
+  for (let day = 0; day < 91; day += 2) {
+    if (day % 7 === 6) continue;
+    const date = new Date(Date.UTC(2026, 8, 7 + day, 10, 0, 0)).toISOString().slice(0, 19);
+    const picks = 20 + (day % 5) * 20;
+    const correct = Math.floor(picks * (0.6 + day / 300));
+    text += `${GAME},${picks === 100 ? 'completed' : 'stopped'},${date},${date},${300 + day * 7},ko,0,${correct},${picks - correct},0,0,${correct}\r\n`;
+  }
+  return text;
+}
+
+const MARKUP = [
+  '<script>window.__ran = 1</script>',
+  '</script><script>window.__ran = 2</script>',
+  '<img src=x onerror="window.__ran = 3">',
+  '"<b>bold</b>, & <!-- comment -->"',
+];
+
+function markupFile() {
+  let text = HEADER;
+  MARKUP.forEach((status, i) => {
+    const field = status.startsWith('"') ? status : `"${status.replace(/"/g, '""')}"`;
+    text += `${GAME},${field},2026-11-0${i + 2}T09:00:00,x,60,ko,0,3,2,0,0,<script>window.__ran = 9</script>\r\n`;
+  });
+  return text;
+}
+
+// Pages of a PDF that Chromium printed.
+const pdfPages = (bytes) => (bytes.toString('latin1').match(/\/Type\s*\/Page[^s]/g) || []).length;
+
+const built = fs.existsSync(PROGRAM);
+
+describe('the report that tirrow --report writes', { skip: built ? false : `no desktop program at ${PROGRAM}` }, () => {
+  let dir;
+  let browser;
+
+  before(async () => {
+    dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tirrow-report-'));
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  });
+
+  // Writes the files, runs the program and opens its page; fails the test on
+  // any script error or any request beyond the page itself.
+  async function report(files, options = {}) {
+    const paths = Object.entries(files).map(([name, text]) => {
+      const file = path.join(dir, name);
+      fs.writeFileSync(file, text);
+      return file;
+    });
+    const out = path.join(dir, `report-${Object.keys(files).length}-${Date.now()}.html`);
+    const printed = execFileSync(PROGRAM, ['--report', ...paths, '-o', out], { encoding: 'utf8' });
+    assert.equal(printed.trim(), out, 'the program prints the path it wrote');
+    const page = await browser.newPage({ viewport: options.viewport || { width: 1200, height: 900 } });
+    const problems = [];
+    page.on('pageerror', (error) => problems.push(String(error)));
+    page.on('request', (request) => {
+      if (request.url() !== 'file://' + out) problems.push('request ' + request.url());
+    });
+    await page.goto('file://' + out);
+    await page.waitForSelector('[data-report-ready="true"]');
+    page.problems = problems;
+    return page;
+  }
+
+  const texts = (page, selector) => page.$$eval(selector, (nodes) => nodes.map((n) => n.textContent));
+
+  test('summary, charts and table carry the fixture\'s figures', async () => {
+    const page = await report({ 'sessions.csv': FIXTURE });
+    const summary = await page.$$eval('.summary-item', (items) =>
+      items.map((item) => [item.querySelector('dt').textContent, item.querySelector('dd').textContent]));
+    assert.deepEqual(summary, [
+      ['게임 횟수', '4회'],
+      ['끝까지 마친 게임', '1회'],
+      ['모두 합한 시간', '42분'],
+      ['연습한 날', '4일'],
+      ['처음 한 날', '2026년 11월 2일 (월)'],
+      ['마지막으로 한 날', '2026년 11월 24일 (화)'],
+      ['정답률의 변화', '처음 2게임 81% → 최근 2게임 90% (9%p 높아졌습니다)'],
+    ]);
+    assert.deepEqual(await texts(page, '.skipped'), ['읽을 수 없는 줄 1개는 건너뛰었습니다 (줄 4).']);
+
+    const charts = await page.$$('figure.chart');
+    assert.equal(charts.length, 3);
+    const titles = async (chart) => (await chart.$$eval('svg title', (t) => t.map((n) => n.textContent))).sort();
+    assert.deepEqual(await titles(charts[0]), [
+      '11월 10일 15:30: 정답률 90%', '11월 24일 08:15: 정답률 80%', '11월 2일 09:00: 정답률 67%', '11월 4일 10:00: 정답률 90%',
+    ]);
+    assert.deepEqual(await titles(charts[1]), [
+      '11월 10일 15:30: 20단계까지 (끝까지 마침)', '11월 24일 08:15: 1단계까지', '11월 2일 09:00: 3단계까지', '11월 4일 10:00: 4단계까지',
+    ]);
+    assert.deepEqual(await titles(charts[2]), ['11월 16일 주: 0분', '11월 23일 주: 2분', '11월 2일 주: 15분', '11월 9일 주: 26분']);
+    // The completed game is a different shape, not only another colour: one
+    // triangle (a path) in each of the first two charts, three open circles.
+    for (const chart of charts.slice(0, 2)) {
+      assert.equal(await chart.$$eval('svg g[aria-label="dot"] circle', (c) => c.length), 3);
+      assert.equal(await chart.$$eval('svg g[aria-label="dot"] path', (p) => p.length), 1);
+    }
+
+    const rows = await page.$$eval('table.games tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
+    assert.deepEqual(rows, [
+      ['2026년 11월 24일 (화)', '08:15', '1분 30초', '중간에 멈춤', '4 / 1', '80%', '1단계'],
+      ['2026년 11월 10일 (화)', '15:30', '25분 30초', '끝까지 마침', '90 / 10', '90%', '20단계'],
+      ['2026년 11월 4일 (수)', '10:00', '10분', '중간에 멈춤', '18 / 2', '90%', '4단계'],
+      ['2026년 11월 2일 (월)', '09:00', '5분', '중간에 멈춤', '8 / 4', '67%', '3단계'],
+    ]);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('printed on A4: summary and charts on one page, the games on the next', async () => {
+    for (const [name, text] of [['sessions.csv', FIXTURE], ['three-months.csv', monthsOfPlay()]]) {
+      const page = await report({ [name]: text });
+      const pdf = await page.pdf({ format: 'A4', printBackground: true });
+      assert.equal(pdfPages(pdf), 2, `${name} prints on two pages`);
+      await page.close();
+    }
+  });
+
+  test('markup in fields and file names is shown as text and never runs', async () => {
+    const page = await report({ 'player <img src=x onerror=window.__ran=4>.csv': markupFile(), 'player two.csv': FIXTURE });
+    assert.equal(await page.evaluate(() => window.__ran), undefined);
+    assert.equal(await page.$$eval('img, b, main script', (n) => n.length), 0);
+    // One section per file, headed by the file name.
+    assert.deepEqual(await texts(page, '.report-section > h2'), ['player <img src=x onerror=window.__ran=4>.csv', 'player two.csv']);
+    const statuses = await page.$$eval('.report-section:first-of-type table.games tbody tr',
+      (trs) => trs.map((tr) => tr.cells[3].textContent));
+    assert.deepEqual(statuses.slice().reverse(), [
+      '<script>window.__ran = 1</script>',
+      '</script><script>window.__ran = 2</script>',
+      '<img src=x onerror="window.__ran = 3">',
+      '<b>bold</b>, & <!-- comment -->',
+    ]);
+    const pdf = await page.pdf({ format: 'A4' });
+    assert.equal(pdfPages(pdf), 4, 'each file starts a new page');
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('a file of 100,000 rows with garbage shows every good row', async () => {
+    const good = [];
+    for (let i = 0; i < 100000; i++) {
+      const at = new Date(Date.UTC(2020, 0, 1) + i * 1800000).toISOString().slice(0, 19);
+      good.push(`${GAME},stopped,${at},${at},60,ko,0,4,1,0,0,4\r\n`);
+    }
+    const text = '\ufeff' + HEADER + good.slice(0, 50000).join('') + '"garbage\r\n\r\n,,,\r\nnonsense\r\n' + good.slice(50000).join('');
+    const page = await report({ 'big.csv': text });
+    await page.waitForSelector('.table-block[data-all-rows="true"]', { timeout: 60000 });
+    assert.equal(await page.$$eval('table.games tbody tr', (trs) => trs.length), 100000);
+    assert.deepEqual(await texts(page, '.skipped'), ['읽을 수 없는 줄 2개는 건너뛰었습니다 (줄 50002, 50005).']);
+    assert.equal(await page.$eval('.summary-item dd', (dd) => dd.textContent), '100000회');
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+});
+
+// ---------------------------------------------------------------------------
+// The web build's "기록 보기"
+// ---------------------------------------------------------------------------
+
+const web = useWebBuild();
+
+const lastState = (page) => page.evaluate(() => JSON.parse(window.__tirrowTest.states.at(-1)));
+
+async function waitForState(page, predicate, what) {
+  const deadline = Date.now() + 10000;
+  for (;;) {
+    const state = await lastState(page);
+    if (predicate(state)) return state;
+    if (Date.now() > deadline) assert.fail(`timed out waiting for ${what}: ${JSON.stringify(state)}`);
+    await page.waitForTimeout(50);
+  }
+}
+
+// One pick on the 4-cell board of level 1, right or wrong as asked.
+async function pick(page, right) {
+  const odd = await page.evaluate(() => window.Module._tirrow_current_odd_cell());
+  const cell = right ? odd : (odd + 1) % 4;
+  const rect = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  const x = 140 + (cell % 3) * 391 + 188;
+  const y = 235 + Math.floor(cell / 3) * 307 + 146;
+  await page.mouse.click(rect.left + (x * rect.width) / 1440, rect.top + (y * rect.height) / 900);
+  await waitForState(page, (s) => s.toastText !== '', 'the toast');
+  await waitForState(page, (s) => s.toastText === '', 'the end of the toast');
+}
+
+describe('기록 보기 in the web build', { skip: web.skip }, () => {
+  test('shows the games just played, prints, and goes back to the title screen', async () => {
+    const page = await web.gamePage({ width: 1200, height: 800 });
+    await page.click('#start-button');
+    await waitForState(page, (s) => s.hudVisible, 'the first question');
+    for (const right of [true, true, false, true, false]) await pick(page, right);
+    await waitForState(page, (s) => s.modalVisible, 'the level-complete dialog');
+    await page.click('#dialog-secondary');  // 메인으로: the game's row is written
+    await waitForState(page, (s) => s.menuVisible, 'the menu');
+
+    await page.click('#report-button');
+    await page.waitForSelector('#report-root[data-report-ready="true"]');
+    const rows = await page.$$eval('#report-root table.games tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
+    assert.equal(rows.length, 1);
+    assert.deepEqual(rows[0].slice(3), ['중간에 멈춤', '3 / 2', '60%', '1단계']);
+    assert.equal(await page.$eval('.summary-item dd', (dd) => dd.textContent), '1회');
+    assert.equal(await page.$$eval('#report-root figure.chart svg', (s) => s.length), 3);
+
+    const pdf = await page.pdf({ format: 'A4' });
+    assert.equal(pdfPages(pdf), 2, 'the report alone is printed');
+
+    // Escape leaves the report; the game under it never saw the key.
+    await page.keyboard.press('Escape');
+    assert.equal(await page.isHidden('#report-view'), true);
+    assert.equal((await lastState(page)).menuVisible, true);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'report-button');
+
+    // By keyboard: Enter on the focused button opens it, 돌아가기 closes it,
+    // and no game starts behind it.
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#report-root[data-report-ready="true"]');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'report-back');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.isHidden('#report-view'), true);
+    await page.waitForTimeout(300);
+    assert.equal((await lastState(page)).menuVisible, true);
+    assert.deepEqual(page.scriptErrors.map(String), []);
+    await page.context().close();
+  });
+});
