@@ -361,6 +361,20 @@ std::string file_name(const std::filesystem::path& path) {
     return std::string(utf8.begin(), utf8.end());
 }
 
+// The bytes of a regular file; "" for anything else or on any failure.
+std::string read_file_text(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        return {};
+    }
+    try {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 std::string make_instance_id() {
     std::random_device device;
     char text[48];
@@ -719,16 +733,11 @@ int SessionLogger::recover_open_games() {
                 continue;
             }
             if (name.ends_with(RECORD_SUFFIX)) {
-                std::ifstream in(file, std::ios::binary);
-                std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-                if (const auto row = open_game_row(text, game_key)) {
+                if (const auto row = open_game_row(read_file_text(file), game_key)) {
                     // A program killed after writing the row but before removing the
                     // record already has it in the file: the row is whole and unique
                     // (its start and end to the second), so it is looked for.
-                    std::ifstream sessions(file_path(), std::ios::binary);
-                    const std::string written((std::istreambuf_iterator<char>(sessions)),
-                                              std::istreambuf_iterator<char>());
-                    if (written.find("\n" + *row) == std::string::npos) {
+                    if (read_file_text(file_path()).find("\n" + *row) == std::string::npos) {
                         append_session_rows(file_path(), *row);
                         ++appended;
                     }
