@@ -375,6 +375,27 @@ std::string read_file_text(const std::filesystem::path& file) {
     }
 }
 
+long long sessions_file_size(const std::filesystem::path& file) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    return error ? 0 : static_cast<long long>(size);
+}
+
+// Whether the row stands in the file at or after the offset, as a whole line.
+bool row_written_since(const std::filesystem::path& file, std::string_view row, long long offset) {
+    const std::string text = read_file_text(file);
+    if (offset > static_cast<long long>(text.size())) {
+        return false;
+    }
+    for (std::size_t at = text.find(row, static_cast<std::size_t>(offset)); at != std::string::npos;
+         at = text.find(row, at + 1)) {
+        if (at == 0 || text[at - 1] == '\n') {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string make_instance_id() {
     std::random_device device;
     char text[48];
@@ -557,7 +578,7 @@ void SessionLogger::finish(std::string_view status) {
         return;
     }
     const std::string row = build_row(status);
-    seal_record(row);
+    seal_record(row, sessions_file_size(file_path()));
     append_session_rows(file_path(), row);
     if (record_saved_) {
         remove_record(open_game_record());
@@ -570,7 +591,7 @@ std::optional<std::string> SessionLogger::take_row(std::string_view status) {
         return std::nullopt;
     }
     std::string row = build_row(status);
-    seal_record(row);
+    seal_record(row, sessions_file_size(file_path()));
     if (record_saved_) {
         unwritten_records_.push_back(open_game_record());
     }
@@ -625,11 +646,28 @@ void SessionLogger::close() {
 //                                 names the format, then the row, ended by CR LF
 // A record whose program's lock can be taken belongs to a program that is gone.
 
-std::optional<std::string> open_game_row(std::string_view record_text, std::string_view game_key) {
-    if (!record_text.starts_with(RECORD_MAGIC)) {
+std::optional<OpenGameRecord> parse_open_game_record(std::string_view text,
+                                                     std::string_view game_key) {
+    if (!text.starts_with(RECORD_MAGIC)) {
         return std::nullopt;
     }
-    const std::string row(record_text.substr(RECORD_MAGIC.size()));
+    text.remove_prefix(RECORD_MAGIC.size());
+    const std::size_t line_end = text.find("\r\n");
+    if (line_end == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string state(text.substr(0, line_end));
+    const std::string row(text.substr(line_end + 2));
+
+    OpenGameRecord record;
+    static const std::regex written("written from ([0-9]{1,18})");
+    std::smatch from;
+    if (std::regex_match(state, from, written)) {
+        record.written_from = std::stoll(from[1].str());
+    } else if (state != "open") {
+        return std::nullopt;
+    }
+
     const std::string prefix = std::string(game_key) + ",";
     if (game_key.empty() || !row.starts_with(prefix)) {
         return std::nullopt;
@@ -644,7 +682,14 @@ std::optional<std::string> open_game_row(std::string_view record_text, std::stri
                           fields)) {
         return std::nullopt;
     }
-    return row;
+    record.row = row;
+    return record;
+}
+
+std::string open_game_record_text(const OpenGameRecord& record) {
+    const std::string state =
+        record.written_from ? "written from " + std::to_string(*record.written_from) : "open";
+    return std::string(RECORD_MAGIC) + state + "\r\n" + record.row;
 }
 
 std::string SessionLogger::record_prefix() const { return "." + game_key + ".open-"; }
@@ -672,19 +717,21 @@ void SessionLogger::save_open_game() {
             throw SessionFileError(log_dir, "the open game's lock could not be taken");
         }
     }
-    replace_file_durably(open_game_record(), std::string(RECORD_MAGIC) + build_row("stopped"));
+    replace_file_durably(open_game_record(), open_game_record_text({build_row("stopped"), {}}));
     record_saved_ = true;
 }
 
-void SessionLogger::seal_record(const std::string& row) {
+void SessionLogger::seal_record(const std::string& row, long long written_from) {
     if (!record_saved_) {
         return;
     }
     try {
-        replace_file_durably(open_game_record(), std::string(RECORD_MAGIC) + row);
+        replace_file_durably(open_game_record(), open_game_record_text({row, written_from}));
     } catch (const SessionFileError&) {
-        // The record still holds the game up to its last pick; losing the
-        // final status is better than losing the row.
+        // A record that cannot say its row is being written must not outlive
+        // the row: without it a crash can lose the game, never write it twice.
+        remove_record(open_game_record());
+        record_saved_ = false;
     }
 }
 
@@ -733,14 +780,13 @@ int SessionLogger::recover_open_games() {
                 continue;
             }
             if (name.ends_with(RECORD_SUFFIX)) {
-                if (const auto row = open_game_row(read_file_text(file), game_key)) {
-                    // A program killed after writing the row but before removing the
-                    // record already has it in the file: the row is whole and unique
-                    // (its start and end to the second), so it is looked for.
-                    if (read_file_text(file_path()).find("\n" + *row) == std::string::npos) {
-                        append_session_rows(file_path(), *row);
-                        ++appended;
-                    }
+                const auto record = parse_open_game_record(read_file_text(file), game_key);
+                // A program killed after writing the row but before removing the
+                // record has the row in the file already, after where it noted.
+                if (record && !(record->written_from &&
+                                row_written_since(file_path(), record->row, *record->written_from))) {
+                    append_session_rows(file_path(), record->row);
+                    ++appended;
                 }
             }
             // A record made whole into a row, one that was never whole, and a

@@ -72,9 +72,18 @@ public:
 // disk when it returns.
 void append_session_rows(const std::filesystem::path& file, std::string_view rows);
 
-// The row held by an open game's record, or nothing when the text is not a
-// whole, well-formed record of that game (cut short, garbage, another game's).
-std::optional<std::string> open_game_row(std::string_view record_text, std::string_view game_key);
+// What an open game's record holds: the game's row, and, once the row is being
+// written, the size the sessions file had before it (the row can only be found
+// from there on, so an equal row of another game earlier in the file is no match).
+struct OpenGameRecord {
+    std::string row;
+    std::optional<long long> written_from;
+};
+// The record in a record file's text, or nothing when the text is not a whole,
+// well-formed record of that game (cut short, garbage, another game's).
+std::optional<OpenGameRecord> parse_open_game_record(std::string_view text,
+                                                     std::string_view game_key);
+std::string open_game_record_text(const OpenGameRecord& record);
 
 // Holds the lock that tells other programs this one is alive; released when the
 // program ends in any way. Owned by the logger once it has saved a record.
@@ -134,7 +143,7 @@ private:
     void close();
     // Puts the final row in the record, when the session has one, before the
     // row is written, so a program killed in between never writes the game twice.
-    void seal_record(const std::string& row);
+    void seal_record(const std::string& row, long long written_from);
     void remove_record(const std::filesystem::path& record);
     std::string record_prefix() const;
 
