@@ -88,6 +88,27 @@ TEST_F(GameTest, ADirectoryWhereTheFileShouldBeIsReportedAndTheRowKept) {
     EXPECT_EQ(rows[0][1], "stopped");
 }
 
+TEST_F(GameTest, ARowStillUnwrittenWhenTheProgramEndsIsWrittenAtTheNextStart) {
+    // Until the program ends the sessions file cannot be written; the game's
+    // record can, and keeps the finished game with its final status.
+    const auto file = sessions_file();
+    std::filesystem::create_directories(file);
+    ::testing::internal::CaptureStderr();
+    play_one_pick_and_leave(*game);
+    game.reset();
+    ::testing::internal::GetCapturedStderr();
+
+    std::filesystem::remove(file);
+    game = make_game({1440, 900});
+    const auto rows = session_rows(sessions_file());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1], "stopped");
+    EXPECT_EQ(rows[0][7], "1");
+    game.reset();
+    game = make_game({1440, 900});
+    EXPECT_EQ(session_rows(sessions_file()).size(), 1u) << "written once";
+}
+
 #ifndef _WIN32
 namespace {
 
