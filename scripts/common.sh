@@ -26,3 +26,6 @@ ensure_packages() {
 DESKTOP_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfontconfig-dev)
 
 jobs_count() { nproc 2>/dev/null || echo 2; }
+
+# The game's version, from the one place it is set (CMakeLists.txt).
+project_version() { sed -n 's/^project(tirrow VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt; }
