@@ -3,6 +3,7 @@
 // Desktop: the engine's own paced loop (run). Web: the browser's frame
 // callback runs one frame at a time and hands control back after each.
 #include <algorithm>
+#include <cstddef>
 #include <iostream>
 #include <memory>
 
@@ -71,6 +72,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tirrow_current_odd_cell() {
     const auto state = web_loop.game->state;
     if (!trial || (state != tirrow::GameState::playing && state != tirrow::GameState::feedback)) return -1;
     return trial->odd_index;
+}
+
+// For the page: the face compiled into the game, so that the page shows its own
+// Hangul on a machine without a Korean font and without a second download.
+extern "C" EMSCRIPTEN_KEEPALIVE const unsigned char* tirrow_embedded_font_data() {
+    return tirrow::embedded_font_data().data();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE std::size_t tirrow_embedded_font_size() {
+    return tirrow::embedded_font_data().size();
 }
 
 int main() {
