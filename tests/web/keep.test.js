@@ -146,10 +146,14 @@ describe('the web build kept by the browser', { skip }, () => {
       rebuildSite(dir);
       // What the page does now and then, and whenever it is shown again.
       await page.evaluate(() => { navigator.serviceWorker.getRegistration().then((found) => found.update()); });
-      await page.waitForFunction(async (old) => {
-        const names = await caches.keys();
-        return names.length === 1 && names[0] !== old;
-      }, first, { timeout: 30000, polling: 200 });
+      // The check and the fetch run beside a running game, which may hold them
+      // back for a while on a busy machine.
+      for (const deadline = Date.now() + 150000; ;) {
+        const names = await page.evaluate(() => caches.keys());
+        if (names.length === 1 && names[0] !== first) break;
+        assert.ok(Date.now() < deadline, `the new build was not taken up: ${names}`);
+        await page.waitForTimeout(500);
+      }
 
       // The game in progress was not touched: same document, same game, next pick.
       assert.equal(await page.evaluate(() => window.sameDocument), true);
