@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <regex>
 #include <system_error>
 #include <utility>
 
@@ -646,6 +645,66 @@ void SessionLogger::close() {
 //                                 names the format, then the row, ended by CR LF
 // A record whose program's lock can be taken belongs to a program that is gone.
 
+namespace {
+
+bool is_digits(std::string_view text, std::size_t least, std::size_t most) {
+    return text.size() >= least && text.size() <= most &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool is_count(std::string_view text) {
+    if (text.starts_with('-')) {
+        text.remove_prefix(1);
+    }
+    return is_digits(text, 1, 18);
+}
+
+// YYYY-MM-DDTHH:MM:SS
+bool is_time(std::string_view text) {
+    constexpr std::string_view shape = "0000-00-00T00:00:00";
+    if (text.size() != shape.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        if (shape[i] == '0' ? !(text[i] >= '0' && text[i] <= '9') : text[i] != shape[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool is_word(std::string_view text, std::string_view extra) {
+    return !text.empty() && text.size() <= 32 && std::all_of(text.begin(), text.end(), [&](char c) {
+        return (c >= 'a' && c <= 'z') || c == '_' || extra.find(c) != std::string_view::npos;
+    });
+}
+
+// Exactly the twelve fields this logger writes for the game, each in the form
+// it writes it, and one CR LF.
+bool is_logger_row(std::string_view row, std::string_view game_key) {
+    if (!row.ends_with("\r\n")) {
+        return false;
+    }
+    row.remove_suffix(2);
+    std::vector<std::string_view> fields;
+    for (std::size_t at = 0;;) {
+        const std::size_t comma = row.find(',', at);
+        fields.push_back(row.substr(at, comma == std::string_view::npos ? comma : comma - at));
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        at = comma + 1;
+    }
+    if (fields.size() != SESSION_COLUMNS.size() || fields[0] != game_key || !is_word(fields[1], "") ||
+        !is_time(fields[2]) || !is_time(fields[3]) || !is_count(fields[4]) ||
+        !is_word(fields[5], "ABCDEFGHIJKLMNOPQRSTUVWXYZ-")) {
+        return false;
+    }
+    return std::all_of(fields.begin() + 6, fields.end(), is_count);
+}
+
+}  // namespace
+
 std::optional<OpenGameRecord> parse_open_game_record(std::string_view text,
                                                      std::string_view game_key) {
     if (!text.starts_with(RECORD_MAGIC)) {
@@ -656,33 +715,20 @@ std::optional<OpenGameRecord> parse_open_game_record(std::string_view text,
     if (line_end == std::string_view::npos) {
         return std::nullopt;
     }
-    const std::string state(text.substr(0, line_end));
-    const std::string row(text.substr(line_end + 2));
+    const std::string_view state = text.substr(0, line_end);
+    const std::string_view row = text.substr(line_end + 2);
 
     OpenGameRecord record;
-    static const std::regex written("written from ([0-9]{1,18})");
-    std::smatch from;
-    if (std::regex_match(state, from, written)) {
-        record.written_from = std::stoll(from[1].str());
+    constexpr std::string_view written = "written from ";
+    if (state.starts_with(written) && is_digits(state.substr(written.size()), 1, 18)) {
+        record.written_from = std::stoll(std::string(state.substr(written.size())));
     } else if (state != "open") {
         return std::nullopt;
     }
-
-    const std::string prefix = std::string(game_key) + ",";
-    if (game_key.empty() || !row.starts_with(prefix)) {
+    if (game_key.empty() || !is_logger_row(row, game_key)) {
         return std::nullopt;
     }
-    // Exactly the fields this logger writes, each as it writes them, and one CR LF.
-    static const std::regex fields(
-        "[a-z_]{1,32},"
-        "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2},"
-        "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2},"
-        "-?[0-9]{1,18},[A-Za-z_-]{1,16}(,-?[0-9]{1,18}){6}\r\n");
-    if (!std::regex_match(row.begin() + static_cast<std::ptrdiff_t>(prefix.size()), row.end(),
-                          fields)) {
-        return std::nullopt;
-    }
-    record.row = row;
+    record.row = std::string(row);
     return record;
 }
 
