@@ -438,6 +438,8 @@ const TIRROW_SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessi
     started = true;
     const now = document.activeElement;
     if (!now || now === document.body) canvas.focus({ preventScroll: true });
+    // Reading the face takes the page a good part of a frame: after the first one.
+    setTimeout(addGameFace, 0);
     // Registered only now, so keeping the site never slows the first start.
     if ('serviceWorker' in navigator && window.isSecureContext) {
       navigator.serviceWorker.register('sw.js').then((found) => {
@@ -483,7 +485,6 @@ const TIRROW_SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessi
   window.Module = Object.assign(window.Module || {}, {
     canvas,
     onAbort: loadingFailed,
-    onRuntimeInitialized: addGameFace,
   });
 
   measure();

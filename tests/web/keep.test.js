@@ -319,6 +319,7 @@ describe('the web build kept by the browser', { skip }, () => {
       const requests = [];
       context.on('request', (request) => requests.push(new URL(request.url()).pathname));
       const page = await startedPage(context, web.server.url);
+      await page.waitForFunction(() => [...document.fonts].some((f) => f.family === 'Tirrow Hangul'));
       await page.evaluate(() => document.fonts.ready);
       const session = await context.newCDPSession(page);
       await session.send('DOM.enable');
