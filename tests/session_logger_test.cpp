@@ -665,10 +665,12 @@ TEST_F(SessionLoggerTest, ARecordLeftByAProgramThatIsGoneBecomesItsRowOnce) {
 TEST_F(SessionLoggerTest, ARecordWhoseRowIsAlreadyWrittenIsNotWrittenAgain) {
     // A program killed between writing its row and removing its record: the
     // record says where the file ended before the row went in.
-    const std::string row = "velno_45_visual_discrimination,stopped,2025-03-14T10:00:00,"
-                            "2025-03-14T10:00:00,0,ko,0,1,0,0,0,1\r\n";
-    const std::string other = "velno_45_visual_discrimination,stopped,2025-03-14T09:00:00,"
-                              "2025-03-14T09:00:05,5,ko,0,1,0,0,0,1\r\n";
+    const std::string row =
+        "velno_45_visual_discrimination,stopped,2025-03-14T10:00:00,"
+        "2025-03-14T10:00:00,0,ko,0,1,0,0,0,1\r\n";
+    const std::string other =
+        "velno_45_visual_discrimination,stopped,2025-03-14T09:00:00,"
+        "2025-03-14T09:00:05,5,ko,0,1,0,0,0,1\r\n";
     const auto from = [](std::size_t offset) {
         return std::string(RECORD_MAGIC) + "written from " + std::to_string(offset) + "\r\n";
     };
@@ -680,8 +682,8 @@ TEST_F(SessionLoggerTest, ARecordWhoseRowIsAlreadyWrittenIsNotWrittenAgain) {
     };
     const std::string head = std::string(HEADER);
     const Case cases[] = {
-        {"the row where the record said, another after it", head + row + other, from(head.size()) + row,
-         false},
+        {"the row where the record said, another after it", head + row + other,
+         from(head.size()) + row, false},
         {"the row later than the record said", head + other + row, from(head.size()) + row, false},
         // Two quick games of one second with the same counts give equal rows.
         {"an equal row of an earlier game", head + row, from(head.size() + row.size()) + row, true},
@@ -695,14 +697,16 @@ TEST_F(SessionLoggerTest, ARecordWhoseRowIsAlreadyWrittenIsNotWrittenAgain) {
         write_bytes(dead_program_record(log_dir), c.record);
         if (!c.before.empty()) write_bytes(logger.file_path(), c.before);
         EXPECT_EQ(logger.recover_open_games(), c.written_again ? 1 : 0);
-        EXPECT_EQ(sessions_file(), (c.before.empty() ? head : c.before) + (c.written_again ? row : ""));
+        EXPECT_EQ(sessions_file(),
+                  (c.before.empty() ? head : c.before) + (c.written_again ? row : ""));
         EXPECT_TRUE(hidden_files(log_dir).empty());
     }
 }
 
 TEST_F(SessionLoggerTest, ARecordThatIsNotWholeGivesNoRowAndNoFailure) {
-    const std::string row = "velno_45_visual_discrimination,stopped,2025-03-14T10:00:00,"
-                            "2025-03-14T10:00:09,9,ko,0,2,0,0,0,2\r\n";
+    const std::string row =
+        "velno_45_visual_discrimination,stopped,2025-03-14T10:00:00,"
+        "2025-03-14T10:00:09,9,ko,0,2,0,0,0,2\r\n";
     const std::string whole = OPEN + row;
     const auto parsed = parse_open_game_record(whole, GAME);
     ASSERT_TRUE(parsed);
@@ -729,13 +733,11 @@ TEST_F(SessionLoggerTest, ARecordThatIsNotWholeGivesNoRowAndNoFailure) {
         {"another game's row", OPEN + "velno_12_memory" + row.substr(30)},
         {"two rows", whole + row},
         {"a field too many", OPEN + row.substr(0, row.size() - 2) + ",7\r\n"},
-        {"a count that is not a number", OPEN +
-                                             "velno_45_visual_discrimination,stopped,"
-                                             "2025-03-14T10:00:00,2025-03-14T10:00:09,9,ko,0,x,"
-                                             "0,0,0,2\r\n"},
-        {"a quoted field", OPEN +
-                               "velno_45_visual_discrimination,\"stopped\",2025-03-14T10:00:00,"
-                               "2025-03-14T10:00:09,9,ko,0,2,0,0,0,2\r\n"},
+        {"a count that is not a number", OPEN + "velno_45_visual_discrimination,stopped,"
+                                                "2025-03-14T10:00:00,2025-03-14T10:00:09,9,ko,0,x,"
+                                                "0,0,0,2\r\n"},
+        {"a quoted field", OPEN + "velno_45_visual_discrimination,\"stopped\",2025-03-14T10:00:00,"
+                                  "2025-03-14T10:00:09,9,ko,0,2,0,0,0,2\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -760,8 +762,9 @@ TEST_F(SessionLoggerTest, ARecordThatIsNotWholeGivesNoRowAndNoFailure) {
 }
 
 TEST_F(SessionLoggerTest, ARecordThatCannotBeWrittenYetIsKeptForTheNextStart) {
-    const std::string row = "velno_45_visual_discrimination,stopped,2025-03-14T10:00:00,"
-                            "2025-03-14T10:00:09,9,ko,0,2,0,0,0,2\r\n";
+    const std::string row =
+        "velno_45_visual_discrimination,stopped,2025-03-14T10:00:00,"
+        "2025-03-14T10:00:09,9,ko,0,2,0,0,0,2\r\n";
     const fs::path record = dead_program_record(log_dir);
     write_bytes(record, OPEN + row);
     auto logger = make_logger();

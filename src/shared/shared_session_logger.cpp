@@ -107,7 +107,9 @@ int process_id() {
     return _getpid();
 }
 
-void flush_to_disk(FileHandle handle) { _commit(handle); }
+void flush_to_disk(FileHandle handle) {
+    _commit(handle);
+}
 
 FileHandle open_for_rewrite(const std::filesystem::path& file) {
     return _wopen(file.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
@@ -695,9 +697,9 @@ bool is_logger_row(std::string_view row, std::string_view game_key) {
         }
         at = comma + 1;
     }
-    if (fields.size() != SESSION_COLUMNS.size() || fields[0] != game_key || !is_word(fields[1], "") ||
-        !is_time(fields[2]) || !is_time(fields[3]) || !is_count(fields[4]) ||
-        !is_word(fields[5], "ABCDEFGHIJKLMNOPQRSTUVWXYZ-")) {
+    if (fields.size() != SESSION_COLUMNS.size() || fields[0] != game_key ||
+        !is_word(fields[1], "") || !is_time(fields[2]) || !is_time(fields[3]) ||
+        !is_count(fields[4]) || !is_word(fields[5], "ABCDEFGHIJKLMNOPQRSTUVWXYZ-")) {
         return false;
     }
     return std::all_of(fields.begin() + 6, fields.end(), is_count);
@@ -738,7 +740,9 @@ std::string open_game_record_text(const OpenGameRecord& record) {
     return std::string(RECORD_MAGIC) + state + "\r\n" + record.row;
 }
 
-std::string SessionLogger::record_prefix() const { return "." + game_key + ".open-"; }
+std::string SessionLogger::record_prefix() const {
+    return "." + game_key + ".open-";
+}
 
 std::filesystem::path SessionLogger::open_game_record() const {
     return log_dir / (record_prefix() + instance_id_ + "-" + std::to_string(session_number_) +
@@ -757,8 +761,8 @@ void SessionLogger::save_open_game() {
     if (!instance_lock_) {
         std::error_code ignored;
         std::filesystem::create_directories(log_dir, ignored);
-        instance_lock_ =
-            InstanceLock::try_take(log_dir / (record_prefix() + instance_id_ + std::string(LOCK_SUFFIX)));
+        instance_lock_ = InstanceLock::try_take(
+            log_dir / (record_prefix() + instance_id_ + std::string(LOCK_SUFFIX)));
         if (!instance_lock_) {
             throw SessionFileError(log_dir, "the open game's lock could not be taken");
         }
@@ -811,7 +815,8 @@ int SessionLogger::recover_open_games() {
 
     int appended = 0;
     for (auto& [id, files] : left) {
-        const auto lock = InstanceLock::try_take(log_dir / (prefix + id + std::string(LOCK_SUFFIX)));
+        const auto lock =
+            InstanceLock::try_take(log_dir / (prefix + id + std::string(LOCK_SUFFIX)));
         if (!lock) {
             continue;  // that program is still running
         }
@@ -829,8 +834,8 @@ int SessionLogger::recover_open_games() {
                 const auto record = parse_open_game_record(read_file_text(file), game_key);
                 // A program killed after writing the row but before removing the
                 // record has the row in the file already, after where it noted.
-                if (record && !(record->written_from &&
-                                row_written_since(file_path(), record->row, *record->written_from))) {
+                if (record && !(record->written_from && row_written_since(file_path(), record->row,
+                                                                          *record->written_from))) {
                     append_session_rows(file_path(), record->row);
                     ++appended;
                 }

@@ -278,7 +278,8 @@ private:
             if (game_ && game_->session_logger.active) {
                 settle_reading();
                 const bool complete = game_->state == GameState::game_complete;
-                reading_while_open_ = ClosedSession{game_->total_found, game_->total_misses, complete};
+                reading_while_open_ =
+                    ClosedSession{game_->total_found, game_->total_misses, complete};
             } else {
                 settle_reading();
                 ++opened_;
