@@ -179,12 +179,15 @@ describe('the web build kept by the browser', { skip }, () => {
       await startGame(page);
       await pick(page, true);
       await pick(page, false);
+      assert.equal(await page.evaluate(() => window.__tirrowTest.persistAsked), 0, 'no row yet to keep');
       await page.close();
 
       const next = await startedPage(context, web.server.url);
       const rows = await sessionRows(next);
       assert.equal(rows.length, 1);
       assert.deepEqual([rows[0][1], rows[0][7], rows[0][8], rows[0][11]], ['stopped', '1', '1', '1']);
+      // With a first row there, the page asks the browser to keep its storage, once.
+      await next.waitForFunction(() => window.__tirrowTest.persistAsked === 1, null, { timeout: 5000 });
       // The start after that adds nothing.
       await next.reload();
       await next.waitForFunction(() => window.__tirrowTest && window.__tirrowTest.setStateCalls >= 1);
