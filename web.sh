@@ -60,15 +60,12 @@ if [ "$(cat build-web/.web-libs 2>/dev/null)" != "$prefix $werror" ]; then
 fi
 
 say "Building the web game (about 2 minutes the first time, seconds after that)"
-cmake --build build-web --target tirrow_web -j "$(jobs_count)" || fail "the web build failed"
+cmake --build build-web --target tirrow_web_site -j "$(jobs_count)" || fail "the web build failed"
 
 say "Download size of build-web/ (raw and gzip bytes)"
-for f in build-web/index.html build-web/page.css build-web/page.js build-web/index.js \
-  build-web/index.wasm build-web/index.data; do
-  if [ -f "$f" ]; then
-    printf '  %-12s %9d %9d\n' "${f#build-web/}" "$(wc -c <"$f")" "$(gzip -9c "$f" | wc -c)"
-  fi
-done
+while read -r f; do
+  printf '  %-28s %9d %9d\n' "$f" "$(wc -c <"build-web/$f")" "$(gzip -9c "build-web/$f" | wc -c)"
+done <build-web/site_files.txt
 
 [ "$serve" = 1 ] || exit 0
 

@@ -8,18 +8,24 @@ set -euo pipefail
 dir=${1:-"$(cd "$(dirname "$0")/.." && pwd)/build-web"}
 [ -f "$dir/index.wasm" ] || { echo "no web build in $dir (run ./web.sh --build-only)" >&2; exit 1; }
 
-printf '%-12s %12s %12s\n' file bytes gzip
+printf '%-30s %12s %12s\n' file bytes gzip
 json=""
 total_raw=0
 total_gzip=0
-for name in index.wasm index.js index.data index.html page.js page.css; do
+# Every file of the site, as the build lists it (the service worker fetches them all).
+if [ -f "$dir/site_files.txt" ]; then
+  names=$(cat "$dir/site_files.txt")
+else
+  names="index.wasm index.js index.data index.html page.js page.css"
+fi
+for name in $names; do
   [ -f "$dir/$name" ] || continue
   raw=$(stat -c %s "$dir/$name")
   gzipped=$(gzip -9 -c "$dir/$name" | wc -c)
   total_raw=$((total_raw + raw))
   total_gzip=$((total_gzip + gzipped))
-  printf '%-12s %12d %12d\n' "$name" "$raw" "$gzipped"
+  printf '%-30s %12d %12d\n' "$name" "$raw" "$gzipped"
   json="$json\"$name\":{\"bytes\":$raw,\"gzip\":$gzipped},"
 done
-printf '%-12s %12d %12d\n' total "$total_raw" "$total_gzip"
+printf '%-30s %12d %12d\n' total "$total_raw" "$total_gzip"
 echo "{${json}\"total\":{\"bytes\":$total_raw,\"gzip\":$total_gzip}}"

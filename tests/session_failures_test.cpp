@@ -89,6 +89,27 @@ TEST_F(GameTest, ADirectoryWhereTheFileShouldBeIsReportedAndTheRowKept) {
     EXPECT_EQ(rows[0][1], "stopped");
 }
 
+TEST_F(GameTest, ARowStillUnwrittenWhenTheProgramEndsIsWrittenAtTheNextStart) {
+    // Until the program ends the sessions file cannot be written; the game's
+    // record can, and keeps the finished game with its final status.
+    const auto file = sessions_file();
+    std::filesystem::create_directories(file);
+    ::testing::internal::CaptureStderr();
+    play_one_pick_and_leave(*game);
+    game.reset();
+    ::testing::internal::GetCapturedStderr();
+
+    std::filesystem::remove(file);
+    game = make_game({1440, 900});
+    const auto rows = session_rows(sessions_file());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1], "stopped");
+    EXPECT_EQ(rows[0][7], "1");
+    game.reset();
+    game = make_game({1440, 900});
+    EXPECT_EQ(session_rows(sessions_file()).size(), 1u) << "written once";
+}
+
 #ifndef _WIN32
 using tirrow::testing::run_without_root;
 
@@ -172,57 +193,123 @@ TEST_F(GameTest, AReadOnlySessionsFolderIsReportedAndPlayGoesOn) {
                                  std::filesystem::perm_options::add);
 }
 
-TEST_F(GameTest, KilledDuringPlayLosesAtMostTheOpenSession) {
+namespace {
+
+// Runs `play` in a child process with a game of its own on the test's sessions
+// folder; the child tells the test over a pipe each number it reaches and is
+// killed with SIGKILL once `until` says so. Returns the last number told.
+using Play = std::function<void(Game&, const std::function<void(std::int32_t)>& tell)>;
+
+std::int32_t run_and_kill(const std::filesystem::path& log_dir, unsigned seed, const Play& play,
+                          const std::function<bool(std::int32_t)>& until,
+                          std::chrono::microseconds linger = {}) {
+    int report[2];
+    if (::pipe(report) != 0) return -1;
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(report[0]);
+        set_installed_fonts_enabled(false);
+        EngineSeams seams;
+        seams.log_dir = log_dir;
+        seams.random = LevelManager::Random{seed};
+        Game game(Settings::for_screen({1100, 740}), seams);
+        play(game, [&](std::int32_t told) {
+            if (::write(report[1], &told, sizeof told) != sizeof told) ::_exit(3);
+        });
+        for (;;) ::pause();
+    }
+    ::close(report[1]);
+    std::int32_t told = 0;
+    while (!until(told) && ::read(report[0], &told, sizeof told) == sizeof told) {
+    }
+    std::this_thread::sleep_for(linger);
+    EXPECT_EQ(::kill(pid, SIGKILL), 0);
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run ended by itself";
+    for (std::int32_t later; ::read(report[0], &later, sizeof later) == sizeof later;) told = later;
+    ::close(report[0]);
+    return told;
+}
+
+// Presses a key in a game of a child process and runs one frame.
+void press(Game& game, SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    SDL_PushEvent(&e);
+    game.frame();
+}
+
+}  // namespace
+
+TEST_F(GameTest, AProgramKilledAfterTwoPicksLeavesItsStoppedRowAtTheNextStart) {
+    game.reset();
+    SDL_Quit();
+    run_and_kill(
+        log_dir, 5,
+        [](Game& game, const auto& tell) {
+            press(game, SDLK_SPACE);  // a new game
+            game._handle_cell(game.level_manager.get_current_trial()->odd_index);
+            for (int i = 0; i < FEEDBACK_DURATION; ++i) game.frame();
+            const int odd = game.level_manager.get_current_trial()->odd_index;
+            game._handle_cell(odd == 0 ? 1 : 0);
+            tell(2);
+        },
+        [](std::int32_t told) { return told == 2; });
+    EXPECT_FALSE(std::filesystem::exists(log_dir / "velno_45_visual_discrimination_sessions.csv"));
+
+    // The next start, before anything is played.
+    game = make_game({1440, 900});
+    const auto rows = session_rows(sessions_file());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1], "stopped");
+    EXPECT_EQ(rows[0][7], "1") << "correct";
+    EXPECT_EQ(rows[0][8], "1") << "wrong";
+    EXPECT_EQ(rows[0][11], "1") << "score";
+    EXPECT_GE(rows[0][3], rows[0][2]) << "ended no earlier than it started";
+
+    // Written once: neither this program's end nor the one after adds it again.
+    game.reset();
+    game = make_game({1440, 900});
+    EXPECT_EQ(session_rows(sessions_file()).size(), 1u);
+}
+
+TEST_F(GameTest, KilledDuringPlayAgainAndAgainNoGameIsLost) {
     // The game runs in a child process that is killed with SIGKILL at a random
     // moment, again and again, all runs sharing one sessions file. Each run
-    // plays short games (start, one pick, Escape) so that rows are written all
-    // the time, and tells the test over a pipe how many it has closed.
+    // plays short games (start, one pick, Escape), telling the test how many
+    // games it has started, so that rows and records are written all the time.
     game.reset();
     SDL_Quit();
     std::mt19937 random(20250314);
     long long least = 0, most = 0;  // rows the file must hold, and may hold
     for (int run = 0; run < 12; ++run) {
-        int report[2];
-        ASSERT_EQ(::pipe(report), 0);
-        std::fflush(stdout);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(report[0]);
-            set_installed_fonts_enabled(false);
-            EngineSeams seams;
-            seams.log_dir = log_dir;
-            seams.random = LevelManager::Random{static_cast<unsigned>(run)};
-            game = std::make_unique<Game>(Settings::for_screen({1100, 740}), seams);
-            for (std::int32_t closed = 1;; ++closed) {
-                key(SDLK_SPACE);
-                step();
-                key(SDLK_SPACE);
-                step();
-                key(SDLK_ESCAPE);
-                step();
-                if (::write(report[1], &closed, sizeof closed) != sizeof closed) ::_exit(3);
-            }
-        }
-        ::close(report[1]);
         const std::int32_t wait_for = std::uniform_int_distribution<std::int32_t>(1, 30)(random);
-        std::int32_t closed = 0;
-        while (closed < wait_for && ::read(report[0], &closed, sizeof closed) == sizeof closed) {
-        }
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 20000)(random)));
-        ASSERT_EQ(::kill(pid, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the run ended by itself";
-        for (std::int32_t later; ::read(report[0], &later, sizeof later) == sizeof later;)
-            closed = later;
-        ::close(report[0]);
-        least += closed;
-        most += closed + 1;  // a row written just before the kill, not yet told
+        const auto linger =
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 20000)(random));
+        const std::int32_t started = run_and_kill(
+            log_dir, static_cast<unsigned>(run),
+            [](Game& game, const auto& tell) {
+                for (std::int32_t started = 1;; ++started) {
+                    press(game, SDLK_SPACE);
+                    tell(started);
+                    press(game, SDLK_SPACE);
+                    press(game, SDLK_ESCAPE);
+                }
+            },
+            [&](std::int32_t told) { return told >= wait_for; }, linger);
+        // Every game told as started has its row, closed or cut off; one more
+        // may have started before the kill without being told.
+        least += started;
+        most += started + 1;
     }
+    // The start after the last kill writes what that run left open.
+    game = make_game({1100, 740});
+    game.reset();
 
-    // Every row whole and well formed, one header, and no closed session lost.
+    // Every row whole and well formed, one header, and no game lost.
     const std::string text =
         tirrow::testing::read_file(log_dir / "velno_45_visual_discrimination_sessions.csv");
     ASSERT_TRUE(text.ends_with("\r\n"));
@@ -242,11 +329,12 @@ TEST_F(GameTest, KilledDuringPlayLosesAtMostTheOpenSession) {
     }
     EXPECT_GE(rows, least);
     EXPECT_LE(rows, most);
-    // Beside it at most a hidden temporary file, from a kill in the instant the
-    // file was being created.
+    // Nothing is left beside it but, at most, a hidden temporary file from a
+    // kill in the instant the file was being created.
     for (const auto& entry : std::filesystem::directory_iterator(log_dir)) {
         const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(name == "velno_45_visual_discrimination_sessions.csv" || name.starts_with("."))
+        EXPECT_TRUE(name == "velno_45_visual_discrimination_sessions.csv" ||
+                    (name.starts_with(".") && name.ends_with(".new")))
             << name;
     }
 }

@@ -600,6 +600,207 @@ TEST_F(AppendingProcesses, ADiskThatFillsMidRowLeavesNoHalfRow) {
 #endif
 
 // ---------------------------------------------------------------------------
+// The open game's record
+
+constexpr std::string_view RECORD_MAGIC = "tirrow open game 1\r\n";
+const std::string OPEN = std::string(RECORD_MAGIC) + "open\r\n";
+
+// Files the logger keeps beside the sessions file, by name.
+std::set<std::string> hidden_files(const fs::path& dir) {
+    std::set<std::string> names;
+    if (!fs::is_directory(dir)) return names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".")) names.insert(name);
+    }
+    return names;
+}
+
+// The record a program that is gone left behind, as a file of its own.
+fs::path dead_program_record(const fs::path& dir, int session = 1) {
+    fs::create_directories(dir);
+    return dir / (".velno_45_visual_discrimination.open-999x00c0ffee-" + std::to_string(session) +
+                  ".game");
+}
+
+TEST_F(SessionLoggerTest, TheRecordHoldsTheRowUpToTheLastSaveUntilTheRowIsWritten) {
+    auto logger = make_logger();  // each reading one second after the last
+    logger.start();
+    logger.increment("correct_actions");
+    logger.set_metric("score", 1);
+    logger.save_open_game();
+    logger.increment("wrong_actions");
+    logger.save_open_game();
+    const fs::path record = logger.open_game_record();
+    EXPECT_EQ(read_bytes(record), OPEN +
+                                      "velno_45_visual_discrimination,stopped,2025-03-14T10:00:00,"
+                                      "2025-03-14T10:00:02,2,ko,0,1,1,0,0,1\r\n");
+    EXPECT_EQ(hidden_files(log_dir).size(), 2u) << "the record and this program's lock";
+
+    logger.finish("completed");
+    EXPECT_FALSE(fs::exists(record));
+    EXPECT_EQ(sessions_file(), std::string(HEADER) +
+                                   "velno_45_visual_discrimination,completed,2025-03-14T10:00:00,"
+                                   "2025-03-14T10:00:03,3,ko,0,1,1,0,0,1\r\n");
+
+    // A row the caller takes to write itself: the record holds it, final status
+    // and all, until the caller says it is written.
+    logger.start();
+    logger.save_open_game();
+    const fs::path second = logger.open_game_record();
+    EXPECT_NE(second, record);
+    const auto size_before = static_cast<long long>(fs::file_size(logger.file_path()));
+    const auto row = logger.take_row("completed");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(read_bytes(second), std::string(RECORD_MAGIC) + "written from " +
+                                      std::to_string(size_before) + "\r\n" + *row);
+    logger.rows_written();
+    EXPECT_FALSE(fs::exists(second));
+}
+
+TEST_F(SessionLoggerTest, ARecordLeftByAProgramThatIsGoneBecomesItsRowOnce) {
+    std::string saved;
+    {
+        auto before = make_logger();
+        before.start();
+        before.increment("correct_actions", 2);
+        before.set_metric("score", 2);
+        before.save_open_game();
+        saved = read_bytes(before.open_game_record()).substr(OPEN.size());
+
+        // While that program runs, its record is its own.
+        auto other = make_logger();
+        EXPECT_EQ(other.recover_open_games(), 0);
+        EXPECT_FALSE(fs::exists(other.file_path()));
+    }  // the program ends without closing its game, as a killed one does
+
+    auto next = make_logger();
+    EXPECT_EQ(next.recover_open_games(), 1);
+    EXPECT_EQ(sessions_file(), std::string(HEADER) + saved);
+    EXPECT_EQ(saved,
+              "velno_45_visual_discrimination,stopped,2025-03-14T10:00:00,2025-03-14T10:00:01,1,"
+              "ko,0,2,0,0,0,2\r\n");
+    EXPECT_TRUE(hidden_files(log_dir).empty()) << "record and lock are gone";
+    EXPECT_EQ(next.recover_open_games(), 0);
+    EXPECT_EQ(sessions_file(), std::string(HEADER) + saved);
+}
+
+TEST_F(SessionLoggerTest, ARecordWhoseRowIsAlreadyWrittenIsNotWrittenAgain) {
+    // A program killed between writing its row and removing its record: the
+    // record says where the file ended before the row went in.
+    const std::string row =
+        "velno_45_visual_discrimination,stopped,2025-03-14T10:00:00,"
+        "2025-03-14T10:00:00,0,ko,0,1,0,0,0,1\r\n";
+    const std::string other =
+        "velno_45_visual_discrimination,stopped,2025-03-14T09:00:00,"
+        "2025-03-14T09:00:05,5,ko,0,1,0,0,0,1\r\n";
+    const auto from = [](std::size_t offset) {
+        return std::string(RECORD_MAGIC) + "written from " + std::to_string(offset) + "\r\n";
+    };
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string record;
+        bool written_again;
+    };
+    const std::string head = std::string(HEADER);
+    const Case cases[] = {
+        {"the row where the record said, another after it", head + row + other,
+         from(head.size()) + row, false},
+        {"the row later than the record said", head + other + row, from(head.size()) + row, false},
+        // Two quick games of one second with the same counts give equal rows.
+        {"an equal row of an earlier game", head + row, from(head.size() + row.size()) + row, true},
+        {"an equal row, the record still open", head + row, OPEN + row, true},
+        {"the file gone since", "", from(head.size()) + row, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(log_dir);
+        auto logger = make_logger();
+        write_bytes(dead_program_record(log_dir), c.record);
+        if (!c.before.empty()) write_bytes(logger.file_path(), c.before);
+        EXPECT_EQ(logger.recover_open_games(), c.written_again ? 1 : 0);
+        EXPECT_EQ(sessions_file(),
+                  (c.before.empty() ? head : c.before) + (c.written_again ? row : ""));
+        EXPECT_TRUE(hidden_files(log_dir).empty());
+    }
+}
+
+TEST_F(SessionLoggerTest, ARecordThatIsNotWholeGivesNoRowAndNoFailure) {
+    const std::string row =
+        "velno_45_visual_discrimination,stopped,2025-03-14T10:00:00,"
+        "2025-03-14T10:00:09,9,ko,0,2,0,0,0,2\r\n";
+    const std::string whole = OPEN + row;
+    const auto parsed = parse_open_game_record(whole, GAME);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->row, row);
+    EXPECT_EQ(parsed->written_from, std::nullopt);
+
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"empty", ""},
+        {"cut in the first line", whole.substr(0, 7)},
+        {"only the first line", std::string(RECORD_MAGIC)},
+        {"no row", OPEN},
+        {"a state that is not known", std::string(RECORD_MAGIC) + "closed\r\n" + row},
+        {"an offset that is not a number", std::string(RECORD_MAGIC) + "written from x\r\n" + row},
+        {"cut inside the row", whole.substr(0, whole.size() - 20)},
+        {"cut before the line end", whole.substr(0, whole.size() - 2)},
+        {"cut between CR and LF", whole.substr(0, whole.size() - 1)},
+        {"zeros where a disk lost the data", std::string(whole.size(), '\0')},
+        {"garbage", "\x89PNG\r\n\x1a\n garbage, with commas,,,\r\n"},
+        {"no first line", row},
+        {"another game's row", OPEN + "velno_12_memory" + row.substr(30)},
+        {"two rows", whole + row},
+        {"a field too many", OPEN + row.substr(0, row.size() - 2) + ",7\r\n"},
+        {"a count that is not a number", OPEN + "velno_45_visual_discrimination,stopped,"
+                                                "2025-03-14T10:00:00,2025-03-14T10:00:09,9,ko,0,x,"
+                                                "0,0,0,2\r\n"},
+        {"a quoted field", OPEN + "velno_45_visual_discrimination,\"stopped\",2025-03-14T10:00:00,"
+                                  "2025-03-14T10:00:09,9,ko,0,2,0,0,0,2\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parse_open_game_record(c.text, GAME), std::nullopt);
+        fs::remove_all(log_dir);
+        write_bytes(dead_program_record(log_dir), c.text);
+        auto logger = make_logger();
+        EXPECT_EQ(logger.recover_open_games(), 0);
+        EXPECT_FALSE(fs::exists(logger.file_path())) << "no bogus row, no file";
+        EXPECT_TRUE(hidden_files(log_dir).empty()) << "the broken record is not kept";
+    }
+
+    // A whole record beside a broken one and a temporary file that a write left.
+    fs::remove_all(log_dir);
+    write_bytes(dead_program_record(log_dir, 1), whole.substr(0, 30));
+    write_bytes(dead_program_record(log_dir, 2), whole);
+    write_bytes(fs::path(dead_program_record(log_dir, 3)) += ".tmp", whole.substr(0, 50));
+    auto logger = make_logger();
+    EXPECT_EQ(logger.recover_open_games(), 1);
+    EXPECT_EQ(sessions_file(), std::string(HEADER) + row);
+    EXPECT_TRUE(hidden_files(log_dir).empty());
+}
+
+TEST_F(SessionLoggerTest, ARecordThatCannotBeWrittenYetIsKeptForTheNextStart) {
+    const std::string row =
+        "velno_45_visual_discrimination,stopped,2025-03-14T10:00:00,"
+        "2025-03-14T10:00:09,9,ko,0,2,0,0,0,2\r\n";
+    const fs::path record = dead_program_record(log_dir);
+    write_bytes(record, OPEN + row);
+    auto logger = make_logger();
+    fs::create_directory(logger.file_path());  // in the way of the sessions file
+    EXPECT_THROW(logger.recover_open_games(), SessionFileError);
+    EXPECT_TRUE(fs::exists(record));
+
+    fs::remove(logger.file_path());
+    EXPECT_EQ(logger.recover_open_games(), 1);
+    EXPECT_EQ(sessions_file(), std::string(HEADER) + row);
+}
+
+// ---------------------------------------------------------------------------
 // Where the file goes
 
 TEST_F(SessionLoggerTest, LogDirIsAbsoluteWithLinksResolved) {

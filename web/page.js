@@ -14,6 +14,17 @@
 // It publishes two globals of the window, both read by the game:
 //  [X] __tesselGameUi = { focusCanvas(), consumeAction(), setState(jsonText) }
 //  [X] __tesselCanvasMetrics = the canvas's placement and the latest pointer
+// Around the game it also:
+//  [X] moves the focus with Tab and Shift+Tab round the canvas and the shown
+//      buttons (inside an open dialog, round its buttons); the game's keys
+//      reach it only while the canvas has the focus, so Enter or Space on a
+//      button acts once, as that button
+//  [X] gives an opening dialog the focus and hands it back when it closes
+//  [X] shows its text in the face compiled into the game, for Hangul on a
+//      machine with no Korean font, without downloading it again
+//  [X] keeps the site for offline play (sw.js) and looks for a new build now and then
+//  [X] saves the game's files to the browser's storage when the page is hidden
+//      or closed, and asks the browser to keep them once there is a first row
 // Every payload text reaches the document through textContent only.
 
 // Where the game keeps its sessions file inside its virtual file system.
@@ -32,6 +43,10 @@ const TIRROW_SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessi
   const DOWNLOAD_RECHECK_MS = 2000;
 
   const LOADING_FAILED_TEXT = '게임을 불러오지 못했습니다. 페이지를 새로 고쳐 주세요.';
+  // How often a page left open asks whether a new build was put up.
+  const UPDATE_CHECK_MS = 30 * 60 * 1000;
+  // The family page.css names for the face the game carries.
+  const GAME_FACE = 'Tirrow Hangul';
 
   const byId = (id) => document.getElementById(id);
   const canvas = byId('canvas');
@@ -55,8 +70,10 @@ const TIRROW_SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessi
   const status = byId('status');
 
   const testHook = new URLSearchParams(window.location.search).get('test') === '1'
-    ? (window.__tirrowTest = { states: [], setStateCalls: 0 })
+    ? (window.__tirrowTest = { states: [], setStateCalls: 0, persistAsked: 0 })
     : null;
+
+  const shown = (element) => element.getClientRects().length > 0;
 
   // ---------------------------------------------------------------------------
   // Button presses, handed to the game one per frame
@@ -72,6 +89,45 @@ const TIRROW_SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessi
   for (const button of [byId('start-button'), dialogPrimary, dialogSecondary]) {
     button.addEventListener('click', pressButton);
   }
+
+  // ---------------------------------------------------------------------------
+  // Keyboard: the focus ring of the page
+  // ---------------------------------------------------------------------------
+
+  // The topmost modal dialog that is shown, if any.
+  function openDialog() {
+    const dialogs = [...document.querySelectorAll('[role="dialog"][aria-modal="true"]')].filter(shown);
+    return dialogs.length > 0 ? dialogs[dialogs.length - 1] : null;
+  }
+
+  // What Tab steps through, in page order: an open dialog's buttons, else the
+  // canvas and every shown button of the page.
+  function focusRing() {
+    const within = openDialog();
+    const focusable = [...(within || document).querySelectorAll(
+      'button, a[href], input, select, textarea, [tabindex]:not([tabindex="-1"])')]
+      .filter((element) => element !== canvas && !element.disabled && shown(element));
+    return within ? focusable : [canvas, ...focusable];
+  }
+
+  // Capture phase on the window: the game never sees Tab, and the focus goes
+  // round the page's ring, never off into an empty part of the page.
+  window.addEventListener('keydown', (event) => {
+    if (event.key !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey) return;
+    event.stopPropagation();
+    event.preventDefault();
+    const ring = focusRing();
+    if (ring.length === 0) return;
+    const at = ring.indexOf(document.activeElement);
+    const step = event.shiftKey ? -1 : 1;
+    const next = at < 0 ? (event.shiftKey ? ring.length - 1 : 0) : (at + step + ring.length) % ring.length;
+    ring[next].focus({ preventScroll: true });
+  }, true);
+
+  // A press beside the buttons leaves the focus where it was (on the canvas).
+  byId('shield').addEventListener('mousedown', (event) => {
+    if (!event.target.closest('button, a, input, select, textarea')) event.preventDefault();
+  });
 
   // ---------------------------------------------------------------------------
   // Canvas placement and the latest pointer position
@@ -194,9 +250,44 @@ const TIRROW_SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessi
     }
   }
 
-  function refreshDownload() {
-    downloadButton.hidden = !sessionsFileExists();
+  // The browser may clear a site's storage when space runs low, unless asked
+  // to keep it; asked once, when the first row is there to keep.
+  let persistenceAsked = false;
+  function askToKeepRecords() {
+    if (persistenceAsked) return;
+    persistenceAsked = true;
+    if (testHook) testHook.persistAsked += 1;
+    try {
+      const storage = navigator.storage;
+      if (storage && storage.persist) {
+        storage.persisted().then((kept) => kept || storage.persist()).catch(() => {});
+      }
+    } catch (e) {
+      // nothing to ask
+    }
   }
+
+  function refreshDownload() {
+    const exists = sessionsFileExists();
+    downloadButton.hidden = !exists;
+    if (exists) askToKeepRecords();
+  }
+
+  // The game saves its files to the browser's storage itself as it writes them;
+  // a page that is hidden or closed saves once more, in case one was under way.
+  function saveFiles() {
+    try {
+      const fs = fileSystem();
+      if (fs && fs.syncfs) fs.syncfs(false, () => {});
+    } catch (e) {
+      // no storage: the rows last for this visit
+    }
+  }
+  window.addEventListener('pagehide', saveFiles);
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') saveFiles();
+    else checkForUpdate();
+  });
 
   downloadButton.addEventListener('click', () => {
     let bytes = null;
@@ -349,6 +440,7 @@ const TIRROW_SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessi
     if (toast.textContent !== toastText) toast.textContent = toastText;
     toast.classList.toggle('shown', toastText !== '');
 
+    const wasOpen = !dialog.hidden;
     dialog.hidden = !state.modalVisible;
     dialogKicker.textContent = asText(state.modalKicker);
     dialogTitle.textContent = asText(state.modalTitle);
@@ -356,11 +448,42 @@ const TIRROW_SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessi
     dialogLines.replaceChildren(...lineElements(asLines(state.modalLines), 'li'));
     showButton(dialogPrimary, asText(state.primaryAction), asText(state.primaryLabel));
     showButton(dialogSecondary, asText(state.secondaryAction), asText(state.secondaryLabel));
+    if (state.modalVisible && !wasOpen) takeFocus();
+    if (!state.modalVisible && wasOpen) giveFocusBack();
 
     const blocking = Boolean(state.blockPointer);
     shield.classList.toggle('blocking', blocking);
     canvas.style.pointerEvents = blocking ? 'none' : 'auto';
   }
+
+  // An opening dialog takes the focus on its first button; closing, it hands
+  // the focus back to where it was (the canvas, as a rule). When one of its
+  // buttons acted, the game has already given the canvas the focus.
+  let focusBefore = null;
+  function takeFocus() {
+    focusBefore = document.activeElement;
+    const first = [dialogPrimary, dialogSecondary].find((button) => !button.hidden);
+    if (first) first.focus({ preventScroll: true });
+  }
+  function giveFocusBack() {
+    const now = document.activeElement;
+    if (now && now !== document.body && !dialog.contains(now)) return;
+    const back = focusBefore && focusBefore !== document.body && focusBefore.isConnected && shown(focusBefore)
+      ? focusBefore : canvas;
+    back.focus({ preventScroll: true });
+    focusBefore = null;
+  }
+
+  // Esc leaves a dialog whose one button goes to the menu (the guide), as the
+  // game's own Esc does from the canvas.
+  dialog.addEventListener('keydown', (event) => {
+    if (event.key !== 'Escape') return;
+    const buttons = [dialogPrimary, dialogSecondary].filter((button) => !button.hidden);
+    if (buttons.length === 1 && buttons[0].dataset.action === 'menu') {
+      event.preventDefault();
+      buttons[0].click();
+    }
+  });
 
   // ---------------------------------------------------------------------------
   // The object the game calls
@@ -385,8 +508,53 @@ const TIRROW_SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessi
       } catch (e) {
         // keep the last good state
       }
+      if (!started) gameStarted();
     },
   };
+
+  // ---------------------------------------------------------------------------
+  // Once the game runs: keys to the canvas, the site kept for offline play
+  // ---------------------------------------------------------------------------
+
+  let started = false;
+  let registration = null;
+
+  function gameStarted() {
+    started = true;
+    const now = document.activeElement;
+    if (!now || now === document.body) canvas.focus({ preventScroll: true });
+    // Reading the face takes the page a good part of a frame: after the first one.
+    setTimeout(addGameFace, 0);
+    // Registered only now, so keeping the site never slows the first start.
+    if ('serviceWorker' in navigator && window.isSecureContext) {
+      navigator.serviceWorker.register('sw.js').then((found) => {
+        registration = found;
+      }).catch(() => {});
+      setInterval(checkForUpdate, UPDATE_CHECK_MS);
+    }
+  }
+
+  // A new build found is fetched in the background and used from the next load;
+  // the game running now is left alone.
+  function checkForUpdate() {
+    if (registration) registration.update().catch(() => {});
+  }
+
+  // The face the game draws with, handed to the page straight out of the
+  // game's memory: no second download.
+  function addGameFace() {
+    try {
+      const game = window.Module;
+      const at = game._tirrow_embedded_font_data();
+      const size = game._tirrow_embedded_font_size();
+      const heap = game.HEAPU8 || new Uint8Array(game.wasmMemory.buffer);
+      const face = new FontFace(GAME_FACE, heap.slice(at, at + size).buffer);
+      document.fonts.add(face);
+      face.load().catch(() => {});
+    } catch (e) {
+      // the page keeps the faces the machine has
+    }
+  }
 
   // ---------------------------------------------------------------------------
   // Loading the game

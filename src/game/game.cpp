@@ -39,6 +39,7 @@ void Game::_handle_cell(int cell_index) {
         _set_feedback("wrong", COLORS.ERROR);
     }
     pending_advance = true;
+    _save_open_game();
     state = GameState::feedback;
 }
 

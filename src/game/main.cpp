@@ -3,6 +3,7 @@
 // Desktop: the engine's own paced loop (run). Web: the browser's frame
 // callback runs one frame at a time and hands control back after each.
 #include <algorithm>
+#include <cstddef>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -98,6 +99,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_report_json() {
         tirrow::summarize(file.filename().string(), tirrow::parse_sessions_csv(text));
     json = tirrow::report_json({section}, tirrow::read_system_clock().wall);
     return json.c_str();
+}
+
+// For the page: the face compiled into the game, so that the page shows its own
+// Hangul on a machine without a Korean font and without a second download.
+extern "C" EMSCRIPTEN_KEEPALIVE const unsigned char* tirrow_embedded_font_data() {
+    return tirrow::embedded_font_data().data();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE std::size_t tirrow_embedded_font_size() {
+    return tirrow::embedded_font_data().size();
 }
 
 int main() {

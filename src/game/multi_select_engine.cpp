@@ -269,6 +269,13 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
     screen_ops = ui_renderer.get();
     update = [this] { engine_update(); };
     draw = [this] { engine_draw(); };
+
+    // A game that an earlier run left open (killed, crashed, a power cut) gets its row now.
+    try {
+        if (session_logger.recover_open_games() > 0) persist_written_files();
+    } catch (const std::exception& failure) {
+        _report_session_failure(failure);
+    }
 }
 
 MultiSelectGame::~MultiSelectGame() = default;
@@ -308,6 +315,18 @@ void MultiSelectGame::_ensure_session_started() {
         session_logger.open(language_manager.get_current_language());
     }
     session_active = true;
+    _save_open_game();
+}
+
+void MultiSelectGame::_save_open_game() {
+    if (!session_active) return;
+    try {
+        session_logger.save_open_game();
+    } catch (const std::exception&) {
+        // Not kept this time; the row is still written when the game closes.
+        return;
+    }
+    persist_written_files();
 }
 
 void MultiSelectGame::_finish_session(std::string_view status) {
@@ -327,6 +346,7 @@ bool MultiSelectGame::flush_unsaved_rows() {
         std::filesystem::create_directories(session_logger.log_dir);
         append_session_rows(session_logger.file_path(), rows);
         unsaved_rows_.clear();
+        session_logger.rows_written();
         persist_written_files();
         return true;
     } catch (const std::exception& failure) {

@@ -193,6 +193,9 @@ public:
 
     void _ensure_session_started();
     void _finish_session(std::string_view status);
+    // Keeps the open game's counts on the disk, so a game cut off is not lost;
+    // the game calls it after each pick it counted.
+    void _save_open_game();
     void start_level(int level_index);
     void _prepare_trial();
     void _set_feedback(std::string_view text_key, Color color);

@@ -223,6 +223,11 @@ void setup_sdl_environment() {
     // Overwrite off: a value the user set, even an empty one, stays.
     setenv("SDL_AUDIODRIVER", "pulseaudio", 0);
 #endif
+#ifdef __EMSCRIPTEN__
+    // Keys reach the game only while its canvas has the focus; the page's
+    // buttons keep theirs, so Tab, Space and Enter on a button are the page's.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+#endif
 }
 
 void persist_written_files() {

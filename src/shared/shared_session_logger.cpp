@@ -1,8 +1,12 @@
 #include "shared_session_logger.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <system_error>
 #include <utility>
 
@@ -102,6 +106,35 @@ void cut_back_to(FileHandle handle, long long size) {
 int process_id() {
     return _getpid();
 }
+
+void flush_to_disk(FileHandle handle) {
+    _commit(handle);
+}
+
+FileHandle open_for_rewrite(const std::filesystem::path& file) {
+    return _wopen(file.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+FileHandle open_lock_file(const std::filesystem::path& file) {
+    return _wopen(file.c_str(), _O_RDWR | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+bool try_lock_file(FileHandle handle) {
+    OVERLAPPED whole{};
+    return LockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(handle)),
+                      LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                      &whole) != 0;
+}
+
+// Windows keeps a rename durable with the file's own flush.
+void sync_folder(const std::filesystem::path&) {}
+
+// An open file cannot be removed here: close first.
+void release_lock_file(FileHandle handle, const std::filesystem::path& file) {
+    _close(handle);
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+}
 #else
 using FileHandle = int;
 
@@ -152,6 +185,58 @@ void cut_back_to(FileHandle handle, long long size) {
 int process_id() {
     return static_cast<int>(::getpid());
 }
+
+void flush_to_disk(FileHandle handle) {
+    const int ignored = ::fsync(handle);
+    (void)ignored;
+}
+
+FileHandle open_for_rewrite(const std::filesystem::path& file) {
+    int handle;
+    do {
+        handle = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } while (handle < 0 && errno == EINTR);
+    return handle;
+}
+
+FileHandle open_lock_file(const std::filesystem::path& file) {
+    int handle;
+    do {
+        handle = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    } while (handle < 0 && errno == EINTR);
+    return handle;
+}
+
+bool try_lock_file(FileHandle handle) {
+#ifdef __EMSCRIPTEN__
+    // One page plays at a time: whatever a earlier page left is its own.
+    (void)handle;
+    return true;
+#else
+    int result;
+    do {
+        result = ::flock(handle, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+#endif
+}
+
+// A rename is on the disk only once its folder is.
+void sync_folder(const std::filesystem::path& dir) {
+    const int handle = ::open(dir.c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle >= 0) {
+        const int ignored = ::fsync(handle);
+        (void)ignored;
+        ::close(handle);
+    }
+}
+
+// Removed while still locked, so nobody can take the lock of a file that is about to go.
+void release_lock_file(FileHandle handle, const std::filesystem::path& file) {
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    ::close(handle);
+}
 #endif
 
 class OpenFile {
@@ -189,6 +274,7 @@ void append_whole(FileHandle handle, const std::filesystem::path& file, std::str
         }
         written += static_cast<std::size_t>(result);
     }
+    flush_to_disk(handle);
 }
 
 std::string header_row() {
@@ -248,7 +334,107 @@ bool create_with_rows(const std::filesystem::path& file, std::string_view rows) 
     return true;
 }
 
+// Writes a file whole under a temporary name, puts it on the disk and renames
+// it over the old one: whoever reads the name finds the old text or the new,
+// never a mixture, whatever happens in between.
+void replace_file_durably(const std::filesystem::path& file, std::string_view text) {
+    std::filesystem::path temporary = file;
+    temporary += ".tmp";
+    const FileHandle handle = open_for_rewrite(temporary);
+    if (handle < 0) {
+        throw SessionFileError(file, error_text(errno));
+    }
+    {
+        const OpenFile open_file(handle);
+        append_whole(open_file.get(), file, text);
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, file, error);
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        throw SessionFileError(file, error.message());
+    }
+    sync_folder(file.parent_path());
+}
+
+constexpr std::string_view RECORD_MAGIC = "tirrow open game 1\r\n";
+constexpr std::string_view RECORD_SUFFIX = ".game";
+constexpr std::string_view LOCK_SUFFIX = ".lock";
+
+std::string file_name(const std::filesystem::path& path) {
+    const auto utf8 = path.filename().u8string();
+    return std::string(utf8.begin(), utf8.end());
+}
+
+// The bytes of a regular file; "" for anything else or on any failure.
+std::string read_file_text(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        return {};
+    }
+    try {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+long long sessions_file_size(const std::filesystem::path& file) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    return error ? 0 : static_cast<long long>(size);
+}
+
+// Whether the row stands in the file at or after the offset, as a whole line.
+bool row_written_since(const std::filesystem::path& file, std::string_view row, long long offset) {
+    const std::string text = read_file_text(file);
+    if (offset > static_cast<long long>(text.size())) {
+        return false;
+    }
+    for (std::size_t at = text.find(row, static_cast<std::size_t>(offset)); at != std::string::npos;
+         at = text.find(row, at + 1)) {
+        if (at == 0 || text[at - 1] == '\n') {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string make_instance_id() {
+    std::random_device device;
+    char text[48];
+    std::snprintf(text, sizeof text, "%dx%08x", process_id(), static_cast<unsigned>(device()));
+    return text;
+}
+
 }  // namespace
+
+class InstanceLock {
+public:
+    // The lock of the file, or nothing while another running program holds it.
+    static std::unique_ptr<InstanceLock> try_take(const std::filesystem::path& file) {
+        const FileHandle handle = open_lock_file(file);
+        if (handle < 0) {
+            return nullptr;
+        }
+        if (!try_lock_file(handle)) {
+            close_file(handle);
+            return nullptr;
+        }
+        return std::unique_ptr<InstanceLock>(new InstanceLock(handle, file));
+    }
+    ~InstanceLock() { release_lock_file(handle_, file_); }
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+private:
+    InstanceLock(FileHandle handle, std::filesystem::path file)
+        : handle_(handle), file_(std::move(file)) {}
+    FileHandle handle_;
+    std::filesystem::path file_;
+};
 
 // ---------------------------------------------------------------------------
 // Clock and CSV text
@@ -337,12 +523,17 @@ SessionLogger::SessionLogger(std::string game_key, std::optional<std::filesystem
       log_dir(resolved(log_dir ? *log_dir : default_log_dir())),
       clock_(std::move(clock)) {}
 
+SessionLogger::~SessionLogger() = default;
+
 std::filesystem::path SessionLogger::file_path() const {
     return log_dir / (game_key + "_sessions.csv");
 }
 
 void SessionLogger::start(const std::string& language) {
     // Whatever was open is dropped first, so a failure below leaves no session behind.
+    if (active && record_saved_) {
+        remove_record(open_game_record());
+    }
     close();
 
     std::error_code error;
@@ -355,7 +546,11 @@ void SessionLogger::start(const std::string& language) {
 }
 
 void SessionLogger::open(const std::string& language) {
+    if (active && record_saved_) {
+        remove_record(open_game_record());
+    }
     close();
+    ++session_number_;
     const ClockReading now = clock_();
     for (const char* key : METRIC_KEYS) {
         metrics[key] = 0;
@@ -388,7 +583,12 @@ void SessionLogger::finish(std::string_view status) {
     if (!active || !started_at) {
         return;
     }
-    append_session_rows(file_path(), build_row(status));
+    const std::string row = build_row(status);
+    seal_record(row, sessions_file_size(file_path()));
+    append_session_rows(file_path(), row);
+    if (record_saved_) {
+        remove_record(open_game_record());
+    }
     close();
 }
 
@@ -397,8 +597,19 @@ std::optional<std::string> SessionLogger::take_row(std::string_view status) {
         return std::nullopt;
     }
     std::string row = build_row(status);
+    seal_record(row, sessions_file_size(file_path()));
+    if (record_saved_) {
+        unwritten_records_.push_back(open_game_record());
+    }
     close();
     return row;
+}
+
+void SessionLogger::rows_written() {
+    for (const auto& record : unwritten_records_) {
+        remove_record(record);
+    }
+    unwritten_records_.clear();
 }
 
 std::string SessionLogger::build_row(std::string_view status) const {
@@ -425,10 +636,221 @@ std::string SessionLogger::build_row(std::string_view status) const {
 }
 
 void SessionLogger::close() {
+    record_saved_ = false;
     active = false;
     started_at.reset();
     metrics.clear();
     metadata.clear();
+}
+
+// ---------------------------------------------------------------------------
+// The open game's record
+//
+// Beside the sessions file, hidden, for each program that has saved one:
+//   .<game>.open-<id>.lock        held locked while that program runs
+//   .<game>.open-<id>-<n>.game    its n-th session's record: a first line that
+//                                 names the format, then the row, ended by CR LF
+// A record whose program's lock can be taken belongs to a program that is gone.
+
+namespace {
+
+bool is_digits(std::string_view text, std::size_t least, std::size_t most) {
+    return text.size() >= least && text.size() <= most &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool is_count(std::string_view text) {
+    if (text.starts_with('-')) {
+        text.remove_prefix(1);
+    }
+    return is_digits(text, 1, 18);
+}
+
+// YYYY-MM-DDTHH:MM:SS
+bool is_time(std::string_view text) {
+    constexpr std::string_view shape = "0000-00-00T00:00:00";
+    if (text.size() != shape.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        if (shape[i] == '0' ? !(text[i] >= '0' && text[i] <= '9') : text[i] != shape[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool is_word(std::string_view text, std::string_view extra) {
+    return !text.empty() && text.size() <= 32 && std::all_of(text.begin(), text.end(), [&](char c) {
+        return (c >= 'a' && c <= 'z') || c == '_' || extra.find(c) != std::string_view::npos;
+    });
+}
+
+// Exactly the twelve fields this logger writes for the game, each in the form
+// it writes it, and one CR LF.
+bool is_logger_row(std::string_view row, std::string_view game_key) {
+    if (!row.ends_with("\r\n")) {
+        return false;
+    }
+    row.remove_suffix(2);
+    std::vector<std::string_view> fields;
+    for (std::size_t at = 0;;) {
+        const std::size_t comma = row.find(',', at);
+        fields.push_back(row.substr(at, comma == std::string_view::npos ? comma : comma - at));
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        at = comma + 1;
+    }
+    if (fields.size() != SESSION_COLUMNS.size() || fields[0] != game_key ||
+        !is_word(fields[1], "") || !is_time(fields[2]) || !is_time(fields[3]) ||
+        !is_count(fields[4]) || !is_word(fields[5], "ABCDEFGHIJKLMNOPQRSTUVWXYZ-")) {
+        return false;
+    }
+    return std::all_of(fields.begin() + 6, fields.end(), is_count);
+}
+
+}  // namespace
+
+std::optional<OpenGameRecord> parse_open_game_record(std::string_view text,
+                                                     std::string_view game_key) {
+    if (!text.starts_with(RECORD_MAGIC)) {
+        return std::nullopt;
+    }
+    text.remove_prefix(RECORD_MAGIC.size());
+    const std::size_t line_end = text.find("\r\n");
+    if (line_end == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view state = text.substr(0, line_end);
+    const std::string_view row = text.substr(line_end + 2);
+
+    OpenGameRecord record;
+    constexpr std::string_view written = "written from ";
+    if (state.starts_with(written) && is_digits(state.substr(written.size()), 1, 18)) {
+        record.written_from = std::stoll(std::string(state.substr(written.size())));
+    } else if (state != "open") {
+        return std::nullopt;
+    }
+    if (game_key.empty() || !is_logger_row(row, game_key)) {
+        return std::nullopt;
+    }
+    record.row = std::string(row);
+    return record;
+}
+
+std::string open_game_record_text(const OpenGameRecord& record) {
+    const std::string state =
+        record.written_from ? "written from " + std::to_string(*record.written_from) : "open";
+    return std::string(RECORD_MAGIC) + state + "\r\n" + record.row;
+}
+
+std::string SessionLogger::record_prefix() const {
+    return "." + game_key + ".open-";
+}
+
+std::filesystem::path SessionLogger::open_game_record() const {
+    return log_dir / (record_prefix() + instance_id_ + "-" + std::to_string(session_number_) +
+                      std::string(RECORD_SUFFIX));
+}
+
+void SessionLogger::save_open_game() {
+    if (!active || !started_at) {
+        return;
+    }
+    if (instance_id_.empty()) {
+        instance_id_ = make_instance_id();
+    }
+    // Taken before the first record exists, so no other program ever sees a
+    // record of this one without its lock held.
+    if (!instance_lock_) {
+        std::error_code ignored;
+        std::filesystem::create_directories(log_dir, ignored);
+        instance_lock_ = InstanceLock::try_take(
+            log_dir / (record_prefix() + instance_id_ + std::string(LOCK_SUFFIX)));
+        if (!instance_lock_) {
+            throw SessionFileError(log_dir, "the open game's lock could not be taken");
+        }
+    }
+    replace_file_durably(open_game_record(), open_game_record_text({build_row("stopped"), {}}));
+    record_saved_ = true;
+}
+
+void SessionLogger::seal_record(const std::string& row, long long written_from) {
+    if (!record_saved_) {
+        return;
+    }
+    try {
+        replace_file_durably(open_game_record(), open_game_record_text({row, written_from}));
+    } catch (const SessionFileError&) {
+        // A record that cannot say its row is being written must not outlive
+        // the row: without it a crash can lose the game, never write it twice.
+        remove_record(open_game_record());
+        record_saved_ = false;
+    }
+}
+
+void SessionLogger::remove_record(const std::filesystem::path& record) {
+    std::error_code ignored;
+    std::filesystem::remove(record, ignored);
+    sync_folder(log_dir);
+}
+
+int SessionLogger::recover_open_games() {
+    std::error_code error;
+    if (!std::filesystem::is_directory(log_dir, error)) {
+        return 0;
+    }
+    // Every program that left something behind, by its id.
+    const std::string prefix = record_prefix();
+    std::map<std::string, std::vector<std::filesystem::path>> left;
+    for (auto entry = std::filesystem::directory_iterator(log_dir, error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        const std::string name = file_name(entry->path());
+        if (!name.starts_with(prefix)) {
+            continue;
+        }
+        const std::string rest = name.substr(prefix.size());
+        const std::string id = rest.substr(0, rest.find_first_of("-."));
+        if (id.empty() || id == instance_id_) {
+            continue;
+        }
+        left[id].push_back(entry->path());
+    }
+
+    int appended = 0;
+    for (auto& [id, files] : left) {
+        const auto lock =
+            InstanceLock::try_take(log_dir / (prefix + id + std::string(LOCK_SUFFIX)));
+        if (!lock) {
+            continue;  // that program is still running
+        }
+        // In the order its sessions opened; a session number may have many digits.
+        std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+            const std::string x = file_name(a), y = file_name(b);
+            return x.size() != y.size() ? x.size() < y.size() : x < y;
+        });
+        for (const auto& file : files) {
+            const std::string name = file_name(file);
+            if (name.ends_with(LOCK_SUFFIX)) {
+                continue;
+            }
+            if (name.ends_with(RECORD_SUFFIX)) {
+                const auto record = parse_open_game_record(read_file_text(file), game_key);
+                // A program killed after writing the row but before removing the
+                // record has the row in the file already, after where it noted.
+                if (record && !(record->written_from && row_written_since(file_path(), record->row,
+                                                                          *record->written_from))) {
+                    append_session_rows(file_path(), record->row);
+                    ++appended;
+                }
+            }
+            // A record made whole into a row, one that was never whole, and a
+            // temporary file a write left: all done with.
+            remove_record(file);
+        }
+    }
+    return appended;
 }
 
 }  // namespace tirrow

@@ -7,6 +7,10 @@
 //  [X] the header only in the file's creation: written whole under a temporary
 //      name and linked into place, so no row can ever come before it
 //  [X] duration from a monotonic clock, so a wall clock set back never makes it negative
+//  [X] the open game's record: the row the game would get if it stopped now,
+//      rewritten whole (temporary file, flushed, renamed) at its start and after
+//      each pick, removed once its row is in the sessions file; a record left by
+//      a program that died (crash, kill, power cut) becomes its row at the next start
 //  [ ] no failure handling of its own: folder and file errors go to the caller
 #pragma once
 
@@ -15,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -63,14 +68,35 @@ public:
 };
 
 // Appends rows (CSV text, each ended by CR LF) to the sessions file in one write,
-// putting the header first when this call creates the file.
+// putting the header first when this call creates the file. The rows are on the
+// disk when it returns.
 void append_session_rows(const std::filesystem::path& file, std::string_view rows);
+
+// What an open game's record holds: the game's row, and, once the row is being
+// written, the size the sessions file had before it (the row can only be found
+// from there on, so an equal row of another game earlier in the file is no match).
+struct OpenGameRecord {
+    std::string row;
+    std::optional<long long> written_from;
+};
+// The record in a record file's text, or nothing when the text is not a whole,
+// well-formed record of that game (cut short, garbage, another game's).
+std::optional<OpenGameRecord> parse_open_game_record(std::string_view text,
+                                                     std::string_view game_key);
+std::string open_game_record_text(const OpenGameRecord& record);
+
+// Holds the lock that tells other programs this one is alive; released when the
+// program ends in any way. Owned by the logger once it has saved a record.
+class InstanceLock;
 
 class SessionLogger {
 public:
     // log_dir defaults to "session_logs" beside the running program.
     explicit SessionLogger(std::string game_key, std::optional<std::filesystem::path> log_dir = {},
                            SessionClock clock = read_system_clock);
+    ~SessionLogger();
+    SessionLogger(const SessionLogger&) = delete;
+    SessionLogger& operator=(const SessionLogger&) = delete;
 
     std::string game_key;
     std::filesystem::path log_dir;
@@ -94,14 +120,42 @@ public:
 
     // Closes the open session and returns its row without writing it, for a caller
     // that wants to keep the row when the write fails. Nothing when no session is open.
+    // A record the session saved keeps the row until rows_written().
     std::optional<std::string> take_row(std::string_view status);
+    // The caller has written every row it took: their records go.
+    void rows_written();
+
+    // --- the open game's record ---
+    // Rewrites the open session's record with the row it would get if it stopped
+    // now ("stopped", ended now). Throws SessionFileError when it cannot.
+    void save_open_game();
+    // Appends the rows of records left by programs that are no longer running
+    // (and not already in the sessions file), then removes those records. A
+    // record that is not whole is removed without a row. Returns the rows
+    // appended; throws SessionFileError when the sessions file cannot be written,
+    // leaving the records for the next start.
+    int recover_open_games();
+    // Where the open session's record is, or would be.
+    std::filesystem::path open_game_record() const;
 
 private:
     std::string build_row(std::string_view status) const;
     void close();
+    // Puts the final row in the record, when the session has one, before the
+    // row is written, so a program killed in between never writes the game twice.
+    void seal_record(const std::string& row, long long written_from);
+    void remove_record(const std::filesystem::path& record);
+    std::string record_prefix() const;
 
     SessionClock clock_;
     std::chrono::steady_clock::duration started_monotonic_{};
+
+    // This program's records are named by an id of its own and numbered per session.
+    std::string instance_id_;
+    int session_number_ = 0;
+    bool record_saved_ = false;
+    std::vector<std::filesystem::path> unwritten_records_;
+    std::unique_ptr<InstanceLock> instance_lock_;
 };
 
 }  // namespace tirrow

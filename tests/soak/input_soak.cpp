@@ -269,16 +269,19 @@ private:
         EngineSeams seams;
         seams.random = LevelManager::Random{static_cast<std::uint32_t>(rng_())};
         seams.log_dir = dir_;
-        // The clock is read once when a session opens (the logger still closed)
-        // and once when it closes (the logger open): the soak counts sessions by
-        // it and notes what the game had counted at each close.
+        // The clock is read once when a session opens (the logger still closed),
+        // while it is open each time the open game's record is saved, and once
+        // when it closes: the soak counts sessions by it and notes what the game
+        // had counted at each close. A reading while open is a close only when
+        // the logger is closed by the next reading or the end of the frame.
         seams.clock = [this] {
             if (game_ && game_->session_logger.active) {
+                settle_reading();
                 const bool complete = game_->state == GameState::game_complete;
-                closed_.push_back({game_->total_found, game_->total_misses, complete});
-                ++closed_count_;
-                completed_ += complete;
+                reading_while_open_ =
+                    ClosedSession{game_->total_found, game_->total_misses, complete};
             } else {
+                settle_reading();
                 ++opened_;
             }
             return read_system_clock();
@@ -289,6 +292,18 @@ private:
             std::cout << "run " << runs_ << ": " << profile_->name << " player, " << size.width
                       << "x" << size.height << '\n';
         }
+    }
+
+    // The last reading taken while a session was open was its close if the
+    // logger is closed now; otherwise it saved the open game's record.
+    void settle_reading() {
+        if (!reading_while_open_) return;
+        if (!game_->session_logger.active) {
+            closed_.push_back(*reading_while_open_);
+            ++closed_count_;
+            completed_ += reading_while_open_->complete;
+        }
+        reading_while_open_.reset();
     }
 
     // The shutdown steps of the program after its loop ended.
@@ -513,6 +528,7 @@ private:
     // --- the rules --------------------------------------------------------
 
     void check(const char* when, bool running) {
+        settle_reading();
         const Game& g = *game_;
         const auto at = [&](const std::string& what) {
             std::ostringstream text;
@@ -559,6 +575,7 @@ private:
     const Profile* profile_ = &PROFILES[0];
     std::optional<SessionsFile> sessions_;
     std::deque<ClosedSession> closed_;
+    std::optional<ClosedSession> reading_while_open_;
     long long events_sent_ = 0, frames_ = 0, runs_ = 0;
     long long opened_ = 0, closed_count_ = 0, completed_ = 0;
 };
