@@ -57,6 +57,9 @@ if [ "$(cat build-web/.web-libs 2>/dev/null)" != "$prefix $werror" ]; then
     || { tail -n 30 "$log" >&2; fail "cmake could not configure the web build (full log: $log)"; }
   rm -f "$log"
   echo "$prefix $werror" >build-web/.web-libs
+else
+  # A build made before a new target was added must learn of it first.
+  emcmake cmake -S . -B build-web >/dev/null 2>&1 || fail "cmake could not configure the web build"
 fi
 
 say "Building the web game (about 2 minutes the first time, seconds after that)"
