@@ -42,76 +42,53 @@ void Game::_handle_cell(int cell_index) {
     state = GameState::feedback;
 }
 
-void Game::_draw_board() {
+BoardView Game::_board_view() const {
     const Trial* trial = level_manager.get_current_trial();
     const LevelInfo info = level_manager.get_level_info();
-
-    screen_ops->draw_top_bar(
-        {language_manager.get_text("level") + " " + std::to_string(info.level),
-         language_manager.get_text("question") + " " + std::to_string(info.question) + " / " +
-             std::to_string(info.total_questions)},
-        language_manager.get_text("find_all"),
-        Lines{language_manager.get_text("score") + " " + std::to_string(info.found)});
-
-    SDL_Surface* target = screen.get();
-    draw_panel(target, prompt_rect, COLORS.SOFT_BLUE, COLORS.PANEL_BORDER, 18);
-    if (trial) {
-        if (web_build) {
-            _add_web_content_block(prompt_rect, trial->prompt,
-                                   {{"fontSize", static_cast<long long>(settings.FONT_SIZE_MEDIUM)},
-                                    {"fontWeight", 800LL},
-                                    {"color", COLORS.BLACK},
-                                    {"paddingX", 18LL},
-                                    {"paddingY", 8LL},
-                                    {"lineHeight", 1.2}});
-        } else {
-            ui_renderer->draw_text(ui_renderer->font_medium.get(), trial->prompt, COLORS.BLACK,
-                                   prompt_rect.centerx(), prompt_rect.centery(),
-                                   UIRenderer::Anchor::center);
-        }
-    }
-
+    BoardView board;
+    board.left_lines = {language_manager.get_text("level") + " " + std::to_string(info.level),
+                        language_manager.get_text("question") + " " + std::to_string(info.question) + " / " +
+                            std::to_string(info.total_questions)};
+    board.center_line = language_manager.get_text("find_all");
+    board.right_lines = {language_manager.get_text("score") + " " + std::to_string(info.found)};
+    board.prompt_rect = prompt_rect;
+    if (trial) board.prompt = trial->prompt;
+    board.cells.reserve(cell_rects.size());
     for (std::size_t i = 0; i < cell_rects.size(); ++i) {
         const Rect& r = cell_rects[i];
+        CellView cell{r, std::nullopt};
+        if (trial && i < trial->cells.size()) {
+            const TrialCell& record = trial->cells[i];
+            cell.picture = CellPicture{record.image, std::min(r.width, r.height) - 24, trial->variation,
+                                       trial->amount, record.odd};
+        }
+        board.cells.push_back(std::move(cell));
+    }
+    if (!cell_rects.empty()) {
+        const int focus = std::clamp(keyboard_focus_index, 0, static_cast<int>(cell_rects.size()) - 1);
+        board.focus = cell_rects[static_cast<std::size_t>(focus)];
+    }
+    return board;
+}
+
+void Game::_draw_board(const BoardView& board) {
+    SDL_Surface* target = screen.get();
+    screen_ops->draw_top_bar(board.left_lines, board.center_line, board.right_lines);
+    draw_panel(target, board.prompt_rect, COLORS.SOFT_BLUE, COLORS.PANEL_BORDER, 18);
+    if (!board.prompt.empty()) screen_ops->draw_prompt(board.prompt_rect, board.prompt);
+
+    for (const CellView& cell : board.cells) {
+        const Rect& r = cell.rect;
         draw_panel(target, r, COLORS.WHITE, COLORS.PANEL_BORDER, 16, 3);
-        if (!trial || i >= trial->cells.size()) continue;
-        const int box = std::min(r.width, r.height) - 24;
-        const TrialCell& cell = trial->cells[i];
-        if (SDL_Surface* picture = _make_variant(cell.image, box, trial->variation, trial->amount, cell.odd)) {
+        if (!cell.picture) continue;
+        const CellPicture& p = *cell.picture;
+        if (SDL_Surface* picture = _make_variant(p.file_name, p.box, p.variation, p.amount, p.is_odd)) {
             SDL_Rect place{r.centerx() - picture->w / 2, r.centery() - picture->h / 2, picture->w, picture->h};
             SDL_BlitSurface(picture, nullptr, target, &place);
         }
     }
 
-    if (!cell_rects.empty()) {
-        const int focus = std::clamp(keyboard_focus_index, 0, static_cast<int>(cell_rects.size()) - 1);
-        draw_rect_focus(target, cell_rects[static_cast<std::size_t>(focus)], COLORS.ACCENT);
-    }
-}
-
-std::optional<std::string> Game::_board_key() const {
-    // Everything _draw_board reads; the catalogue's texts and the fonts are
-    // fixed for the run, and a variant never changes once made.
-    FrameKey key;
-    const LevelInfo info = level_manager.get_level_info();
-    key.add(static_cast<long long>(info.level))
-        .add(static_cast<long long>(info.question))
-        .add(static_cast<long long>(info.total_questions))
-        .add(static_cast<long long>(info.found))
-        .add(static_cast<long long>(picture_cache_generation()))
-        .add(prompt_rect)
-        .add(static_cast<long long>(keyboard_focus_index));
-    for (const Rect& r : cell_rects) key.add(r);
-    if (const Trial* trial = level_manager.get_current_trial()) {
-        key.add(trial->prompt)
-            .add(static_cast<long long>(trial->variation))
-            .add(trial->amount)
-            .add(static_cast<long long>(trial->cells.size()));
-        for (const TrialCell& cell : trial->cells) key.add(cell.image).add(static_cast<long long>(cell.odd));
-    } else {
-        key.add(-1LL);
-    }
-    return std::move(key.text);
+    if (board.focus) draw_rect_focus(target, *board.focus, COLORS.ACCENT);
 }
 
 // ---------------------------------------------------------------------------
@@ -435,19 +412,9 @@ std::pair<std::size_t, std::size_t> picture_cache_bytes() {
     return {bytes(base_cache()), bytes(draw_cache())};
 }
 
-namespace {
-unsigned& cache_generation() {
-    static unsigned generation = 0;
-    return generation;
-}
-}  // namespace
-
-unsigned picture_cache_generation() { return cache_generation(); }
-
 void clear_picture_caches_for_tests() {
     base_cache().clear();
     draw_cache().clear();
-    ++cache_generation();
 }
 
 }  // namespace tirrow

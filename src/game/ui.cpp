@@ -173,6 +173,11 @@ void UIRenderer::draw_license(int scroll_offset) {
               Anchor::center);
 }
 
+void UIRenderer::draw_prompt(const Rect& panel, const std::string& text) {
+    // One line, never wrapped, centred on the panel.
+    draw_text(font_medium.get(), text, COLORS.BLACK, panel.centerx(), panel.centery(), Anchor::center);
+}
+
 // ---------------------------------------------------------------------------
 // White layer
 // ---------------------------------------------------------------------------

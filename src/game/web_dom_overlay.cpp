@@ -341,13 +341,23 @@ void CapturingScreenOps::draw_game_complete(const Lines& summary_lines) {
 
 void CapturingScreenOps::draw_license(int) { capture_.modal = guide_modal(); }
 
+void CapturingScreenOps::draw_prompt(const Rect& panel, const std::string& text) {
+    game_._add_web_content_block(panel, text,
+                                 {{"fontSize", static_cast<long long>(game_.settings.FONT_SIZE_MEDIUM)},
+                                  {"fontWeight", 800LL},
+                                  {"color", COLORS.BLACK},
+                                  {"paddingX", 18LL},
+                                  {"paddingY", 8LL},
+                                  {"lineHeight", 1.2}});
+}
+
 // ---------------------------------------------------------------------------
 // Installation
 // ---------------------------------------------------------------------------
 
 WebDomOverlay::WebDomOverlay(MultiSelectGame& game, HostPageLookup lookup)
     : bridge(std::move(lookup)),
-      capture_ops(_tessel_overlay_capture),
+      capture_ops(game, _tessel_overlay_capture),
       engine_update(game.update),
       engine_draw(game.draw) {}
 
@@ -358,6 +368,7 @@ MultiSelectGame& apply_web_dom_overlay(MultiSelectGame& game, std::string_view /
     WebDomOverlay* o = overlay.get();
     game.extension = std::move(overlay);
     game.screen_ops = &o->capture_ops;
+    game.invalidate_frame();
     game.update = [&game, o] {
         const std::optional<std::string> action = o->bridge.consume_action();
         _handle_action(game, action, o->bridge);
@@ -365,8 +376,12 @@ MultiSelectGame& apply_web_dom_overlay(MultiSelectGame& game, std::string_view /
     };
     game.draw = [&game, o] {
         o->_tessel_overlay_capture = FrameCapture{};
+        // Until the page has taken a record, every frame is drawn to make one.
+        if (!o->bridge._cache) game.invalidate_frame();
         o->engine_draw();
-        o->bridge.sync(_build_payload(game, o->_tessel_overlay_capture));
+        // A frame that was not drawn shows what the last one showed, and the
+        // page already has that frame's record.
+        if (game.frame_drawn()) o->bridge.sync(_build_payload(game, o->_tessel_overlay_capture));
     };
     return game;
 }
