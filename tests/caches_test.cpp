@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform_utils.hpp"
+#include "surface_pixels.hpp"
 #include "support/game_fixture.hpp"
 
 using namespace tirrow;
@@ -20,8 +21,11 @@ using tirrow::testing::GameTest;
 
 namespace {
 
-// The rows of a surface, without whatever pads them.
-std::vector<std::uint8_t> pixels_of(const SDL_Surface* s) {
+// The rows of a surface, without whatever pads them; a picture kept encoded
+// as runs is decoded for the reading.
+std::vector<std::uint8_t> pixels_of(SDL_Surface* s) {
+    SurfaceAccess access(s);
+    if (!access.ok()) return {};
     const std::size_t row_bytes = static_cast<std::size_t>(s->w) * s->format->BytesPerPixel;
     std::vector<std::uint8_t> bytes(row_bytes * static_cast<std::size_t>(s->h));
     for (int y = 0; y < s->h; ++y) {

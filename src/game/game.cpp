@@ -10,6 +10,7 @@
 #include <SDL_image.h>
 
 #include "keyboard_nav.hpp"
+#include "surface_pixels.hpp"
 #include "platform_utils.hpp"
 
 namespace tirrow {
@@ -151,11 +152,6 @@ SurfacePtr new_picture(int width, int height) {
     return surface;
 }
 
-std::uint32_t* row_of(SDL_Surface* surface, int y) {
-    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                            static_cast<std::ptrdiff_t>(y) * surface->pitch);
-}
-
 // The source's pixels as ARGB8888: the source itself when it already is one
 // with plain pixels (every cached picture is), else a converted copy kept in
 // `copy`. Saves a copy of each picture while the variants are made.
@@ -176,7 +172,7 @@ long round_half_up(double value) {
 
 void mirror_in_place(SDL_Surface* picture) {
     for (int y = 0; y < picture->h; ++y) {
-        std::uint32_t* row = row_of(picture, y);
+        std::uint32_t* row = pixel_row(picture, y);
         std::reverse(row, row + picture->w);
     }
 }
@@ -217,8 +213,8 @@ SurfacePtr scale_area_average(SDL_Surface* source, int width, int height) {
         // Every weight is exactly 1, so the average below would give each pixel
         // back unchanged, and 0 where it is fully transparent.
         for (int y = 0; y < height; ++y) {
-            const std::uint32_t* in = row_of(src, y);
-            std::uint32_t* row = row_of(out.get(), y);
+            const std::uint32_t* in = pixel_row(src, y);
+            std::uint32_t* row = pixel_row(out.get(), y);
             for (int x = 0; x < width; ++x) row[x] = (in[x] >> 24) != 0 ? in[x] : 0;
         }
         return out;
@@ -233,7 +229,7 @@ SurfacePtr scale_area_average(SDL_Surface* source, int width, int height) {
         const Span& sy = ys[static_cast<std::size_t>(y)];
         std::fill(acc.begin(), acc.end(), 0.0);
         for (std::size_t k = 0; k < sy.weights.size(); ++k) {
-            const std::uint32_t* in = row_of(src, sy.first + static_cast<int>(k));
+            const std::uint32_t* in = pixel_row(src, sy.first + static_cast<int>(k));
             const double wy = sy.weights[k];
             for (int x = 0; x < src->w; ++x) {
                 const std::uint32_t p = in[x];
@@ -245,7 +241,7 @@ SurfacePtr scale_area_average(SDL_Surface* source, int width, int height) {
                 cell[3] += (p & 0xFF) * a;
             }
         }
-        std::uint32_t* row = row_of(out.get(), y);
+        std::uint32_t* row = pixel_row(out.get(), y);
         for (int x = 0; x < width; ++x) {
             const Span& sx = xs[static_cast<std::size_t>(x)];
             double a = 0, r = 0, g = 0, b = 0;
@@ -276,8 +272,8 @@ SurfacePtr mirror_horizontally(SDL_Surface* source) {
     SurfacePtr out = new_picture(src->w, src->h);
     if (!out) return nullptr;
     for (int y = 0; y < src->h; ++y) {
-        const std::uint32_t* in = row_of(src, y);
-        std::uint32_t* row = row_of(out.get(), y);
+        const std::uint32_t* in = pixel_row(src, y);
+        std::uint32_t* row = pixel_row(out.get(), y);
         for (int x = 0; x < src->w; ++x) row[x] = in[src->w - 1 - x];
     }
     return out;
@@ -306,14 +302,14 @@ SurfacePtr rotate_counterclockwise(SDL_Surface* source, double degrees) {
     const double scx = w / 2.0;
     const double scy = h / 2.0;
     for (int y = 0; y < out_h; ++y) {
-        std::uint32_t* row = row_of(out.get(), y);
+        std::uint32_t* row = pixel_row(out.get(), y);
         const double dy = y + 0.5 - ocy;
         for (int x = 0; x < out_w; ++x) {
             const double dx = x + 0.5 - ocx;
             const double sx = dx * c - dy * s + scx;
             const double sy = dx * s + dy * c + scy;
             if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
-            row[x] = row_of(src, static_cast<int>(sy))[static_cast<int>(sx)];
+            row[x] = pixel_row(src, static_cast<int>(sy))[static_cast<int>(sx)];
         }
     }
     return out;
@@ -392,6 +388,10 @@ SDL_Surface* _make_variant(const std::string& file_name, int box, Variation vari
             variant = scale_area_average(base, scaled_w, scaled_h);
         }
     }
+    // Kept encoded as runs: SDL skips the transparent runs when blitting, and
+    // drops the plain pixels once the runs are made, so a cell costs less to
+    // draw and the cache less memory.
+    if (variant) SDL_SetSurfaceRLE(variant.get(), 1);
     SDL_Surface* result = variant.get();
     cache.emplace(std::move(key), std::move(variant));
     return result;

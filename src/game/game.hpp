@@ -51,7 +51,8 @@ SDL_Surface* _make_variant(const std::string& file_name, int box, Variation vari
 // How many entries the two caches hold (base pictures, variants).
 std::pair<std::size_t, std::size_t> picture_cache_sizes();
 
-// Pixel bytes that the two caches hold (base pictures, variants).
+// Pixel bytes that the two caches hold (base pictures, variants), counted as
+// plain pixels: the variants are kept encoded as runs and take less.
 std::pair<std::size_t, std::size_t> picture_cache_bytes();
 
 // Empties both caches. Only tests and the bench use it, to load pictures anew.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform_utils.hpp"
+#include "surface_pixels.hpp"
 
 namespace tirrow {
 
@@ -48,6 +49,8 @@ SDL_Surface* UIRenderer::text_image(TTF_Font* font, const std::string& text, Col
     SurfacePtr image(TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{color.r, color.g, color.b, 255}));
     if (!image) return nullptr;
     SDL_SetSurfaceBlendMode(image.get(), SDL_BLENDMODE_BLEND);
+    // A text image is mostly transparent: encoded as runs, it is blitted faster.
+    SDL_SetSurfaceRLE(image.get(), 1);
     const std::size_t bytes = static_cast<std::size_t>(image->pitch) * static_cast<std::size_t>(image->h);
     while (!text_cache_.empty() && text_cache_bytes_ + bytes > TEXT_CACHE_BYTES) {
         auto oldest = std::min_element(text_cache_.begin(), text_cache_.end(), [](const auto& a, const auto& b) {
@@ -191,10 +194,10 @@ void blend_white_layer(SDL_Surface* surface, int alpha) {
 
     const SDL_PixelFormat* f = surface->format;
     const std::uint32_t colour_mask = f->Rmask | f->Gmask | f->Bmask;
-    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    SurfaceAccess access(surface);
+    if (!access.ok()) return;
     for (int row = 0; row < surface->h; ++row) {
-        auto* pixel = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                                       static_cast<std::ptrdiff_t>(row) * surface->pitch);
+        std::uint32_t* pixel = pixel_row(surface, row);
         // Screens are mostly long runs of one colour: blend each run once.
         std::uint32_t last_in = ~pixel[0];
         std::uint32_t last_out = 0;
@@ -210,7 +213,6 @@ void blend_white_layer(SDL_Surface* surface, int alpha) {
             pixel[col] = last_out;
         }
     }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 
 }  // namespace tirrow
