@@ -66,13 +66,12 @@ public:
     // until the next call); nothing when the text is empty or cannot be rendered.
     SDL_Surface* text_image(TTF_Font* font, const std::string& text, Color color);
 
-    // Pixel bytes of the text images kept, and how many may be kept; the least
-    // recently used go first. A question's texts, its toast's included, fit
-    // (about 430 KB at 1440x900), so moving the focus or starting the toast
-    // renders nothing again. A screen is drawn only when it changes, so a text
-    // pushed out (the menu's, the guide's) is rendered again only then.
+    // Bytes of the text images kept (each counted as it is kept, encoded as
+    // runs), and how many may be kept; the least recently used go first. The
+    // texts of any one screen fit, the guide's sixteen lines included, so a
+    // screen drawn again renders no text again.
     std::size_t text_cache_bytes() const;
-    static constexpr std::size_t TEXT_CACHE_BYTES = 512 * 1024;
+    static constexpr std::size_t TEXT_CACHE_BYTES = 1536 * 1024;
 
     enum class Anchor { center, top_left, top_right };
     // Draws text with the given point of its box at (x, y); returns the box.
