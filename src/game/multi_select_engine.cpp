@@ -215,8 +215,7 @@ void MultiSelectGame::_advance_after_feedback() {
         return;
     }
     const LevelInfo info = level_manager.get_level_info();
-    summary_lines = {"이번 단계에서 찾은 낱말 " + std::to_string(info.found) + " / " +
-                     std::to_string(info.targets)};
+    summary_lines = {level_summary_line(info.found, info.targets)};
     if (level_manager.is_last_level()) {
         state = GameState::game_complete;
         _finish_session("completed");
@@ -258,7 +257,7 @@ FrameView MultiSelectGame::_frame_view() const {
             if (feedback_timer > 0) view.toast = ToastView{feedback_text, feedback_color};
             break;
         case GameState::level_complete: view.lines = summary_lines; break;
-        case GameState::game_complete: view.lines = {"전체 찾은 낱말 " + std::to_string(total_found)}; break;
+        case GameState::game_complete: view.lines = {game_total_line(total_found)}; break;
         case GameState::license: view.scroll_offset = license_scroll_offset; break;
     }
     return view;

@@ -309,20 +309,24 @@ void BrowserOverlayBridge::sync(const Json& payload) {
 // Frame capture
 // ---------------------------------------------------------------------------
 
+namespace {
+
+ModalRecord modal(const DialogTexts& texts, const Lines& lines, std::string primary_action,
+                  std::string secondary_action) {
+    return {std::string(texts.kicker),    std::string(texts.title),         std::string(texts.body),
+            lines,                        std::move(primary_action),        std::string(texts.primary_label),
+            std::move(secondary_action),  std::string(texts.secondary_label)};
+}
+
+}  // namespace
+
 ModalRecord level_complete_modal(const Lines& lines) {
-    return {"ROUND CLEAR", "단계를 마쳤습니다", "다음 단계 버튼이나 스페이스바로 계속 진행할 수 있습니다.",
-            lines, "next", "다음 단계", "menu", "메인으로"};
+    return modal(LEVEL_COMPLETE_DIALOG, lines, "next", "menu");
 }
 
-ModalRecord game_complete_modal(const Lines& lines) {
-    return {"COMPLETE", "모든 단계를 마쳤습니다", "메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.",
-            lines, "menu", "메인으로", "", ""};
-}
+ModalRecord game_complete_modal(const Lines& lines) { return modal(GAME_COMPLETE_DIALOG, lines, "menu", ""); }
 
-ModalRecord guide_modal() {
-    return {"GUIDE", "게임 안내", "메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다.", {}, "menu",
-            "메인으로", "", ""};
-}
+ModalRecord guide_modal() { return modal(GUIDE_DIALOG, {}, "menu", ""); }
 
 void CapturingScreenOps::draw_top_bar(const Lines& left_lines, const std::optional<std::string>& center_line,
                                       const std::optional<Lines>& right_lines) {
