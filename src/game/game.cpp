@@ -78,12 +78,19 @@ void Game::_draw_board(const BoardView& board) {
     draw_panel(target, board.prompt_rect, COLORS.SOFT_BLUE, COLORS.PANEL_BORDER, 18);
     if (!board.prompt.empty()) screen_ops->draw_prompt(board.prompt_rect, board.prompt);
 
+    // Every cell's picture is made before any is drawn: a picture is encoded
+    // as runs when first drawn, and the odd one is made from the plain one
+    // more cheaply while that is still plain.
+    std::vector<SDL_Surface*> pictures;
+    pictures.reserve(board.cells.size());
     for (const CellView& cell : board.cells) {
-        const Rect& r = cell.rect;
+        const std::optional<CellPicture>& p = cell.picture;
+        pictures.push_back(p ? _make_variant(p->file_name, p->box, p->variation, p->amount, p->is_odd) : nullptr);
+    }
+    for (std::size_t i = 0; i < board.cells.size(); ++i) {
+        const Rect& r = board.cells[i].rect;
         draw_panel(target, r, COLORS.WHITE, COLORS.PANEL_BORDER, 16, 3);
-        if (!cell.picture) continue;
-        const CellPicture& p = *cell.picture;
-        if (SDL_Surface* picture = _make_variant(p.file_name, p.box, p.variation, p.amount, p.is_odd)) {
+        if (SDL_Surface* picture = pictures[i]) {
             SDL_Rect place{r.centerx() - picture->w / 2, r.centery() - picture->h / 2, picture->w, picture->h};
             SDL_BlitSurface(picture, nullptr, target, &place);
         }
