@@ -2,7 +2,8 @@
 # How much of one processor core the real program uses in a real X window
 # (Xvfb, a 1920x1080 screen, so the game opens at 1440x900) while nothing
 # happens: first on the menu, then on a question waiting for a pick. Prints
-# one JSON object; the X server's own share is given beside the game's.
+# one JSON object on its last line; the X server's share is given beside the
+# game's.
 #
 #   bench/idle_window.sh [program] [seconds per screen]   (build/tirrow, 10)
 #

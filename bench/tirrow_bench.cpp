@@ -9,14 +9,17 @@
 // machine moves both sides together.
 //
 //  [X] bare frame: fill the logical screen with BACKGROUND and present it
-//  [X] frame cost of every screen at 1440x900 and 1100x740 (engine's own draw)
+//  [X] frame cost of every screen at 1440x900 and 1100x740 (engine's own draw),
+//      each frame one that changed and so is drawn in full
+//  [X] a waiting player: presents per second and processor use in the menu
+//      and on a question, in real time with the game's own pacing
 //  [X] first frame of a new question with cold picture caches, per level band
 //  [X] start-up, program start to first presented frame, in a fresh process,
 //      with a breakdown of its steps
 //  [X] peak resident memory over a scripted game of 100 picks, in a fresh process
 //
 // The fresh processes are this program again, started with an internal mode
-// argument (--startup, --startup-steps, --game).
+// argument (--startup, --startup-steps, --game, --idle).
 #include <SDL.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -122,8 +125,7 @@ std::unique_ptr<Game> make_game(ScreenSize size, unsigned seed) {
 
 // The engine's clear and its present with nothing drawn between. SDL's fill
 // streams its stores past the processor's caches, so the present's copy reads
-// the screen back from memory; a frame that the frame cache writes back stays
-// in the caches for that copy and can cost a little less than this.
+// the screen back from memory.
 void bare_frame(Game& game) {
     SDL_Surface* screen = game.screen.get();
     SDL_FillRect(screen, nullptr,
@@ -254,13 +256,19 @@ SizeResult measure_frames(ScreenSize size) {
     FrameTimes bare;
     std::vector<FrameTimes> per_case;
     const std::vector<ScreenCase> cases = screen_cases();
+    // Every timed frame is one whose view changed: the window's view is
+    // forgotten first, so the frame is drawn and presented in full.
+    auto changed_frame = [&] {
+        game->invalidate_frame();
+        game->draw();
+    };
     for (const ScreenCase& screen_case : cases) {
         screen_case.enter(*game);
-        for (int i = 0; i < WARM_UP_FRAMES; ++i) game->draw();
+        for (int i = 0; i < WARM_UP_FRAMES; ++i) changed_frame();
         FrameTimes drawn;
         for (int block = 0; block < FRAMES_PER_SCREEN / BLOCK_FRAMES; ++block) {
             for (int i = 0; i < BLOCK_FRAMES; ++i) time_frame([&] { bare_frame(*game); }, bare);
-            for (int i = 0; i < BLOCK_FRAMES; ++i) time_frame([&] { game->draw(); }, drawn);
+            for (int i = 0; i < BLOCK_FRAMES; ++i) time_frame(changed_frame, drawn);
         }
         per_case.push_back(std::move(drawn));
     }
@@ -548,14 +556,60 @@ int game_child() {
     }
     std::printf("picks %d\nframes %lld\npeak_rss_mb %.2f\nrss_after_start_mb %.2f\nbase_pictures %zu\n"
                 "base_pictures_mb %.2f\nvariants %zu\nvariants_mb %.2f\nscreen_surfaces_mb %.2f\n"
-                "fonts_mb %.2f\ntext_images_mb %.2f\nframe_cache_mb %.2f\nmapped_files_mb %.2f\n",
+                "fonts_mb %.2f\ntext_images_mb %.2f\nmapped_files_mb %.2f\n",
                 picks, frames, peak, at_start, base_count, mib(static_cast<double>(base_bytes)), variant_count,
                 mib(static_cast<double>(variant_bytes)), mib(surfaces), mib(fonts),
-                mib(static_cast<double>(game->ui_renderer->text_cache_bytes())),
-                mib(static_cast<double>(game->frame_cache_bytes())), status_mb("RssFile"));
+                mib(static_cast<double>(game->ui_renderer->text_cache_bytes())), status_mb("RssFile"));
     game->shutdown_sdl();
     std::filesystem::remove_all(scratch_log_dir());
     return 0;
+}
+
+// ---------------------------------------------------------------------------
+// A waiting player
+// ---------------------------------------------------------------------------
+
+constexpr double IDLE_SECONDS = 6.0;
+
+struct IdleResult {
+    double presents_per_s = 0;
+    double cpu_pct = 0;  // of one core
+};
+
+// Child: the game's own loop, paced by its own clock, on a screen where the
+// player does nothing: the menu, or a question waiting for a pick. The first
+// second is left out, so the screen's first frame is not counted.
+int idle_child(const std::string& state) {
+    auto game = make_game(ScreenSize{1440, 900}, 5);
+    if (state == "playing") game->start_level(0);
+    auto run_for = [&](double seconds) {
+        const long long end = now_ns() + static_cast<long long>(seconds * 1e9);
+        while (now_ns() < end) {
+            game->frame();
+            game->clock.tick(FPS);
+        }
+    };
+    run_for(1.0);
+    const std::uint64_t presents = game->frames_presented();
+    const double cpu_start = cpu_ms();
+    const long long start = now_ns();
+    run_for(IDLE_SECONDS);
+    const double seconds = static_cast<double>(now_ns() - start) / 1e9;
+    std::printf("idle_presents_per_s %.3f\nidle_cpu_pct %.3f\n",
+                static_cast<double>(game->frames_presented() - presents) / seconds,
+                (cpu_ms() - cpu_start) / (seconds * 1000.0) * 100.0);
+    game->shutdown_sdl();
+    std::filesystem::remove_all(scratch_log_dir());
+    return 0;
+}
+
+std::vector<std::pair<std::string, IdleResult>> measure_idle() {
+    std::vector<std::pair<std::string, IdleResult>> results;
+    for (const char* state : {"menu", "playing"}) {
+        const Figures figures = read_figures(run_child({"--idle", state}));
+        results.emplace_back(state, IdleResult{figure(figures, "idle_presents_per_s"), figure(figures, "idle_cpu_pct")});
+    }
+    return results;
 }
 
 // ---------------------------------------------------------------------------
@@ -573,12 +627,20 @@ int main(int argc, char** argv) {
     if (mode == "--startup" && argc > 2) return startup_child(std::atoll(argv[2]));
     if (mode == "--startup-steps" && argc > 2) return startup_steps_child(std::atoll(argv[2]));
     if (mode == "--game") return game_child();
+    if (mode == "--idle" && argc > 2) return idle_child(argv[2]);
 
     // --frames and --questions: one table alone, for a quick look while working.
     if (mode == "--questions") {
         for (const BandResult& band : measure_new_questions()) {
             std::printf("%-8s median %6.2f ms  max %6.2f ms  cpu %6.2f ms  retaken %d\n", band.name.c_str(),
                         band.median_ms, band.max_ms, band.cpu_median_ms, band.retaken);
+        }
+        return 0;
+    }
+    if (mode == "--waiting") {
+        for (const auto& [state, idle] : measure_idle()) {
+            std::printf("%-8s %6.2f presents/s  %6.2f %% of one core\n", state.c_str(), idle.presents_per_s,
+                        idle.cpu_pct);
         }
         return 0;
     }
@@ -590,6 +652,7 @@ int main(int argc, char** argv) {
         sizes.push_back(measure_frames(size));
     }
     const std::vector<BandResult> bands = frames_only ? std::vector<BandResult>{} : measure_new_questions();
+    const auto idle = frames_only ? std::vector<std::pair<std::string, IdleResult>>{} : measure_idle();
     std::filesystem::remove_all(scratch_log_dir());
 
     const double rss = figure(game_figures, "peak_rss_mb");
@@ -621,6 +684,10 @@ int main(int argc, char** argv) {
     std::printf("%-22s %10.1f %10.1f   (processor time %.1f ms)\n", "to first frame", startup.median_ms,
                 startup.max_ms, startup.cpu_median_ms);
     for (const auto& [name, ms] : startup.steps) std::printf("  %-20s %10.2f\n", name.c_str(), ms);
+    std::printf("\n%-22s %14s %14s\n", "waiting player", "presents / s", "% of one core");
+    for (const auto& [state, result] : idle) {
+        std::printf("%-22s %14.2f %14.2f\n", state.c_str(), result.presents_per_s, result.cpu_pct);
+    }
     std::printf("\n%-22s %10.1f MiB, of which (MiB, counts):\n", "peak memory, game", rss);
     for (const auto& [name, value] : game_figures) {
         if (name != "peak_rss_mb") std::printf("  %-20s %10.2f\n", name.c_str(), value);
@@ -665,6 +732,14 @@ int main(int argc, char** argv) {
          << ",\"startup_cpu_ms\":" << fixed(startup.cpu_median_ms, 2) << ",\"startup_steps_ms\":{";
     for (std::size_t i = 0; i < startup.steps.size(); ++i) {
         json << (i ? "," : "") << json_string(startup.steps[i].first) << ":" << fixed(startup.steps[i].second, 3);
+    }
+    json << "},\"idle_presents_per_s\":{";
+    for (std::size_t i = 0; i < idle.size(); ++i) {
+        json << (i ? "," : "") << json_string(idle[i].first) << ":" << fixed(idle[i].second.presents_per_s, 2);
+    }
+    json << "},\"idle_cpu_pct\":{";
+    for (std::size_t i = 0; i < idle.size(); ++i) {
+        json << (i ? "," : "") << json_string(idle[i].first) << ":" << fixed(idle[i].second.cpu_pct, 2);
     }
     json << "},\"peak_rss_mb\":" << fixed(rss, 2) << ",\"memory\":{";
     for (std::size_t i = 0; i < game_figures.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "support/game_fixture.hpp"
+#include "web_dom_overlay.hpp"
 
 using namespace tirrow;
 using tirrow::testing::GameTest;
@@ -212,7 +213,12 @@ TEST_F(GameTest, ContentBlocksOnlyInTheWebBuild) {
     game->draw();
     EXPECT_TRUE(game->_build_web_content_blocks().empty());
 
+    // The web build's screen operations hand the prompt to the page.
     game->web_build = true;
+    FrameCapture capture;
+    CapturingScreenOps capturing(*game, capture);
+    game->screen_ops = &capturing;
+    game->invalidate_frame();  // the same view, through other screen operations
     game->draw();
     const auto blocks = game->_build_web_content_blocks();
     ASSERT_EQ(blocks.size(), 1u);
@@ -256,4 +262,62 @@ TEST(Banner, FiveLines) {
     const std::string rule(60, '=');
     EXPECT_EQ(out.str(), rule + "\nTirrow\n거의 같은 그림 가운데 하나만 다릅니다. 찾아 보세요.\n" + rule +
                              "\n현재 플랫폼: Linux\n");
+}
+
+TEST_F(GameTest, TheOddCellShowsTheAlteredPictureAndEveryOtherCellThePlainOne) {
+    // Each cell of every question of one level per band, against a cell drawn
+    // by hand: its panel and the picture it ought to show, centred. The
+    // other picture must differ there, or the check would prove nothing.
+    set_resource_base_dir(std::filesystem::path(TIRROW_SOURCE_DIR));
+    clear_picture_caches_for_tests();
+    game = make_game(ScreenSize{1440, 900});
+    SDL_Surface* screen = game->screen.get();
+    SurfacePtr by_hand(SDL_CreateRGBSurfaceWithFormat(0, screen->w, screen->h, 32, screen->format->format));
+    ASSERT_TRUE(by_hand);
+    // The cell's pixels, less a margin: the focus ring's rounded corners reach
+    // a few pixels into the corners of its cell, and a tilted neighbour (by
+    // at most half its growth, less the gap between cells) into the edges.
+    auto cell_pixels = [](SDL_Surface* s, const Rect& r, int inset_x, int inset_y) {
+        std::vector<Color> out;
+        for (int y = r.y + inset_y; y < r.bottom() - inset_y; ++y) {
+            for (int x = r.x + inset_x; x < r.right() - inset_x; ++x) out.push_back(pixel(s, x, y));
+        }
+        return out;
+    };
+    auto drawn_by_hand = [&](const Rect& r, SDL_Surface* picture) {
+        SDL_FillRect(by_hand.get(), nullptr, SDL_MapRGB(by_hand->format, 246, 251, 250));
+        draw_panel(by_hand.get(), r, COLORS.WHITE, COLORS.PANEL_BORDER, 16, 3);
+        SDL_Rect place{r.centerx() - picture->w / 2, r.centery() - picture->h / 2, picture->w, picture->h};
+        SDL_BlitSurface(picture, nullptr, by_hand.get(), &place);
+        return by_hand.get();
+    };
+    for (const auto& [level, cells] : {std::pair{0, 4}, std::pair{7, 6}, std::pair{14, 9}}) {
+        game->start_level(level);
+        for (int question = 0; question < TRIALS_PER_LEVEL; ++question) {
+            SCOPED_TRACE("level " + std::to_string(level + 1) + ", question " + std::to_string(question + 1));
+            game->draw();
+            const Trial& t = trial();
+            ASSERT_EQ(game->cell_rects.size(), static_cast<std::size_t>(cells));
+            for (int i = 0; i < cells; ++i) {
+                const Rect& r = game->cell_rects[static_cast<std::size_t>(i)];
+                const TrialCell& cell = t.cells[static_cast<std::size_t>(i)];
+                const int box = std::min(r.width, r.height) - 24;
+                SDL_Surface* odd_picture = _make_variant(cell.image, box, t.variation, t.amount, true);
+                SDL_Surface* plain_picture = _make_variant(cell.image, box, t.variation, t.amount, false);
+                ASSERT_TRUE(odd_picture && plain_picture) << cell.image;
+                const int inset_x = std::max(8, (odd_picture->w - r.width) / 2 - 14 + 1);
+                const int inset_y = std::max(8, (odd_picture->h - r.height) / 2 - 14 + 1);
+                const bool is_odd = i == t.odd_index;
+                const auto shown = cell_pixels(screen, r, inset_x, inset_y);
+                EXPECT_EQ(shown, cell_pixels(drawn_by_hand(r, is_odd ? odd_picture : plain_picture), r, inset_x, inset_y))
+                    << "cell " << i << (is_odd ? " (odd)" : "");
+                EXPECT_NE(shown, cell_pixels(drawn_by_hand(r, is_odd ? plain_picture : odd_picture), r, inset_x, inset_y))
+                    << "cell " << i << (is_odd ? " (odd)" : "");
+            }
+            game->level_manager.next_trial();
+            game->_prepare_trial();
+        }
+    }
+    clear_picture_caches_for_tests();
+    set_resource_base_dir(std::nullopt);
 }

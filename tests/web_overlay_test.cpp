@@ -159,6 +159,38 @@ TEST_F(OverlayTest, TheMenuFrameIsTheOneLineRecord) {
     EXPECT_EQ(page.states.size(), 1u);  // an unchanged screen costs the page nothing
 }
 
+TEST_F(OverlayTest, AWaitingQuestionCostsThePageAndTheCanvasNothing) {
+    act("start");
+    const std::size_t states = page.states.size();
+    const std::uint64_t presents = game->frames_presented();
+    steps(30);
+    EXPECT_EQ(page.states.size(), states);
+    EXPECT_EQ(game->frames_presented(), presents);
+    // A pick changes both in the frame that takes it, and the toast's end again.
+    game->_handle_cell(odd());
+    step();
+    EXPECT_EQ(page.states.size(), states + 1);
+    EXPECT_EQ(game->frames_presented(), presents + 1);
+    EXPECT_NE(last().find(R"("toastText": "\ucc3e\uc558\uc2b5\ub2c8\ub2e4.")"), std::string::npos);
+    steps(game->feedback_timer);
+    EXPECT_EQ(page.states.size(), states + 2);
+    EXPECT_EQ(game->frames_presented(), presents + 2);
+    EXPECT_NE(last().find(R"("toastText": "")"), std::string::npos);
+}
+
+TEST_F(OverlayTest, UntilThePageTakesARecordEveryFrameMakesOne) {
+    // The page object may appear after the game's first frames.
+    HostPage* current = nullptr;
+    game = make_game(ScreenSize{1440, 900});
+    game->web_build = true;
+    apply_web_dom_overlay(*game, "velno_45", HostPageLookup([&current] { return current; }));
+    steps(3);
+    current = &page;
+    step();
+    ASSERT_EQ(page.states.size(), 1u);
+    EXPECT_EQ(last(), MENU_JSON);
+}
+
 TEST_F(OverlayTest, APlayingFrameCarriesTheHudAndThePromptBlock) {
     act("start");
     EXPECT_EQ(game->state, GameState::playing);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Korean face that ships with the game (and is compiled into it as the
-# last-resort font): Noto Sans CJK KR Regular cut down to printable ASCII, the
+# Builds the Korean face that ships with the game as assets/fonts/malgun.ttf, the
+# first name the program looks for, and is compiled into it as the last-resort
+# font: Noto Sans CJK KR Regular cut down to printable ASCII, the
 # middle dot and the 2,350 Hangul syllables of KS X 1001, so that any Korean text
 # the game may show later still has its glyphs.
 # Needs Debian's fonts-noto-cjk and python3-fonttools; the result is committed,
@@ -9,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 src=/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc
-out=assets/fonts/NotoSansCJKkr-Regular-subset.otf
+out=assets/fonts/malgun.ttf
 py=/usr/bin/python3
 
 for pkg in fonts-noto-cjk python3-fonttools; do

@@ -10,6 +10,7 @@
 #include <SDL_image.h>
 
 #include "keyboard_nav.hpp"
+#include "surface_pixels.hpp"
 #include "platform_utils.hpp"
 
 namespace tirrow {
@@ -43,76 +44,60 @@ void Game::_handle_cell(int cell_index) {
     state = GameState::feedback;
 }
 
-void Game::_draw_board() {
+BoardView Game::_board_view() const {
     const Trial* trial = level_manager.get_current_trial();
     const LevelInfo info = level_manager.get_level_info();
-
-    screen_ops->draw_top_bar(
-        {language_manager.get_text("level") + " " + std::to_string(info.level),
-         language_manager.get_text("question") + " " + std::to_string(info.question) + " / " +
-             std::to_string(info.total_questions)},
-        language_manager.get_text("find_all"),
-        Lines{language_manager.get_text("score") + " " + std::to_string(info.found)});
-
-    SDL_Surface* target = screen.get();
-    draw_panel(target, prompt_rect, COLORS.SOFT_BLUE, COLORS.PANEL_BORDER, 18);
-    if (trial) {
-        if (web_build) {
-            _add_web_content_block(prompt_rect, trial->prompt,
-                                   {{"fontSize", static_cast<long long>(settings.FONT_SIZE_MEDIUM)},
-                                    {"fontWeight", 800LL},
-                                    {"color", COLORS.BLACK},
-                                    {"paddingX", 18LL},
-                                    {"paddingY", 8LL},
-                                    {"lineHeight", 1.2}});
-        } else {
-            ui_renderer->draw_text(ui_renderer->font_medium.get(), trial->prompt, COLORS.BLACK,
-                                   prompt_rect.centerx(), prompt_rect.centery(),
-                                   UIRenderer::Anchor::center);
-        }
-    }
-
+    BoardView board;
+    board.left_lines = {language_manager.get_text("level") + " " + std::to_string(info.level),
+                        language_manager.get_text("question") + " " + std::to_string(info.question) + " / " +
+                            std::to_string(info.total_questions)};
+    board.center_line = language_manager.get_text("find_all");
+    board.right_lines = {language_manager.get_text("score") + " " + std::to_string(info.found)};
+    board.prompt_rect = prompt_rect;
+    if (trial) board.prompt = trial->prompt;
+    board.cells.reserve(cell_rects.size());
     for (std::size_t i = 0; i < cell_rects.size(); ++i) {
         const Rect& r = cell_rects[i];
+        CellView cell{r, std::nullopt};
+        if (trial && i < trial->cells.size()) {
+            const TrialCell& record = trial->cells[i];
+            cell.picture = CellPicture{record.image, std::min(r.width, r.height) - 24, trial->variation,
+                                       trial->amount, record.odd};
+        }
+        board.cells.push_back(std::move(cell));
+    }
+    if (!cell_rects.empty()) {
+        const int focus = std::clamp(keyboard_focus_index, 0, static_cast<int>(cell_rects.size()) - 1);
+        board.focus = cell_rects[static_cast<std::size_t>(focus)];
+    }
+    return board;
+}
+
+void Game::_draw_board(const BoardView& board) {
+    SDL_Surface* target = screen.get();
+    screen_ops->draw_top_bar(board.left_lines, board.center_line, board.right_lines);
+    draw_panel(target, board.prompt_rect, COLORS.SOFT_BLUE, COLORS.PANEL_BORDER, 18);
+    if (!board.prompt.empty()) screen_ops->draw_prompt(board.prompt_rect, board.prompt);
+
+    // Every cell's picture is made before any is drawn: a picture is encoded
+    // as runs when first drawn, and the odd one is made from the plain one
+    // more cheaply while that is still plain.
+    std::vector<SDL_Surface*> pictures;
+    pictures.reserve(board.cells.size());
+    for (const CellView& cell : board.cells) {
+        const std::optional<CellPicture>& p = cell.picture;
+        pictures.push_back(p ? _make_variant(p->file_name, p->box, p->variation, p->amount, p->is_odd) : nullptr);
+    }
+    for (std::size_t i = 0; i < board.cells.size(); ++i) {
+        const Rect& r = board.cells[i].rect;
         draw_panel(target, r, COLORS.WHITE, COLORS.PANEL_BORDER, 16, 3);
-        if (!trial || i >= trial->cells.size()) continue;
-        const int box = std::min(r.width, r.height) - 24;
-        const TrialCell& cell = trial->cells[i];
-        if (SDL_Surface* picture = _make_variant(cell.image, box, trial->variation, trial->amount, cell.odd)) {
+        if (SDL_Surface* picture = pictures[i]) {
             SDL_Rect place{r.centerx() - picture->w / 2, r.centery() - picture->h / 2, picture->w, picture->h};
             SDL_BlitSurface(picture, nullptr, target, &place);
         }
     }
 
-    if (!cell_rects.empty()) {
-        const int focus = std::clamp(keyboard_focus_index, 0, static_cast<int>(cell_rects.size()) - 1);
-        draw_rect_focus(target, cell_rects[static_cast<std::size_t>(focus)], COLORS.ACCENT);
-    }
-}
-
-std::optional<std::string> Game::_board_key() const {
-    // Everything _draw_board reads; the catalogue's texts and the fonts are
-    // fixed for the run, and a variant never changes once made.
-    FrameKey key;
-    const LevelInfo info = level_manager.get_level_info();
-    key.add(static_cast<long long>(info.level))
-        .add(static_cast<long long>(info.question))
-        .add(static_cast<long long>(info.total_questions))
-        .add(static_cast<long long>(info.found))
-        .add(static_cast<long long>(picture_cache_generation()))
-        .add(prompt_rect)
-        .add(static_cast<long long>(keyboard_focus_index));
-    for (const Rect& r : cell_rects) key.add(r);
-    if (const Trial* trial = level_manager.get_current_trial()) {
-        key.add(trial->prompt)
-            .add(static_cast<long long>(trial->variation))
-            .add(trial->amount)
-            .add(static_cast<long long>(trial->cells.size()));
-        for (const TrialCell& cell : trial->cells) key.add(cell.image).add(static_cast<long long>(cell.odd));
-    } else {
-        key.add(-1LL);
-    }
-    return std::move(key.text);
+    if (board.focus) draw_rect_focus(target, *board.focus, COLORS.ACCENT);
 }
 
 // ---------------------------------------------------------------------------
@@ -175,11 +160,6 @@ SurfacePtr new_picture(int width, int height) {
     return surface;
 }
 
-std::uint32_t* row_of(SDL_Surface* surface, int y) {
-    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                            static_cast<std::ptrdiff_t>(y) * surface->pitch);
-}
-
 // The source's pixels as ARGB8888: the source itself when it already is one
 // with plain pixels (every cached picture is), else a converted copy kept in
 // `copy`. Saves a copy of each picture while the variants are made.
@@ -200,7 +180,7 @@ long round_half_up(double value) {
 
 void mirror_in_place(SDL_Surface* picture) {
     for (int y = 0; y < picture->h; ++y) {
-        std::uint32_t* row = row_of(picture, y);
+        std::uint32_t* row = pixel_row(picture, y);
         std::reverse(row, row + picture->w);
     }
 }
@@ -241,8 +221,8 @@ SurfacePtr scale_area_average(SDL_Surface* source, int width, int height) {
         // Every weight is exactly 1, so the average below would give each pixel
         // back unchanged, and 0 where it is fully transparent.
         for (int y = 0; y < height; ++y) {
-            const std::uint32_t* in = row_of(src, y);
-            std::uint32_t* row = row_of(out.get(), y);
+            const std::uint32_t* in = pixel_row(src, y);
+            std::uint32_t* row = pixel_row(out.get(), y);
             for (int x = 0; x < width; ++x) row[x] = (in[x] >> 24) != 0 ? in[x] : 0;
         }
         return out;
@@ -257,7 +237,7 @@ SurfacePtr scale_area_average(SDL_Surface* source, int width, int height) {
         const Span& sy = ys[static_cast<std::size_t>(y)];
         std::fill(acc.begin(), acc.end(), 0.0);
         for (std::size_t k = 0; k < sy.weights.size(); ++k) {
-            const std::uint32_t* in = row_of(src, sy.first + static_cast<int>(k));
+            const std::uint32_t* in = pixel_row(src, sy.first + static_cast<int>(k));
             const double wy = sy.weights[k];
             for (int x = 0; x < src->w; ++x) {
                 const std::uint32_t p = in[x];
@@ -269,7 +249,7 @@ SurfacePtr scale_area_average(SDL_Surface* source, int width, int height) {
                 cell[3] += (p & 0xFF) * a;
             }
         }
-        std::uint32_t* row = row_of(out.get(), y);
+        std::uint32_t* row = pixel_row(out.get(), y);
         for (int x = 0; x < width; ++x) {
             const Span& sx = xs[static_cast<std::size_t>(x)];
             double a = 0, r = 0, g = 0, b = 0;
@@ -300,8 +280,8 @@ SurfacePtr mirror_horizontally(SDL_Surface* source) {
     SurfacePtr out = new_picture(src->w, src->h);
     if (!out) return nullptr;
     for (int y = 0; y < src->h; ++y) {
-        const std::uint32_t* in = row_of(src, y);
-        std::uint32_t* row = row_of(out.get(), y);
+        const std::uint32_t* in = pixel_row(src, y);
+        std::uint32_t* row = pixel_row(out.get(), y);
         for (int x = 0; x < src->w; ++x) row[x] = in[src->w - 1 - x];
     }
     return out;
@@ -330,14 +310,14 @@ SurfacePtr rotate_counterclockwise(SDL_Surface* source, double degrees) {
     const double scx = w / 2.0;
     const double scy = h / 2.0;
     for (int y = 0; y < out_h; ++y) {
-        std::uint32_t* row = row_of(out.get(), y);
+        std::uint32_t* row = pixel_row(out.get(), y);
         const double dy = y + 0.5 - ocy;
         for (int x = 0; x < out_w; ++x) {
             const double dx = x + 0.5 - ocx;
             const double sx = dx * c - dy * s + scx;
             const double sy = dx * s + dy * c + scy;
             if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
-            row[x] = row_of(src, static_cast<int>(sy))[static_cast<int>(sx)];
+            row[x] = pixel_row(src, static_cast<int>(sy))[static_cast<int>(sx)];
         }
     }
     return out;
@@ -416,6 +396,10 @@ SDL_Surface* _make_variant(const std::string& file_name, int box, Variation vari
             variant = scale_area_average(base, scaled_w, scaled_h);
         }
     }
+    // Kept encoded as runs: SDL skips the transparent runs when blitting, and
+    // drops the plain pixels once the runs are made, so a cell costs less to
+    // draw and the cache less memory.
+    if (variant) SDL_SetSurfaceRLE(variant.get(), 1);
     SDL_Surface* result = variant.get();
     cache.emplace(std::move(key), std::move(variant));
     return result;
@@ -436,19 +420,9 @@ std::pair<std::size_t, std::size_t> picture_cache_bytes() {
     return {bytes(base_cache()), bytes(draw_cache())};
 }
 
-namespace {
-unsigned& cache_generation() {
-    static unsigned generation = 0;
-    return generation;
-}
-}  // namespace
-
-unsigned picture_cache_generation() { return cache_generation(); }
-
 void clear_picture_caches_for_tests() {
     base_cache().clear();
     draw_cache().clear();
-    ++cache_generation();
 }
 
 }  // namespace tirrow

@@ -24,10 +24,8 @@ public:
 
     // Public so that a test or tool can drive a pick the way input dispatch does.
     void _handle_cell(int cell_index) override;
-    void _draw_board() override;
-
-protected:
-    std::optional<std::string> _board_key() const override;
+    BoardView _board_view() const override;
+    void _draw_board(const BoardView& board) override;
 };
 
 // The five start-up lines on standard output.
@@ -53,15 +51,12 @@ SDL_Surface* _make_variant(const std::string& file_name, int box, Variation vari
 // How many entries the two caches hold (base pictures, variants).
 std::pair<std::size_t, std::size_t> picture_cache_sizes();
 
-// Pixel bytes that the two caches hold (base pictures, variants).
+// Pixel bytes that the two caches hold (base pictures, variants), counted as
+// plain pixels: the variants are kept encoded as runs and take less.
 std::pair<std::size_t, std::size_t> picture_cache_bytes();
 
 // Empties both caches. Only tests and the bench use it, to load pictures anew.
 void clear_picture_caches_for_tests();
-
-// Counts the times the caches were emptied, so that a frame drawn from the old
-// pictures is never taken for one drawn from new ones.
-unsigned picture_cache_generation();
 
 // Picture operations on ARGB8888 surfaces; each returns a new surface.
 SurfacePtr scale_area_average(SDL_Surface* source, int width, int height);

@@ -15,6 +15,27 @@ extern const std::string_view LICENSE_TEXT;
 
 extern const std::array<std::pair<std::string_view, std::string_view>, 19> TRANSLATIONS;
 
+// The level-complete screen's line, such as "이번 단계에서 찾은 낱말 4 / 5".
+std::string level_summary_line(int found, int targets);
+// The game-complete screen's line, such as "전체 찾은 낱말 87".
+std::string game_total_line(int total_found);
+
+// The host page's dialogs in the web build: the texts the player reads.
+struct DialogTexts {
+    std::string_view kicker;
+    std::string_view title;
+    std::string_view body;
+    std::string_view primary_label;
+    std::string_view secondary_label;  // empty: the dialog has one button
+};
+inline constexpr DialogTexts LEVEL_COMPLETE_DIALOG{
+    "ROUND CLEAR", "단계를 마쳤습니다", "다음 단계 버튼이나 스페이스바로 계속 진행할 수 있습니다.",
+    "다음 단계", "메인으로"};
+inline constexpr DialogTexts GAME_COMPLETE_DIALOG{
+    "COMPLETE", "모든 단계를 마쳤습니다", "메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.", "메인으로", ""};
+inline constexpr DialogTexts GUIDE_DIALOG{
+    "GUIDE", "게임 안내", "메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다.", "메인으로", ""};
+
 class LanguageManager {
 public:
     std::string current_language = "ko";

@@ -1,7 +1,7 @@
 // The program's entry: banner, the one game object, its frame loop, shutdown.
 //
-// Desktop: the engine's own paced loop (run). Web: the browser's frame
-// callback runs one frame at a time and hands control back after each.
+// Desktop: the engine's own paced loop (run). Web: a browser timer runs one
+// frame at a time and hands control back after each.
 #include <algorithm>
 #include <cstddef>
 #include <iostream>
@@ -38,8 +38,8 @@ void shut_down(WebLoop& loop) {
     }
 }
 
-// Called by the browser once per display refresh; runs at most 60 frames a
-// second, so a 120 Hz display gets a frame on every other call.
+// Called by the browser's timer about 60 times a second, and never faster
+// than that: a call that comes early is skipped.
 void web_frame(void* arg) {
     auto& loop = *static_cast<WebLoop*>(arg);
     constexpr double frame_ms = 1000.0 / tirrow::FPS;
@@ -66,7 +66,10 @@ void run_web() {
         shut_down(web_loop);
         throw;
     }
-    emscripten_set_main_loop_arg(web_frame, &web_loop, 0, true);
+    // Paced by a timer rather than by the display's refresh: a frame that
+    // draws nothing then costs the browser nothing either, where a refresh
+    // callback keeps it composing frames 60 times a second.
+    emscripten_set_main_loop_arg(web_frame, &web_loop, tirrow::FPS, true);
 }
 
 }  // namespace

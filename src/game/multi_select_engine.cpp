@@ -1,11 +1,12 @@
 #include "multi_select_engine.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <stdexcept>
+#include <thread>
 
 #include <SDL_image.h>
 
@@ -39,18 +40,25 @@ StyleValue _css_color(const StyleValue& value) {
     return value;
 }
 
-FrameClock::FrameClock() : last_(SDL_GetPerformanceCounter()) {}
+FrameClock::FrameClock() : last_(SDL_GetPerformanceCounter()), due_(last_) {}
 
 double FrameClock::tick(int fps) {
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    const double frame_seconds = fps > 0 ? 1.0 / fps : 0.0;
-    auto elapsed = [&] { return static_cast<double>(SDL_GetPerformanceCounter() - last_) / frequency; };
-    // Sleep most of the remaining time, then wait out the last millisecond.
-    for (double left = frame_seconds - elapsed(); left > 0.0; left = frame_seconds - elapsed()) {
-        if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
+    const std::uint64_t frequency = SDL_GetPerformanceFrequency();
+    const std::uint64_t period = fps > 0 ? frequency / static_cast<std::uint64_t>(fps) : 0;
+    const std::uint64_t due = due_ + period;
+    // Sleep the whole wait: a waiting game must leave the processor alone, so
+    // there is no spinning for the last fraction of a millisecond.
+    std::uint64_t now = SDL_GetPerformanceCounter();
+    while (now < due) {
+        const auto left = std::chrono::nanoseconds((due - now) * 1'000'000'000ULL / frequency);
+        std::this_thread::sleep_for(left);
+        now = SDL_GetPerformanceCounter();
     }
-    const std::uint64_t now = SDL_GetPerformanceCounter();
-    const double ms = static_cast<double>(now - last_) * 1000.0 / frequency;
+    // The next frame is due one period after this one was due, so the little
+    // that each sleep overshoots does not add up; a frame that came late by
+    // more than that starts the count again from now.
+    due_ = now - due <= frequency / 500 ? due : now;
+    const double ms = static_cast<double>(now - last_) * 1000.0 / static_cast<double>(frequency);
     last_ = now;
     return ms;
 }
@@ -70,161 +78,6 @@ SDL_Rect fit_rect(int logical_width, int logical_height, int window_width, int w
         w = static_cast<int>(wh * lw / lh);
     }
     return SDL_Rect{(window_width - w) / 2, (window_height - h) / 2, w, h};
-}
-
-// ---------------------------------------------------------------------------
-// Frame cache
-// ---------------------------------------------------------------------------
-
-namespace {
-
-// Shorter runs stay among the stored pixels: a span's header and pixel cost
-// as much as two stored pixels, and a short fill no less than a short copy.
-constexpr int MIN_FILL_RUN = 4;
-constexpr std::uint32_t FILL_SPAN = 1;
-
-std::uint32_t* pixel_row(SDL_Surface* surface, int y) {
-    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                            static_cast<std::ptrdiff_t>(y) * surface->pitch);
-}
-
-// Holds a surface locked, where SDL requires it, for as long as it lives.
-class PixelAccess {
-public:
-    explicit PixelAccess(SDL_Surface* surface)
-        : surface_(surface), locked_(SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0) {}
-    ~PixelAccess() {
-        if (locked_) SDL_UnlockSurface(surface_);
-    }
-    PixelAccess(const PixelAccess&) = delete;
-    PixelAccess& operator=(const PixelAccess&) = delete;
-    bool ok() const { return surface_->pixels && (locked_ || !SDL_MUSTLOCK(surface_)); }
-
-private:
-    SDL_Surface* surface_;
-    bool locked_;
-};
-
-}  // namespace
-
-FrameKey& FrameKey::add(long long value) {
-    text.append(reinterpret_cast<const char*>(&value), sizeof value);
-    return *this;
-}
-
-FrameKey& FrameKey::add(double value) {
-    long long bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return add(bits);
-}
-
-FrameKey& FrameKey::add(std::string_view value) {
-    add(static_cast<long long>(value.size()));
-    text.append(value);
-    return *this;
-}
-
-FrameKey& FrameKey::add(Color value) {
-    return add(static_cast<long long>((value.r << 16) | (value.g << 8) | value.b));
-}
-
-FrameKey& FrameKey::add(const Rect& value) {
-    return add(static_cast<long long>(value.x))
-        .add(static_cast<long long>(value.y))
-        .add(static_cast<long long>(value.width))
-        .add(static_cast<long long>(value.height));
-}
-
-void PackedFrame::clear() {
-    words_.clear();
-    words_.shrink_to_fit();
-    width_ = 0;
-    height_ = 0;
-    format_ = 0;
-}
-
-// Cuts a row into spans, calling fill(count, pixel) for each run of at least
-// MIN_FILL_RUN equal pixels and copy(pixels, count) for what lies between.
-template <typename Fill, typename Copy>
-void row_spans(const std::uint32_t* row, int width, Fill&& fill, Copy&& copy) {
-    int copied_to = 0;  // first pixel not yet in a span
-    for (int x = 0; x < width;) {
-        int end = x + 1;
-        while (end < width && row[end] == row[x]) ++end;
-        if (end - x >= MIN_FILL_RUN) {
-            if (x > copied_to) copy(row + copied_to, x - copied_to);
-            fill(end - x, row[x]);
-            copied_to = end;
-        }
-        x = end;
-    }
-    if (width > copied_to) copy(row + copied_to, width - copied_to);
-}
-
-bool PackedFrame::pack(SDL_Surface* surface) {
-    if (!surface || surface->format->BytesPerPixel != 4) {
-        clear();
-        return false;
-    }
-    PixelAccess access(surface);
-    if (!access.ok()) {
-        clear();
-        return false;
-    }
-    // Two passes, counting and then writing, so the words take no more memory
-    // than they need, not even for a moment; the last frame's words are
-    // written over when they have room.
-    std::size_t count = 0;
-    for (int y = 0; y < surface->h; ++y) {
-        row_spans(
-            pixel_row(surface, y), surface->w, [&](int, std::uint32_t) { count += 2; },
-            [&](const std::uint32_t*, int n) { count += 1 + static_cast<std::size_t>(n); });
-    }
-    if (count > words_.capacity()) words_ = std::vector<std::uint32_t>();
-    words_.resize(count);
-    std::uint32_t* word = words_.data();
-    for (int y = 0; y < surface->h; ++y) {
-        row_spans(
-            pixel_row(surface, y), surface->w,
-            [&](int n, std::uint32_t pixel) {
-                *word++ = (static_cast<std::uint32_t>(n) << 1) | FILL_SPAN;
-                *word++ = pixel;
-            },
-            [&](const std::uint32_t* pixels, int n) {
-                *word++ = static_cast<std::uint32_t>(n) << 1;
-                word = std::copy_n(pixels, n, word);
-            });
-    }
-    width_ = surface->w;
-    height_ = surface->h;
-    format_ = surface->format->format;
-    return true;
-}
-
-bool PackedFrame::unpack(SDL_Surface* surface) const {
-    if (words_.empty() || !surface || surface->w != width_ || surface->h != height_ ||
-        surface->format->format != format_) {
-        return false;
-    }
-    PixelAccess access(surface);
-    if (!access.ok()) return false;
-    const std::uint32_t* word = words_.data();
-    for (int y = 0; y < height_; ++y) {
-        std::uint32_t* out = pixel_row(surface, y);
-        std::uint32_t* const row_end = out + width_;
-        while (out < row_end) {
-            const std::uint32_t header = *word++;
-            const std::size_t count = header >> 1;
-            if (header & FILL_SPAN) {
-                std::fill_n(out, count, *word++);
-            } else {
-                std::memcpy(out, word, count * sizeof(std::uint32_t));
-                word += count;
-            }
-            out += count;
-        }
-    }
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -391,8 +244,7 @@ void MultiSelectGame::_advance_after_feedback() {
         return;
     }
     const LevelInfo info = level_manager.get_level_info();
-    summary_lines = {"이번 단계에서 찾은 낱말 " + std::to_string(info.found) + " / " +
-                     std::to_string(info.targets)};
+    summary_lines = {level_summary_line(info.found, info.targets)};
     if (level_manager.is_last_level()) {
         state = GameState::game_complete;
         _finish_session("completed");
@@ -423,67 +275,50 @@ void MultiSelectGame::engine_update() {
     }
 }
 
-void MultiSelectGame::engine_draw() {
-    _web_content_blocks.clear();
-    const std::optional<std::string> key = _frame_key();
-    if (key && key == packed_key_ && packed_frame_.unpack(screen.get())) {
-        present();
-        return;
-    }
-    SDL_FillRect(screen.get(), nullptr, map_color(screen.get(), COLORS.BACKGROUND));
-    switch (state) {
-        case GameState::menu: screen_ops->draw_menu(); break;
-        case GameState::playing:
-        case GameState::feedback:
-            _draw_board();
-            if (feedback_timer > 0) screen_ops->draw_feedback(feedback_text, feedback_color);
-            break;
-        case GameState::level_complete: screen_ops->draw_level_complete(summary_lines, false); break;
-        case GameState::game_complete:
-            screen_ops->draw_game_complete({"전체 찾은 낱말 " + std::to_string(total_found)});
-            break;
-        case GameState::license: screen_ops->draw_license(license_scroll_offset); break;
-    }
-    _remember_frame(key);
-    present();
-}
-
-std::optional<std::string> MultiSelectGame::_frame_key() const {
-    if (!frame_cache_enabled || web_build || screen_ops != ui_renderer.get()) return std::nullopt;
-    FrameKey key;
-    key.add(static_cast<long long>(state));
+FrameView MultiSelectGame::_frame_view() const {
+    FrameView view;
+    view.state = state;
     switch (state) {
         case GameState::menu: break;
         case GameState::playing:
-        case GameState::feedback: {
-            const std::optional<std::string> board = _board_key();
-            if (!board) return std::nullopt;
-            key.add(*board).add(static_cast<long long>(feedback_timer > 0));
-            if (feedback_timer > 0) key.add(feedback_text).add(feedback_color);
+        case GameState::feedback:
+            view.board = _board_view();
+            if (feedback_timer > 0) view.toast = ToastView{feedback_text, feedback_color};
             break;
-        }
-        case GameState::level_complete:
-            for (const std::string& line : summary_lines) key.add(line);
-            break;
-        case GameState::game_complete: key.add(static_cast<long long>(total_found)); break;
-        case GameState::license: key.add(static_cast<long long>(license_scroll_offset)); break;
+        case GameState::level_complete: view.lines = summary_lines; break;
+        case GameState::game_complete: view.lines = {game_total_line(total_found)}; break;
+        case GameState::license: view.scroll_offset = license_scroll_offset; break;
     }
-    return std::move(key.text);
+    return view;
 }
 
-void MultiSelectGame::_remember_frame(const std::optional<std::string>& key) {
-    // A frame without a key leaves the cache as it was: what is kept still
-    // shows exactly what its key says, whenever that key comes back.
-    if (!key) return;
-    if (key != last_drawn_key_) {
-        last_drawn_key_ = key;
-        return;
+void MultiSelectGame::_draw_view(const FrameView& view) {
+    _web_content_blocks.clear();
+    SDL_FillRect(screen.get(), nullptr, map_color(screen.get(), COLORS.BACKGROUND));
+    switch (view.state) {
+        case GameState::menu: screen_ops->draw_menu(); break;
+        case GameState::playing:
+        case GameState::feedback:
+            if (view.board) _draw_board(*view.board);
+            if (view.toast) screen_ops->draw_feedback(view.toast->text, view.toast->color);
+            break;
+        // The level-complete screen never follows the last level.
+        case GameState::level_complete: screen_ops->draw_level_complete(view.lines, false); break;
+        case GameState::game_complete: screen_ops->draw_game_complete(view.lines); break;
+        case GameState::license: screen_ops->draw_license(view.scroll_offset); break;
     }
-    if (packed_frame_.pack(screen.get())) {
-        packed_key_ = key;
-    } else {
-        packed_key_.reset();
+}
+
+void MultiSelectGame::engine_draw() {
+    FrameView view = _frame_view();
+    frame_drawn_ = !shown_view_ || *shown_view_ != view;
+    if (frame_drawn_) {
+        // Forgotten first: should drawing fail, the next frame draws again.
+        shown_view_.reset();
+        _draw_view(view);
+        shown_view_ = std::move(view);
     }
+    if (frame_drawn_ || present_pending_) present();
 }
 
 bool MultiSelectGame::frame() {
@@ -508,6 +343,7 @@ void MultiSelectGame::run() {
 // ---------------------------------------------------------------------------
 
 void MultiSelectGame::present() {
+    present_pending_ = false;
     if (!window) return;
     SDL_Surface* target = SDL_GetWindowSurface(window.get());
     if (!target) return;
@@ -525,6 +361,7 @@ void MultiSelectGame::present() {
         }
     }
     SDL_UpdateWindowSurface(window.get());
+    ++frames_presented_;
 }
 
 SDL_Point MultiSelectGame::window_to_logical(int x, int y) const {
@@ -559,35 +396,10 @@ bool MultiSelectGame::handle_events() {
             case SDL_QUIT:
                 _finish_session("stopped");
                 return false;
-            case SDL_KEYDOWN: {
-                if (e.key.repeat) break;
-                const SDL_Keycode key = e.key.keysym.sym;
-                if (key == SDLK_i) {
-                    if (state == GameState::menu) state = GameState::license;
-                } else if (key == SDLK_ESCAPE) {
-                    if (state == GameState::license) {
-                        state = GameState::menu;
-                    } else if (state == GameState::playing || state == GameState::feedback) {
-                        _finish_session("stopped");
-                        state = GameState::menu;
-                    }
-                } else if (key == SDLK_LEFT || key == SDLK_RIGHT || key == SDLK_UP || key == SDLK_DOWN) {
-                    if (state == GameState::playing && !cell_rects.empty()) {
-                        keyboard_focus_index = move_rect_focus(cell_rects, keyboard_focus_index, key);
-                    }
-                } else if (key == SDLK_SPACE || key == SDLK_RETURN) {
-                    if (state == GameState::menu) {
-                        _start_new_game();
-                    } else if (state == GameState::playing && !cell_rects.empty()) {
-                        _handle_cell(keyboard_focus_index);
-                    } else if (state == GameState::level_complete) {
-                        _go_next_level();
-                    } else if (state == GameState::game_complete) {
-                        state = GameState::menu;
-                    }
-                }
+            case SDL_KEYDOWN:
+                if (!e.key.repeat) _key_pressed(e.key.keysym.sym);
                 break;
-            }
+            case SDL_WINDOWEVENT: _window_event(e.window); break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button != SDL_BUTTON_LEFT) break;
                 // SDL's mouse emulation of a touch would count the touch twice.
@@ -628,6 +440,37 @@ bool MultiSelectGame::handle_events() {
     return true;
 }
 
+void MultiSelectGame::_key_pressed(SDL_Keycode key) {
+    const bool arrow = key == SDLK_LEFT || key == SDLK_RIGHT || key == SDLK_UP || key == SDLK_DOWN;
+    const bool confirm = key == SDLK_SPACE || key == SDLK_RETURN;
+    const bool leave = key == SDLK_ESCAPE;
+    switch (state) {
+        case GameState::menu:
+            if (key == SDLK_i) state = GameState::license;
+            if (confirm) _start_new_game();
+            break;
+        case GameState::playing:
+        case GameState::feedback:
+            if (leave) {
+                _finish_session("stopped");
+                state = GameState::menu;
+            } else if (state == GameState::playing && !cell_rects.empty()) {
+                if (arrow) keyboard_focus_index = move_rect_focus(cell_rects, keyboard_focus_index, key);
+                if (confirm) _handle_cell(keyboard_focus_index);
+            }
+            break;
+        case GameState::level_complete:
+            if (confirm) _go_next_level();
+            break;
+        case GameState::game_complete:
+            if (confirm) state = GameState::menu;
+            break;
+        case GameState::license:
+            if (leave) state = GameState::menu;
+            break;
+    }
+}
+
 void MultiSelectGame::_pointer_pressed(int x, int y) {
     switch (state) {
         case GameState::menu: _start_new_game(); break;
@@ -643,6 +486,20 @@ void MultiSelectGame::_pointer_pressed(int x, int y) {
         case GameState::level_complete: _go_next_level(); break;
         case GameState::game_complete:
         case GameState::license: state = GameState::menu; break;
+    }
+}
+
+void MultiSelectGame::_window_event(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        // The window's pixels were lost or its size changed: what it shows is
+        // presented again, even when nothing in the game changed.
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: present_pending_ = true; break;
+        default: break;
     }
 }
 

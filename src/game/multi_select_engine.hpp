@@ -9,9 +9,9 @@
 //      operations are reached through one pointer that may be redirected
 //  [X] a resizable window: the logical picture is scaled to fit, centred, and
 //      pointer positions are mapped back to logical pixels
-//  [X] a frame cache: a frame that shows what the one before showed is
-//      written back from a packed copy, so a player who thinks costs the
-//      processor little more than presenting
+//  [X] frames drawn only when they change: each frame is described by a
+//      FrameView; one equal to what the window shows is neither drawn nor
+//      presented, and the window is presented again when the system asks
 //
 // A game derives from MultiSelectGame, passes its class settings and supplies
 // _handle_cell and _draw_board.
@@ -58,44 +58,60 @@ struct ContentBlock {
 // "#rrggbb" for a colour; any other value unchanged.
 StyleValue _css_color(const StyleValue& value);
 
-// Builds the key of a frame: every value is written with a fixed width or its
-// length, so two different sequences of values never give the same text.
-class FrameKey {
-public:
-    FrameKey& add(long long value);
-    FrameKey& add(double value);  // its exact bits
-    FrameKey& add(std::string_view value);
-    FrameKey& add(Color value);
-    FrameKey& add(const Rect& value);
+// ---------------------------------------------------------------------------
+// What a frame shows
+// ---------------------------------------------------------------------------
 
+// The picture one cell shows, named by what it is made from: the picture
+// file, the box it is fitted into and the alteration of the odd cell.
+struct CellPicture {
+    std::string file_name;
+    int box = 0;
+    Variation variation = Variation::flip;
+    double amount = 0.0;
+    bool is_odd = false;
+    friend bool operator==(const CellPicture&, const CellPicture&) = default;
+};
+
+struct CellView {
+    Rect rect;
+    std::optional<CellPicture> picture;  // nothing: an empty panel
+    friend bool operator==(const CellView&, const CellView&) = default;
+};
+
+// One question's board: the top bar, the prompt panel with its text, the
+// cells and the focus ring.
+struct BoardView {
+    Lines left_lines;
+    std::string center_line;
+    Lines right_lines;
+    Rect prompt_rect;
+    std::string prompt;  // empty: the panel alone
+    std::vector<CellView> cells;
+    std::optional<Rect> focus;  // the rectangle the focus ring goes round
+    friend bool operator==(const BoardView&, const BoardView&) = default;
+};
+
+struct ToastView {
     std::string text;
+    Color color;
+    friend bool operator==(const ToastView&, const ToastView&) = default;
 };
 
-// A picture of the whole screen kept compactly: each row as spans that are
-// either one pixel repeated or pixels stored as they are. The game's screens
-// are mostly long runs of one colour, so a frame packs to a few hundred
-// kilobytes, and writing it back costs about as much as clearing the screen.
-class PackedFrame {
-public:
-    // Packs a 32-bit surface; false, and nothing kept, for any other depth.
-    bool pack(SDL_Surface* surface);
-    // Writes the pixels back into a surface of the packed size and format;
-    // false, and the surface untouched, for any other or when nothing is kept.
-    bool unpack(SDL_Surface* surface) const;
-    void clear();
-    bool empty() const { return words_.empty(); }
-    std::size_t bytes() const { return words_.capacity() * sizeof(std::uint32_t); }
-
-private:
-    int width_ = 0;
-    int height_ = 0;
-    std::uint32_t format_ = 0;
-    // Per span a header, (length << 1) | 1 for a repeated pixel followed by
-    // that pixel, (length << 1) for stored pixels followed by them.
-    std::vector<std::uint32_t> words_;
+// Everything one frame shows and nothing else. A frame is drawn from its view
+// alone, so two frames with equal views look the same, and a frame whose view
+// equals the one on screen need not be drawn at all.
+struct FrameView {
+    GameState state = GameState::menu;
+    std::optional<BoardView> board;  // playing, feedback
+    std::optional<ToastView> toast;  // over the board while the feedback timer runs
+    Lines lines;                     // level complete: the summary; game complete: the total
+    int scroll_offset = 0;           // the guide
+    friend bool operator==(const FrameView&, const FrameView&) = default;
 };
 
-// Paces the frame loop to at most a number of frames per second.
+// Paces the frame loop to at most a number of frames per second, sleeping
+// out each frame's rest.
 class FrameClock {
 public:
     FrameClock();
@@ -103,7 +119,8 @@ public:
     double tick(int fps);
 
 private:
-    std::uint64_t last_;
+    std::uint64_t last_;  // when the last tick returned
+    std::uint64_t due_;   // when the last frame was due
 };
 
 // Where the logical picture lies in a window of the given size: scaled to fit,
@@ -166,23 +183,28 @@ public:
     // What was installed on this game, if anything.
     std::unique_ptr<EngineExtension> extension;
 
-    // The web build shortens the toast and hands the prompt text to the page.
+    // The web build shortens the toast and keeps its window at one size.
     bool web_build = IS_WEB_PLATFORM;
 
     // Replaceable per object; the frame loop calls whatever these hold.
     std::function<void()> update;
     std::function<void()> draw;
 
-    // A frame that shows what the last frame drawn twice in a row showed is
-    // written back from its packed copy instead of being drawn again. Tests
-    // switch this off to compare a written-back frame with a drawn one.
-    bool frame_cache_enabled = true;
-    // Bytes the frame cache holds.
-    std::size_t frame_cache_bytes() const { return packed_frame_.bytes(); }
-
-    // The engine's own frame steps.
+    // The engine's own frame steps. engine_draw draws and presents the frame
+    // only when its view differs from the one on screen, and presents the
+    // unchanged frame again when the window asked for it.
     void engine_update();
     void engine_draw();
+
+    // What the current state shows.
+    FrameView _frame_view() const;
+    // Whether the last engine_draw drew a new frame.
+    bool frame_drawn() const { return frame_drawn_; }
+    // Forgets what the window shows, so the next frame is drawn in full (for
+    // whoever drew into the screen surface outside the frame loop).
+    void invalidate_frame() { shown_view_.reset(); }
+    // Frames handed to the window so far.
+    std::uint64_t frames_presented() const { return frames_presented_; }
 
     // One frame without pacing: input, update, draw. False once a quit request was met.
     bool frame();
@@ -215,11 +237,6 @@ public:
     // Tries to write the kept rows again; true when none is left.
     bool flush_unsaved_rows();
 
-    // What the current frame shows; nothing when it must be drawn afresh (the
-    // cache is off, the web build, or screen operations that capture instead
-    // of drawing, which must see every frame).
-    std::optional<std::string> _frame_key() const;
-
     // Copies the logical picture to the window, scaled to fit.
     void present();
     // Maps a window pixel to the logical screen.
@@ -227,22 +244,23 @@ public:
 
 protected:
     virtual void _handle_cell(int cell_index) = 0;
-    virtual void _draw_board() = 0;
-    // What _draw_board would draw now, as a frame key: equal keys, equal
-    // boards. Nothing, the default, keeps the board out of the frame cache.
-    virtual std::optional<std::string> _board_key() const { return std::nullopt; }
+    // What the current question's board shows.
+    virtual BoardView _board_view() const = 0;
+    // Draws a board; called in the playing and feedback states.
+    virtual void _draw_board(const BoardView& board) = 0;
 
 private:
     void _report_session_failure(const std::exception& failure) const;
     void _set_window_icon();
-    // After a frame was drawn in full: packs it when the previous frame was
-    // drawn for the same key, so the frame that brings a change (a new
-    // question, a moved focus) does not also pay for packing.
-    void _remember_frame(const std::optional<std::string>& key);
+    // Draws a frame from its view alone; does not present.
+    void _draw_view(const FrameView& view);
+    void _key_pressed(SDL_Keycode key);
+    void _window_event(const SDL_WindowEvent& event);
 
-    PackedFrame packed_frame_;
-    std::optional<std::string> packed_key_;
-    std::optional<std::string> last_drawn_key_;
+    std::optional<FrameView> shown_view_;  // what the window shows
+    bool present_pending_ = false;         // the window asked to be shown again
+    bool frame_drawn_ = false;
+    std::uint64_t frames_presented_ = 0;
 
     std::vector<std::string> unsaved_rows_;
     bool sdl_running_ = false;

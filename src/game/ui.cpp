@@ -1,15 +1,35 @@
 #include "ui.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "platform_utils.hpp"
+#include "surface_pixels.hpp"
 
 namespace tirrow {
 
 namespace {
 
 std::uint32_t packed(Color c) { return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; }
+
+// About what a text image takes once encoded as runs: its pixels that are
+// not fully transparent, and a header for each row. The glyphs cover a small
+// share of a text's box, so this is a fraction of its plain size.
+std::size_t encoded_bytes(SDL_Surface* image) {
+    SurfaceAccess access(image);
+    std::size_t visible = 0;
+    if (access.ok() && image->format->BytesPerPixel == 4) {
+        const std::uint32_t alpha_mask = image->format->Amask;
+        for (int y = 0; y < image->h; ++y) {
+            const std::uint32_t* row = pixel_row(image, y);
+            for (int x = 0; x < image->w; ++x) visible += (row[x] & alpha_mask) != 0;
+        }
+    } else {
+        visible = static_cast<std::size_t>(image->w) * static_cast<std::size_t>(image->h);
+    }
+    return visible * 4 + static_cast<std::size_t>(image->h) * 8;
+}
 
 Lines split_lines(std::string_view text) {
     Lines lines;
@@ -48,7 +68,9 @@ SDL_Surface* UIRenderer::text_image(TTF_Font* font, const std::string& text, Col
     SurfacePtr image(TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{color.r, color.g, color.b, 255}));
     if (!image) return nullptr;
     SDL_SetSurfaceBlendMode(image.get(), SDL_BLENDMODE_BLEND);
-    const std::size_t bytes = static_cast<std::size_t>(image->pitch) * static_cast<std::size_t>(image->h);
+    // A text image is mostly transparent: encoded as runs, it is blitted faster.
+    SDL_SetSurfaceRLE(image.get(), 1);
+    const std::size_t bytes = encoded_bytes(image.get());
     while (!text_cache_.empty() && text_cache_bytes_ + bytes > TEXT_CACHE_BYTES) {
         auto oldest = std::min_element(text_cache_.begin(), text_cache_.end(), [](const auto& a, const auto& b) {
             return a.second.last_use < b.second.last_use;
@@ -173,12 +195,17 @@ void UIRenderer::draw_license(int scroll_offset) {
               Anchor::center);
 }
 
+void UIRenderer::draw_prompt(const Rect& panel, const std::string& text) {
+    // One line, never wrapped, centred on the panel.
+    draw_text(font_medium.get(), text, COLORS.BLACK, panel.centerx(), panel.centery(), Anchor::center);
+}
+
 // ---------------------------------------------------------------------------
 // White layer
 // ---------------------------------------------------------------------------
 
 void blend_white_layer(SDL_Surface* surface, int alpha) {
-    if (!surface || surface->format->BytesPerPixel != 4) return;
+    if (!surface || surface->format->BytesPerPixel != 4 || surface->w <= 0) return;
     alpha = std::max(0, std::min(255, alpha));
     // out = (255 * a + c * (255 - a)) / 255 per channel, as a table over c.
     std::uint8_t table[256];
@@ -186,26 +213,39 @@ void blend_white_layer(SDL_Surface* surface, int alpha) {
 
     const SDL_PixelFormat* f = surface->format;
     const std::uint32_t colour_mask = f->Rmask | f->Gmask | f->Bmask;
-    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    SurfaceAccess access(surface);
+    if (!access.ok()) return;
+    auto blend = [&](std::uint32_t in) {
+        const std::uint32_t r = table[(in & f->Rmask) >> f->Rshift];
+        const std::uint32_t g = table[(in & f->Gmask) >> f->Gshift];
+        const std::uint32_t b = table[(in & f->Bmask) >> f->Bshift];
+        return (in & ~colour_mask) | (r << f->Rshift) | (g << f->Gshift) | (b << f->Bshift);
+    };
+    const auto width = static_cast<std::size_t>(surface->w);
+    std::vector<std::uint32_t> flat;  // a row of one colour, to compare rows with
     for (int row = 0; row < surface->h; ++row) {
-        auto* pixel = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                                       static_cast<std::ptrdiff_t>(row) * surface->pitch);
-        // Screens are mostly long runs of one colour: blend each run once.
+        std::uint32_t* pixel = pixel_row(surface, row);
+        // A row of one colour (behind the complete screens, every row) is
+        // found with memcmp and filled with SDL's fill, both far faster than
+        // a pixel at a time.
+        if (flat.empty() || flat[0] != pixel[0]) flat.assign(width, pixel[0]);
+        if (std::memcmp(pixel, flat.data(), width * sizeof(std::uint32_t)) == 0) {
+            SDL_Rect line{0, row, surface->w, 1};
+            SDL_FillRect(surface, &line, blend(pixel[0]));
+            continue;
+        }
+        // Otherwise mostly long runs of one colour: blend each run once.
         std::uint32_t last_in = ~pixel[0];
         std::uint32_t last_out = 0;
-        for (int col = 0; col < surface->w; ++col) {
+        for (std::size_t col = 0; col < width; ++col) {
             const std::uint32_t in = pixel[col];
             if (in != last_in) {
-                const std::uint32_t r = table[(in & f->Rmask) >> f->Rshift];
-                const std::uint32_t g = table[(in & f->Gmask) >> f->Gshift];
-                const std::uint32_t b = table[(in & f->Bmask) >> f->Bshift];
                 last_in = in;
-                last_out = (in & ~colour_mask) | (r << f->Rshift) | (g << f->Gshift) | (b << f->Bshift);
+                last_out = blend(in);
             }
             pixel[col] = last_out;
         }
     }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 
 }  // namespace tirrow

@@ -1,12 +1,12 @@
 // ui: the screens around the board, drawn into the logical screen surface.
 //
-//  [X] ScreenOps: the six screen operations; the engine and the game call only
-//      these, so the web build can put a capturing implementation in their place
+//  [X] ScreenOps: the screen operations (the six screens' and the question's
+//      prompt text); the engine and the game call only these, so the web build
+//      can put a capturing implementation in their place
 //  [X] UIRenderer: the drawing implementation (menu, top bar, toast,
 //      level complete, game complete, guide) with its three fonts
 //  [X] text images are kept while their text, font and colour stay the same,
-//      up to a bound in bytes; a screen is drawn from them whenever the
-//      engine's frame cache cannot show it
+//      up to a bound in bytes
 #pragma once
 
 #include <map>
@@ -36,6 +36,9 @@ public:
     virtual void draw_level_complete(const Lines& summary_lines, bool is_last_level) = 0;
     virtual void draw_game_complete(const Lines& summary_lines) = 0;
     virtual void draw_license(int scroll_offset) = 0;
+    // The question's prompt in its panel: drawn on the desktop, laid out by
+    // the host page in the web build.
+    virtual void draw_prompt(const Rect& panel, const std::string& text) = 0;
 };
 
 // Draws on a surface of the logical screen size; never presents.
@@ -56,20 +59,19 @@ public:
     void draw_level_complete(const Lines& summary_lines, bool is_last_level) override;
     void draw_game_complete(const Lines& summary_lines) override;
     void draw_license(int scroll_offset) override;
+    void draw_prompt(const Rect& panel, const std::string& text) override;
 
     // The antialiased image of text in font and color (transparent background).
     // Kept for later frames, until later texts push it out (the pointer is good
     // until the next call); nothing when the text is empty or cannot be rendered.
     SDL_Surface* text_image(TTF_Font* font, const std::string& text, Color color);
 
-    // Pixel bytes of the text images kept, and how many may be kept; the least
-    // recently used go first. A question's texts, its toast's included, fit
-    // (about 430 KB at 1440x900), so moving the focus or starting the toast
-    // renders nothing again. Screens are shown from the frame cache while they
-    // do not change, so a text pushed out (the menu's, the guide's) is rendered
-    // again only when its screen is drawn anew.
+    // Bytes of the text images kept (each counted as it is kept, encoded as
+    // runs), and how many may be kept; the least recently used go first. The
+    // texts of any one screen fit, the guide's sixteen lines included, so a
+    // screen drawn again renders no text again.
     std::size_t text_cache_bytes() const;
-    static constexpr std::size_t TEXT_CACHE_BYTES = 512 * 1024;
+    static constexpr std::size_t TEXT_CACHE_BYTES = 1536 * 1024;
 
     enum class Anchor { center, top_left, top_right };
     // Draws text with the given point of its box at (x, y); returns the box.

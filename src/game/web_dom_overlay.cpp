@@ -309,20 +309,24 @@ void BrowserOverlayBridge::sync(const Json& payload) {
 // Frame capture
 // ---------------------------------------------------------------------------
 
+namespace {
+
+ModalRecord modal(const DialogTexts& texts, const Lines& lines, std::string primary_action,
+                  std::string secondary_action) {
+    return {std::string(texts.kicker),    std::string(texts.title),         std::string(texts.body),
+            lines,                        std::move(primary_action),        std::string(texts.primary_label),
+            std::move(secondary_action),  std::string(texts.secondary_label)};
+}
+
+}  // namespace
+
 ModalRecord level_complete_modal(const Lines& lines) {
-    return {"ROUND CLEAR", "단계를 마쳤습니다", "다음 단계 버튼이나 스페이스바로 계속 진행할 수 있습니다.",
-            lines, "next", "다음 단계", "menu", "메인으로"};
+    return modal(LEVEL_COMPLETE_DIALOG, lines, "next", "menu");
 }
 
-ModalRecord game_complete_modal(const Lines& lines) {
-    return {"COMPLETE", "모든 단계를 마쳤습니다", "메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.",
-            lines, "menu", "메인으로", "", ""};
-}
+ModalRecord game_complete_modal(const Lines& lines) { return modal(GAME_COMPLETE_DIALOG, lines, "menu", ""); }
 
-ModalRecord guide_modal() {
-    return {"GUIDE", "게임 안내", "메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다.", {}, "menu",
-            "메인으로", "", ""};
-}
+ModalRecord guide_modal() { return modal(GUIDE_DIALOG, {}, "menu", ""); }
 
 void CapturingScreenOps::draw_top_bar(const Lines& left_lines, const std::optional<std::string>& center_line,
                                       const std::optional<Lines>& right_lines) {
@@ -341,13 +345,23 @@ void CapturingScreenOps::draw_game_complete(const Lines& summary_lines) {
 
 void CapturingScreenOps::draw_license(int) { capture_.modal = guide_modal(); }
 
+void CapturingScreenOps::draw_prompt(const Rect& panel, const std::string& text) {
+    game_._add_web_content_block(panel, text,
+                                 {{"fontSize", static_cast<long long>(game_.settings.FONT_SIZE_MEDIUM)},
+                                  {"fontWeight", 800LL},
+                                  {"color", COLORS.BLACK},
+                                  {"paddingX", 18LL},
+                                  {"paddingY", 8LL},
+                                  {"lineHeight", 1.2}});
+}
+
 // ---------------------------------------------------------------------------
 // Installation
 // ---------------------------------------------------------------------------
 
 WebDomOverlay::WebDomOverlay(MultiSelectGame& game, HostPageLookup lookup)
     : bridge(std::move(lookup)),
-      capture_ops(_tessel_overlay_capture),
+      capture_ops(game, _tessel_overlay_capture),
       engine_update(game.update),
       engine_draw(game.draw) {}
 
@@ -358,6 +372,7 @@ MultiSelectGame& apply_web_dom_overlay(MultiSelectGame& game, std::string_view /
     WebDomOverlay* o = overlay.get();
     game.extension = std::move(overlay);
     game.screen_ops = &o->capture_ops;
+    game.invalidate_frame();
     game.update = [&game, o] {
         const std::optional<std::string> action = o->bridge.consume_action();
         _handle_action(game, action, o->bridge);
@@ -365,8 +380,12 @@ MultiSelectGame& apply_web_dom_overlay(MultiSelectGame& game, std::string_view /
     };
     game.draw = [&game, o] {
         o->_tessel_overlay_capture = FrameCapture{};
+        // Until the page has taken a record, every frame is drawn to make one.
+        if (!o->bridge._cache) game.invalidate_frame();
         o->engine_draw();
-        o->bridge.sync(_build_payload(game, o->_tessel_overlay_capture));
+        // A frame that was not drawn shows what the last one showed, and the
+        // page already has that frame's record.
+        if (game.frame_drawn()) o->bridge.sync(_build_payload(game, o->_tessel_overlay_capture));
     };
     return game;
 }

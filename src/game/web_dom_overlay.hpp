@@ -3,10 +3,11 @@
 //  [X] Json: the state record as ASCII JSON text, byte for byte what the page expects
 //  [X] BrowserOverlayBridge: the page object looked up on every call, every call
 //      guarded, and a state text sent only when it changed
-//  [X] CapturingScreenOps: the six screen operations recording what the page
-//      shows instead of drawing it
+//  [X] CapturingScreenOps: the screen operations recording what the page
+//      shows instead of drawing it; the prompt becomes a content block
 //  [X] apply_web_dom_overlay: wraps update (one page action first) and draw
-//      (the state record last)
+//      (the state record last, built only for a frame that changed: an
+//      unchanged frame's record is the one the page already has)
 //  [X] _build_payload and _handle_action
 //
 // Everything here is plain C++ and is tested on the desktop with a fake page;
@@ -134,7 +135,7 @@ struct FrameCapture {
 
 class CapturingScreenOps : public ScreenOps {
 public:
-    explicit CapturingScreenOps(FrameCapture& capture) : capture_(capture) {}
+    CapturingScreenOps(MultiSelectGame& game, FrameCapture& capture) : game_(game), capture_(capture) {}
     void draw_menu() override {}
     void draw_top_bar(const Lines& left_lines, const std::optional<std::string>& center_line,
                       const std::optional<Lines>& right_lines) override;
@@ -142,8 +143,11 @@ public:
     void draw_level_complete(const Lines& summary_lines, bool is_last_level) override;
     void draw_game_complete(const Lines& summary_lines) override;
     void draw_license(int scroll_offset) override;
+    // Hands the prompt to the page as the frame's content block.
+    void draw_prompt(const Rect& panel, const std::string& text) override;
 
 private:
+    MultiSelectGame& game_;
     FrameCapture& capture_;
 };
 

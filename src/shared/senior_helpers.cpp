@@ -9,6 +9,8 @@
 //  [X] clipping to the surface's clip rectangle; degenerate sizes draw nothing
 #include "senior_helpers.hpp"
 
+#include "surface_pixels.hpp"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -321,39 +323,6 @@ private:
     bool has_inner_ = false;
 };
 
-// Locks the surface for the painter when SDL requires it (RLE surfaces keep no
-// plain pixels otherwise) and unlocks it on every path out.
-class SurfaceAccess {
-public:
-    explicit SurfaceAccess(SDL_Surface* surface) : surface_(surface) {
-        if (!surface || !surface->format || surface->format->BytesPerPixel < 1 ||
-            surface->format->BytesPerPixel > 4) {
-            return;
-        }
-        if (SDL_MUSTLOCK(surface)) {
-            if (SDL_LockSurface(surface) != 0) {
-                return;
-            }
-            locked_ = true;
-        }
-        ok_ = surface->pixels != nullptr;
-    }
-    ~SurfaceAccess() {
-        if (locked_) {
-            SDL_UnlockSurface(surface_);
-        }
-    }
-    SurfaceAccess(const SurfaceAccess&) = delete;
-    SurfaceAccess& operator=(const SurfaceAccess&) = delete;
-
-    bool ok() const { return ok_; }
-
-private:
-    SDL_Surface* surface_;
-    bool locked_ = false;
-    bool ok_ = false;
-};
-
 Shape outer_shape(Rect rect, int radius) {
     return make_shape(rect.x, rect.y, rect.width, rect.height, radius);
 }
@@ -368,6 +337,10 @@ Shape inner_shape(const Shape& outer, int width) {
 
 void paint(SDL_Surface* screen, const Shape& outer, const Shape* inner, Color band,
            const Color* fill) {
+    if (!screen || !screen->format || screen->format->BytesPerPixel < 1 ||
+        screen->format->BytesPerPixel > 4) {
+        return;
+    }
     SurfaceAccess access(screen);
     if (!access.ok()) {
         return;

@@ -108,7 +108,7 @@ def score(png):
 # ---------------------------------------------------------------------------
 # Contact sheet
 
-FONT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "fonts", "NotoSansCJKkr-Regular-subset.otf")
+FONT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "fonts", "malgun.ttf")
 
 
 def _fit(picture, box):

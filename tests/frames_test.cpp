@@ -1,0 +1,188 @@
+// When a frame reaches the window. A frame that changes what the game shows is
+// drawn and presented in the frame that changed it; one that would show what
+// the window already shows is neither drawn nor presented; the window is
+// presented again when the system asks for it. Whatever is skipped, the
+// window always shows the current state as it would be drawn afresh.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform_utils.hpp"
+#include "support/game_fixture.hpp"
+
+using namespace tirrow;
+using tirrow::testing::GameTest;
+
+namespace {
+
+// The rows of a surface, without whatever pads them.
+std::vector<std::uint8_t> pixels_of(const SDL_Surface* s) {
+    const std::size_t row_bytes = static_cast<std::size_t>(s->w) * s->format->BytesPerPixel;
+    std::vector<std::uint8_t> bytes(row_bytes * static_cast<std::size_t>(s->h));
+    for (int y = 0; y < s->h; ++y) {
+        std::memcpy(&bytes[row_bytes * static_cast<std::size_t>(y)],
+                    static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
+                    row_bytes);
+    }
+    return bytes;
+}
+
+class FramesTest : public GameTest {
+protected:
+    void SetUp() override {
+        // The shipped pictures, so that the cells show what a player sees.
+        set_resource_base_dir(std::filesystem::path(TIRROW_SOURCE_DIR));
+        GameTest::SetUp();
+    }
+    void TearDown() override {
+        GameTest::TearDown();
+        set_resource_base_dir(std::nullopt);
+    }
+
+    // Steps frames; returns how many of them reached the window.
+    std::uint64_t presented_over(int frames) {
+        const std::uint64_t before = game->frames_presented();
+        steps(frames);
+        return game->frames_presented() - before;
+    }
+
+    void window_event(SDL_WindowEventID kind) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = static_cast<Uint8>(kind);
+        e.window.windowID = SDL_GetWindowID(game->window.get());
+        push(e);
+    }
+
+    std::vector<std::uint8_t> window_pixels() { return pixels_of(SDL_GetWindowSurface(game->window.get())); }
+
+    void click_cell(int cell) {
+        const Rect& r = game->cell_rects[static_cast<std::size_t>(cell)];
+        click(r.centerx(), r.centery());
+    }
+};
+
+}  // namespace
+
+TEST_F(FramesTest, AChangedScreenIsPresentedAndAnUnchangedOneIsNot) {
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int frames;
+        std::uint64_t presents;
+    };
+    const Case cases[] = {
+        {"the first frame", [] {}, 1, 1},
+        {"the menu, waiting", [] {}, 30, 0},
+        {"Space starts a game", [] { key(SDLK_SPACE); }, 1, 1},
+        {"a question, waiting", [] {}, 30, 0},
+        {"Right moves the focus", [] { key(SDLK_RIGHT); }, 1, 1},
+        {"Up on the top row moves nothing", [] { key(SDLK_UP); }, 1, 0},
+        {"a pick", [this] { click_cell(odd()); }, 1, 1},
+        {"a second click during the toast", [this] { click_cell(wrong_cell()); }, 1, 0},
+        {"the toast counting down", [] {}, FEEDBACK_DURATION - 3, 0},
+        {"the toast ends: the next question", [] {}, 1, 1},
+        {"the window exposed", [this] { window_event(SDL_WINDOWEVENT_EXPOSED); }, 1, 1},
+        {"the window shown", [this] { window_event(SDL_WINDOWEVENT_SHOWN); }, 1, 1},
+        {"the window restored", [this] { window_event(SDL_WINDOWEVENT_RESTORED); }, 1, 1},
+        {"the window moved", [this] { window_event(SDL_WINDOWEVENT_MOVED); }, 1, 0},
+        {"the window resized", [this] { SDL_SetWindowSize(game->window.get(), 1000, 900); }, 1, 1},
+        {"the resized window, waiting", [] {}, 30, 0},
+        {"Escape leaves the game", [] { key(SDLK_ESCAPE); }, 1, 1},
+        {"I opens the guide", [] { key(SDLK_i); }, 1, 1},
+        {"the wheel scrolls it", [] { wheel(-1); }, 1, 1},
+        {"back to the top", [] { wheel(1); }, 1, 1},
+        {"the wheel at the top scrolls nothing", [] { wheel(1); }, 1, 0},
+    };
+    for (const Case& c : cases) {
+        c.act();
+        EXPECT_EQ(presented_over(c.frames), c.presents) << c.what;
+    }
+}
+
+TEST_F(FramesTest, AnExposedWindowIsPresentedAgainWithoutDrawing) {
+    step();
+    const std::vector<std::uint8_t> shown = window_pixels();
+    // Something else wrote over the window's pixels, as a covering window would.
+    SDL_Surface* window_surface = SDL_GetWindowSurface(game->window.get());
+    SDL_FillRect(window_surface, nullptr, 0);
+    step();
+    EXPECT_NE(window_pixels(), shown) << "an unchanged frame was presented";
+    window_event(SDL_WINDOWEVENT_EXPOSED);
+    step();
+    EXPECT_FALSE(game->frame_drawn());
+    EXPECT_EQ(window_pixels(), shown);
+}
+
+TEST_F(FramesTest, EveryFrameOfRandomPlayShowsWhatADrawnAfreshFrameShows) {
+    // From each screen, keys, presses, the wheel, window events and waiting
+    // chosen at random with a fixed seed, toasts often cut short; after each
+    // frame the window is compared with the same state drawn afresh.
+    game = make_game(ScreenSize{1100, 740});
+    struct Start {
+        const char* name;
+        std::function<void(Game&)> show;
+    };
+    auto last_question_of_the_game = [](Game& g) {
+        g.start_level(TOTAL_LEVELS - 1);
+        for (int question = 1; question < TRIALS_PER_LEVEL; ++question) {
+            g._handle_cell(0);
+            g.feedback_timer = 1;
+            g.update();
+        }
+    };
+    const Start starts[] = {
+        {"menu", [](Game& g) { g.state = GameState::menu; }},
+        {"guide", [](Game& g) { g.state = GameState::license; }},
+        {"a 4-cell question", [](Game& g) { g.start_level(0); }},
+        {"a 6-cell question", [](Game& g) { g.start_level(8); }},
+        {"a 9-cell question", [](Game& g) { g.start_level(16); }},
+        {"the last question", last_question_of_the_game},
+        {"level complete",
+         [](Game& g) {
+             g.start_level(3);
+             g.summary_lines = {"이번 단계에서 찾은 낱말 2 / 5"};
+             g.state = GameState::level_complete;
+         }},
+    };
+    std::mt19937 random(2024);
+    auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const SDL_Keycode keys[] = {SDLK_LEFT,   SDLK_RIGHT,  SDLK_UP,     SDLK_DOWN,
+                                SDLK_SPACE,  SDLK_RETURN, SDLK_ESCAPE, SDLK_i};
+    std::set<GameState> seen;
+    for (const Start& start : starts) {
+        start.show(*game);
+        for (int frame = 0; frame < 80; ++frame) {
+            const int action = below(12);
+            if (action < 3) {
+                key(keys[below(8)]);
+            } else if (action < 5 && !game->cell_rects.empty()) {
+                click_cell(below(static_cast<int>(game->cell_rects.size())));
+            } else if (action == 5) {
+                click(below(1100), below(740));
+            } else if (action == 6) {
+                wheel(below(2) ? 1 : -1);
+            } else if (action == 7) {
+                window_event(below(2) ? SDL_WINDOWEVENT_EXPOSED : SDL_WINDOWEVENT_MOVED);
+            }
+            if (game->state == GameState::feedback && below(3) == 0) {
+                game->feedback_timer = std::min(game->feedback_timer, 2);
+            }
+            step();
+            seen.insert(game->state);
+            const std::vector<std::uint8_t> shown = window_pixels();
+            game->invalidate_frame();
+            game->draw();
+            ASSERT_EQ(shown, window_pixels())
+                << "from " << start.name << ", frame " << frame << ", " << state_name(game->state);
+        }
+    }
+    EXPECT_EQ(seen.size(), 6u) << "not every screen came round";
+}
