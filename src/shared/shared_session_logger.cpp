@@ -158,19 +158,23 @@ long long write_some(FileHandle handle, const char* data, std::size_t size) {
 // risking the row twice, so it is not reported. Closing also releases the lock.
 void close_file(FileHandle handle) { ::close(handle); }
 
-bool lock_file(FileHandle handle) {
+// The browser's file system has no locks: one page plays at a time, and it is
+// the file's only writer, so whatever an earlier page left is its own.
+bool flock_retrying(FileHandle handle, int operation) {
 #ifdef __EMSCRIPTEN__
-    // The browser's file system has no locks, and the page is the only writer.
     (void)handle;
+    (void)operation;
     return true;
 #else
     int result;
     do {
-        result = ::flock(handle, LOCK_EX);
+        result = ::flock(handle, operation);
     } while (result != 0 && errno == EINTR);
     return result == 0;
 #endif
 }
+
+bool lock_file(FileHandle handle) { return flock_retrying(handle, LOCK_EX); }
 
 long long file_size(FileHandle handle) {
     struct stat status {};
@@ -207,19 +211,7 @@ FileHandle open_lock_file(const std::filesystem::path& file) {
     return handle;
 }
 
-bool try_lock_file(FileHandle handle) {
-#ifdef __EMSCRIPTEN__
-    // One page plays at a time: whatever a earlier page left is its own.
-    (void)handle;
-    return true;
-#else
-    int result;
-    do {
-        result = ::flock(handle, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
-#endif
-}
+bool try_lock_file(FileHandle handle) { return flock_retrying(handle, LOCK_EX | LOCK_NB); }
 
 // A rename is on the disk only once its folder is.
 void sync_folder(const std::filesystem::path& dir) {

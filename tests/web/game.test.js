@@ -10,7 +10,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const { describe, test } = require('node:test');
 
-const { useWebBuild } = require('./harness');
+const { useWebBuild, lastState, oddCell, waitForState } = require('./harness');
 
 const web = useWebBuild();
 const { skip } = web;
@@ -19,19 +19,7 @@ const gamePage = (...args) => web.gamePage(...args);
 const RIGHT = '찾았습니다.';
 const WRONG = '다시 한 번 살펴보세요.';
 
-const lastState = (page) => page.evaluate(() => JSON.parse(window.__tirrowTest.states.at(-1)));
-const oddCell = (page) => page.evaluate(() => window.Module._tirrow_current_odd_cell());
 
-// Waits until the game's latest state satisfies the test.
-async function waitForState(page, predicate, what) {
-  const deadline = Date.now() + 10000;
-  for (;;) {
-    const state = await lastState(page);
-    if (predicate(state)) return state;
-    if (Date.now() > deadline) assert.fail(`timed out waiting for ${what}: ${JSON.stringify(state)}`);
-    await page.waitForTimeout(50);
-  }
-}
 
 // Clicks the centre of a cell of the 4-cell board, in CSS pixels of the canvas as shown.
 async function clickCell(page, cell) {

@@ -8,6 +8,8 @@
 //      the test on any script error of the page
 'use strict';
 
+const assert = require('node:assert/strict');
+
 const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
@@ -123,4 +125,22 @@ function useWebBuild() {
   return web;
 }
 
-module.exports = { REPO, WEB_SOURCE, WEB_BUILD, FAKE_GAME, serve, launchBrowser, openPage, useWebBuild };
+// The latest state the real game handed its page, and the odd cell of the question shown.
+const lastState = (page) => page.evaluate(() => JSON.parse(window.__tirrowTest.states.at(-1)));
+const oddCell = (page) => page.evaluate(() => window.Module._tirrow_current_odd_cell());
+
+// Waits until the game's latest state satisfies the test.
+async function waitForState(page, predicate, what, timeoutMs = 10000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const state = await lastState(page);
+    if (predicate(state)) return state;
+    if (Date.now() > deadline) assert.fail(`timed out waiting for ${what}: ${JSON.stringify(state)}`);
+    await page.waitForTimeout(50);
+  }
+}
+
+module.exports = {
+  REPO, WEB_SOURCE, WEB_BUILD, FAKE_GAME, serve, launchBrowser, openPage, useWebBuild,
+  lastState, oddCell, waitForState,
+};

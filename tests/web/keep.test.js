@@ -14,7 +14,7 @@ const path = require('node:path');
 const { describe, test } = require('node:test');
 const { chromium } = require('playwright-core');
 
-const { REPO, WEB_BUILD, serve, useWebBuild } = require('./harness');
+const { REPO, WEB_BUILD, serve, useWebBuild, lastState, oddCell, waitForState: waitFor } = require('./harness');
 
 const web = useWebBuild();
 const { skip } = web;
@@ -22,18 +22,9 @@ const { skip } = web;
 const SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessions.csv';
 const CHROMIUM = process.env.TIRROW_CHROMIUM || '/usr/bin/chromium';
 
-const lastState = (page) => page.evaluate(() => JSON.parse(window.__tirrowTest.states.at(-1)));
-const oddCell = (page) => page.evaluate(() => window.Module._tirrow_current_odd_cell());
 
-async function waitForState(page, predicate, what) {
-  const deadline = Date.now() + 15000;
-  for (;;) {
-    const state = await lastState(page);
-    if (predicate(state)) return state;
-    if (Date.now() > deadline) assert.fail(`timed out waiting for ${what}: ${JSON.stringify(state)}`);
-    await page.waitForTimeout(50);
-  }
-}
+// These games run beside a browser writing its storage: their states may come later.
+const waitForState = (page, predicate, what) => waitFor(page, predicate, what, 15000);
 
 // A page of the given context on which the game has started.
 async function startedPage(context, url) {

@@ -13,7 +13,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
 
-const { REPO, launchBrowser, useWebBuild } = require('./harness');
+const { REPO, launchBrowser, useWebBuild, lastState, waitForState } = require('./harness');
 
 const DESKTOP_BUILD = path.resolve(process.env.TIRROW_DESKTOP_BUILD || path.join(REPO, 'build-test'));
 const PROGRAM = path.join(DESKTOP_BUILD, 'tirrow');
@@ -198,17 +198,7 @@ describe('the report that tirrow --report writes', { skip: built ? false : `no d
 
 const web = useWebBuild();
 
-const lastState = (page) => page.evaluate(() => JSON.parse(window.__tirrowTest.states.at(-1)));
 
-async function waitForState(page, predicate, what) {
-  const deadline = Date.now() + 10000;
-  for (;;) {
-    const state = await lastState(page);
-    if (predicate(state)) return state;
-    if (Date.now() > deadline) assert.fail(`timed out waiting for ${what}: ${JSON.stringify(state)}`);
-    await page.waitForTimeout(50);
-  }
-}
 
 // One pick on the 4-cell board of level 1, right or wrong as asked.
 async function pick(page, right) {
