@@ -10,7 +10,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const { describe, test } = require('node:test');
 
-const { useWebBuild, lastState, oddCell, waitForState } = require('./harness');
+const { useWebBuild, lastState, oddCell, waitForState, pick } = require('./harness');
 
 const web = useWebBuild();
 const { skip } = web;
@@ -18,29 +18,6 @@ const gamePage = (...args) => web.gamePage(...args);
 
 const RIGHT = '찾았습니다.';
 const WRONG = '다시 한 번 살펴보세요.';
-
-
-
-// Clicks the centre of a cell of the 4-cell board, in CSS pixels of the canvas as shown.
-async function clickCell(page, cell) {
-  const rect = await page.evaluate(() => {
-    const r = document.getElementById('canvas').getBoundingClientRect();
-    return { left: r.left, top: r.top, width: r.width, height: r.height };
-  });
-  const x = 140 + (cell % 3) * 391 + 188;
-  const y = 235 + Math.floor(cell / 3) * 307 + 146;
-  await page.mouse.click(rect.left + (x * rect.width) / 1440, rect.top + (y * rect.height) / 900);
-}
-
-// One pick: right or wrong as asked; returns the toast the page was given.
-async function pick(page, right) {
-  const odd = await oddCell(page);
-  assert.ok(odd >= 0, 'a question is shown');
-  await clickCell(page, right ? odd : (odd + 1) % 4);
-  const state = await waitForState(page, (s) => s.toastText !== '', 'the toast');
-  await waitForState(page, (s) => s.toastText === '', 'the end of the toast');
-  return state.toastText;
-}
 
 describe('the real game in the page', { skip }, () => {
   test('the page button starts a game: HUD lines and the prompt block', async () => {

@@ -140,7 +140,29 @@ async function waitForState(page, predicate, what, timeoutMs = 10000) {
   }
 }
 
+// Clicks the centre of a cell of the 4-cell board, in CSS pixels of the canvas as shown.
+async function clickCell(page, cell) {
+  const rect = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  const x = 140 + (cell % 3) * 391 + 188;
+  const y = 235 + Math.floor(cell / 3) * 307 + 146;
+  await page.mouse.click(rect.left + (x * rect.width) / 1440, rect.top + (y * rect.height) / 900);
+}
+
+// One pick on the 4-cell board, right or wrong as asked; waits out the toast
+// and returns its text.
+async function pick(page, right, timeoutMs = 10000) {
+  const odd = await oddCell(page);
+  assert.ok(odd >= 0, 'a question is shown');
+  await clickCell(page, right ? odd : (odd + 1) % 4);
+  const state = await waitForState(page, (s) => s.toastText !== '', 'the toast', timeoutMs);
+  await waitForState(page, (s) => s.toastText === '', 'the end of the toast', timeoutMs);
+  return state.toastText;
+}
+
 module.exports = {
   REPO, WEB_SOURCE, WEB_BUILD, FAKE_GAME, serve, launchBrowser, openPage, useWebBuild,
-  lastState, oddCell, waitForState,
+  lastState, oddCell, waitForState, clickCell, pick,
 };

@@ -14,7 +14,7 @@ const path = require('node:path');
 const { describe, test } = require('node:test');
 const { chromium } = require('playwright-core');
 
-const { REPO, WEB_BUILD, serve, useWebBuild, lastState, oddCell, waitForState: waitFor } = require('./harness');
+const { REPO, WEB_BUILD, serve, useWebBuild, lastState, waitForState: waitFor, pick: pickCell } = require('./harness');
 
 const web = useWebBuild();
 const { skip } = web;
@@ -22,9 +22,9 @@ const { skip } = web;
 const SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessions.csv';
 const CHROMIUM = process.env.TIRROW_CHROMIUM || '/usr/bin/chromium';
 
-
 // These games run beside a browser writing its storage: their states may come later.
 const waitForState = (page, predicate, what) => waitFor(page, predicate, what, 15000);
+const pick = (page, right) => pickCell(page, right, 15000);
 
 // A page of the given context on which the game has started.
 async function startedPage(context, url) {
@@ -35,22 +35,6 @@ async function startedPage(context, url) {
   await page.waitForFunction(() => window.__tirrowTest && window.__tirrowTest.setStateCalls >= 1,
     null, { timeout: 20000 });
   return page;
-}
-
-// One pick by a click on a cell of the board, right or wrong; waits out the toast.
-async function pick(page, right) {
-  const odd = await oddCell(page);
-  assert.ok(odd >= 0, 'a question is shown');
-  const cell = right ? odd : (odd + 1) % 4;
-  const rect = await page.evaluate(() => {
-    const r = document.getElementById('canvas').getBoundingClientRect();
-    return { left: r.left, top: r.top, width: r.width, height: r.height };
-  });
-  const x = 140 + (cell % 3) * 391 + 188;
-  const y = 235 + Math.floor(cell / 3) * 307 + 146;
-  await page.mouse.click(rect.left + (x * rect.width) / 1440, rect.top + (y * rect.height) / 900);
-  await waitForState(page, (s) => s.toastText !== '', 'the toast');
-  await waitForState(page, (s) => s.toastText === '', 'the end of the toast');
 }
 
 async function startGame(page) {

@@ -13,7 +13,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
 
-const { REPO, launchBrowser, useWebBuild, lastState, waitForState } = require('./harness');
+const { REPO, launchBrowser, useWebBuild, lastState, waitForState, pick } = require('./harness');
 
 const DESKTOP_BUILD = path.resolve(process.env.TIRROW_DESKTOP_BUILD || path.join(REPO, 'build-test'));
 const PROGRAM = path.join(DESKTOP_BUILD, 'tirrow');
@@ -197,23 +197,6 @@ describe('the report that tirrow --report writes', { skip: built ? false : `no d
 // ---------------------------------------------------------------------------
 
 const web = useWebBuild();
-
-
-
-// One pick on the 4-cell board of level 1, right or wrong as asked.
-async function pick(page, right) {
-  const odd = await page.evaluate(() => window.Module._tirrow_current_odd_cell());
-  const cell = right ? odd : (odd + 1) % 4;
-  const rect = await page.evaluate(() => {
-    const r = document.getElementById('canvas').getBoundingClientRect();
-    return { left: r.left, top: r.top, width: r.width, height: r.height };
-  });
-  const x = 140 + (cell % 3) * 391 + 188;
-  const y = 235 + Math.floor(cell / 3) * 307 + 146;
-  await page.mouse.click(rect.left + (x * rect.width) / 1440, rect.top + (y * rect.height) / 900);
-  await waitForState(page, (s) => s.toastText !== '', 'the toast');
-  await waitForState(page, (s) => s.toastText === '', 'the end of the toast');
-}
 
 describe('기록 보기 in the web build', { skip: web.skip }, () => {
   test('shows the games just played, prints, and goes back to the title screen', async () => {
