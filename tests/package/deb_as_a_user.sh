@@ -19,15 +19,7 @@ if [ "$(id -u)" != 0 ]; then
   exit 77
 fi
 
-WORK=$(mktemp -d)
 . "$here/x11_game.sh"
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  stop_display
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
 
 debs=("$dist"/tirrow_*_amd64.deb)
 [ -f "${debs[0]}" ] || fail "no tirrow_*_amd64.deb in $dist (run ./package.sh)"

@@ -13,15 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 dist=${1:?usage: windows_zip_game.sh DIST_FOLDER}
 
-WORK=$(mktemp -d)
 . "$here/x11_game.sh"
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  stop_display
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
 
 zips=("$dist"/tirrow-*-windows-x64.zip)
 [ -f "${zips[0]}" ] || fail "no tirrow-*-windows-x64.zip in $dist (run ./package.sh)"

@@ -7,9 +7,19 @@
 #   play_short_game PID       the title screen shows its text, a click starts,
 #                             Space picks the focused picture, Escape leaves
 #   check_one_stopped_row F   F holds the exact header and one "stopped" row, CR LF
-#   stop_display              ends Xvfb (also done by the EXIT trap the test sets)
+#   stop_display              ends Xvfb (also done when the test ends)
 #
-# The test sets WORK (a scratch folder) and calls fail() on failure.
+# Sourcing it makes WORK, a scratch folder; when the test ends, the game
+# (game_pid, once the test sets it), the display and WORK go.
+
+WORK=$(mktemp -d)
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  stop_display
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
 
 SCREEN_PY="$(dirname "${BASH_SOURCE[0]}")/screen.py"
 HEADER='game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions,wrong_actions,hints_used,restarts,score'
