@@ -53,13 +53,8 @@ WORK_DIR="$CACHE_ROOT/web-work-$KEY"
 if [ ! -f "$PREFIX/.built-all" ]; then
   mkdir -p "$PREFIX"
 
-  # The game uses video, events, timers and surfaces; everything else is off,
-  # which roughly halves the build time.
-  build_lib SDL2 libsdl2 "4 minutes" \
-    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-    -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF \
-    -DSDL_HIDAPI=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF \
-    -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
+  # The page runs the game on one thread.
+  build_lib SDL2 libsdl2 "4 minutes" "${SDL2_OPTIONS[@]}" -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
 
   build_lib FreeType freetype "40 seconds" "${FREETYPE_OPTIONS[@]}"
   build_lib SDL2_ttf libsdl2-ttf "20 seconds" "${SDL2_TTF_OPTIONS[@]}"

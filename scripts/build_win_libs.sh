@@ -58,12 +58,7 @@ WORK_DIR="$CACHE_ROOT/win-work-$KEY"
 if [ ! -f "$PREFIX/.built-all" ]; then
   mkdir -p "$PREFIX"
 
-  # The game uses video, events, timers and surfaces; the subsystems it never
-  # touches are off, which shortens the build.
-  build_lib SDL2 libsdl2 "4 minutes" \
-    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-    -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF \
-    -DSDL_HIDAPI=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF
+  build_lib SDL2 libsdl2 "4 minutes" "${SDL2_OPTIONS[@]}"
 
   build_lib FreeType freetype "1 minute" "${FREETYPE_OPTIONS[@]}"
   build_lib SDL2_ttf libsdl2-ttf "20 seconds" "${SDL2_TTF_OPTIONS[@]}"

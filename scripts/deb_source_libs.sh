@@ -148,6 +148,14 @@ build_lib() {
   rm -rf "$src"
 }
 
+# Options of SDL2 shared by every target: static only, and the subsystems the
+# game never touches are off (video, events, timers and surfaces stay), which
+# shortens the build.
+SDL2_OPTIONS=(
+  -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+  -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF
+  -DSDL_HIDAPI=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF
+)
 # Options of SDL2_image shared by every target: the stb backend reads the PNGs,
 # every other format is off.
 SDL2_IMAGE_OPTIONS=(
