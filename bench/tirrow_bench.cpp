@@ -9,8 +9,10 @@
 // machine moves both sides together.
 //
 //  [X] bare frame: fill the logical screen with BACKGROUND and present it
-//  [X] frame cost of every screen at 1440x900 and 1100x740 (engine's own draw),
-//      each frame one that changed and so is drawn in full
+//  [X] frame cost of every screen at 1440x900 and 1100x740 (engine's own draw):
+//      the frames that change as play changes them (a moved focus, a pick's
+//      toast and score, a scrolled guide, a screen entered), drawn only where
+//      they changed; and, for comparison, every screen drawn in full
 //  [X] a waiting player: presents per second and processor use in the menu
 //      and on a question, in real time with the game's own pacing
 //  [X] first frame of a new question with cold picture caches, per level band
@@ -145,6 +147,11 @@ struct ScreenCase {
     const char* state;
     int cells;  // 0 for the screens without a board
     std::function<void(Game&)> enter;
+    // Before each timed frame, untimed: what the window shows just before the
+    // change (nothing: the screen as entered).
+    std::function<void(Game&)> before;
+    // The change itself, timed with the frame that draws it.
+    std::function<void(Game&)> change;
 };
 
 // A question of the band that shows `cells` cells, focus on cell 1.
@@ -153,31 +160,51 @@ void show_question(Game& game, int cells) {
     game.keyboard_focus_index = 1;
 }
 
+// A screen entered from a question, as play enters it.
+ScreenCase entered_from_question(const char* state, std::function<void(Game&)> enter) {
+    return {state, 0, enter,
+            [](Game& game) {
+                game.state = GameState::playing;
+                game.draw();
+            },
+            enter};
+}
+
 std::vector<ScreenCase> screen_cases() {
     std::vector<ScreenCase> cases;
-    cases.push_back({"menu", 0, [](Game& game) { game.state = GameState::menu; }});
+    cases.push_back(entered_from_question("menu", [](Game& game) { game.state = GameState::menu; }));
+    // The focus goes round the cells, one cell a frame, as the arrow keys move it.
     for (int cells : {4, 6, 9}) {
-        cases.push_back({"playing", cells, [cells](Game& game) { show_question(game, cells); }});
+        cases.push_back({"playing", cells, [cells](Game& game) { show_question(game, cells); }, nullptr,
+                         [cells](Game& game) { game.keyboard_focus_index = (game.keyboard_focus_index + 1) % cells; }});
     }
-    // The toast stays up: draw alone never counts its timer down.
+    // A pick: its toast appears and the score changes. The question is shown
+    // afresh before each, with the session set aside so that the pick writes
+    // nothing to the disk.
     for (int cells : {4, 6, 9}) {
-        cases.push_back({"feedback", cells, [cells](Game& game) {
-                             show_question(game, cells);
-                             game._handle_cell(game.level_manager.get_current_trial()->odd_index);
-                         }});
+        auto fresh_question = [cells](Game& game) {
+            show_question(game, cells);
+            game.session_active = false;
+            game.draw();
+        };
+        cases.push_back({"feedback", cells, [cells](Game& game) { show_question(game, cells); }, fresh_question,
+                         [](Game& game) { game._handle_cell(game.level_manager.get_current_trial()->odd_index); }});
     }
-    cases.push_back({"level_complete", 0, [](Game& game) {
-                         game.summary_lines = {"이번 단계에서 찾은 낱말 4 / 5"};
-                         game.state = GameState::level_complete;
-                     }});
-    cases.push_back({"game_complete", 0, [](Game& game) {
-                         game.total_found = 87;
-                         game.state = GameState::game_complete;
-                     }});
-    cases.push_back({"license", 0, [](Game& game) {
+    cases.push_back(entered_from_question("level_complete", [](Game& game) {
+        game.summary_lines = {"이번 단계에서 찾은 낱말 4 / 5"};
+        game.state = GameState::level_complete;
+    }));
+    cases.push_back(entered_from_question("game_complete", [](Game& game) {
+        game.total_found = 87;
+        game.state = GameState::game_complete;
+    }));
+    // The wheel scrolls the guide a line down and back up, in turn.
+    cases.push_back({"license", 0,
+                     [](Game& game) {
                          game.license_scroll_offset = 0;
                          game.state = GameState::license;
-                     }});
+                     },
+                     nullptr, [](Game& game) { game.license_scroll_offset = 1 - game.license_scroll_offset; }});
     return cases;
 }
 
@@ -200,7 +227,8 @@ struct SizeResult {
     double bare_cpu_p50_us = 0;
     double bare_cpu_p99_us = 0;
     int retaken = 0;  // frames measured again after the scheduler interrupted them
-    std::vector<FrameResult> frames;
+    std::vector<FrameResult> frames;       // frames that changed, drawn where they changed
+    std::vector<FrameResult> full_frames;  // each screen drawn in full
 };
 
 // Wall-clock and processor times of frames, in microseconds.
@@ -235,11 +263,16 @@ bool time_once(F&& call, double& wall_us, double& cpu_us) {
     return context_switches() == switches;
 }
 
-template <typename F>
-void time_frame(F&& frame, FrameTimes& times) {
+// Times a frame; `prepare`, untimed, comes before every attempt.
+template <typename P, typename F>
+void time_frame(P&& prepare, F&& frame, FrameTimes& times) {
     double wall = 0;
     double cpu = 0;
-    for (int attempt = 0; !time_once(frame, wall, cpu) && attempt < MAX_RETAKES; ++attempt) ++times.retaken;
+    for (int attempt = 0;; ++attempt) {
+        prepare();
+        if (time_once(frame, wall, cpu) || attempt == MAX_RETAKES) break;
+        ++times.retaken;
+    }
     times.wall.push_back(wall);
     times.cpu.push_back(cpu);
 }
@@ -249,28 +282,62 @@ void time_frame(F&& frame, FrameTimes& times) {
 // their own kind, as they would in the game.
 constexpr int BLOCK_FRAMES = 20;
 
+FrameResult frame_result(const ScreenCase& screen_case, const SizeResult& size, const FrameTimes& times) {
+    FrameResult frame;
+    frame.state = screen_case.state;
+    frame.cells = screen_case.cells;
+    frame.size = size.size;
+    frame.p50_us = median(times.wall);
+    frame.p99_us = percentile(times.wall, 0.99);
+    frame.cpu_p50_us = median(times.cpu);
+    frame.cpu_p99_us = percentile(times.cpu, 0.99);
+    frame.p50_ratio = frame.p50_us / size.bare_p50_us;
+    frame.p99_ratio = frame.p99_us / size.bare_p50_us;
+    return frame;
+}
+
 SizeResult measure_frames(ScreenSize size) {
     auto game = make_game(size, 2024);
     SizeResult result;
     result.size = size_name(size);
     FrameTimes bare;
-    std::vector<FrameTimes> per_case;
+    std::vector<FrameTimes> changed_times;
+    std::vector<FrameTimes> full_times;
     const std::vector<ScreenCase> cases = screen_cases();
-    // Every timed frame is one whose view changed: the window's view is
-    // forgotten first, so the frame is drawn and presented in full.
-    auto changed_frame = [&] {
-        game->invalidate_frame();
-        game->draw();
-    };
+    auto nothing = [] {};
+    show_question(*game, 9);  // the board the screens are entered from
     for (const ScreenCase& screen_case : cases) {
+        // Frames that change as in play: only what changed is drawn.
+        auto prepare = [&] {
+            if (screen_case.before) screen_case.before(*game);
+        };
+        auto changed_frame = [&] {
+            screen_case.change(*game);
+            game->draw();
+        };
+        // The same screen drawn in full: the window's view is forgotten first.
+        auto full_frame = [&] {
+            game->invalidate_frame();
+            game->draw();
+        };
         screen_case.enter(*game);
-        for (int i = 0; i < WARM_UP_FRAMES; ++i) changed_frame();
-        FrameTimes drawn;
+        game->draw();
+        for (int i = 0; i < WARM_UP_FRAMES; ++i) prepare(), changed_frame();
+        FrameTimes changed;
         for (int block = 0; block < FRAMES_PER_SCREEN / BLOCK_FRAMES; ++block) {
-            for (int i = 0; i < BLOCK_FRAMES; ++i) time_frame([&] { bare_frame(*game); }, bare);
-            for (int i = 0; i < BLOCK_FRAMES; ++i) time_frame(changed_frame, drawn);
+            for (int i = 0; i < BLOCK_FRAMES; ++i) time_frame(nothing, [&] { bare_frame(*game); }, bare);
+            for (int i = 0; i < BLOCK_FRAMES; ++i) time_frame(prepare, changed_frame, changed);
         }
-        per_case.push_back(std::move(drawn));
+        changed_times.push_back(std::move(changed));
+
+        screen_case.enter(*game);
+        for (int i = 0; i < WARM_UP_FRAMES; ++i) full_frame();
+        FrameTimes full;
+        for (int block = 0; block < FRAMES_PER_SCREEN / BLOCK_FRAMES; ++block) {
+            for (int i = 0; i < BLOCK_FRAMES; ++i) time_frame(nothing, [&] { bare_frame(*game); }, bare);
+            for (int i = 0; i < BLOCK_FRAMES; ++i) time_frame(nothing, full_frame, full);
+        }
+        full_times.push_back(std::move(full));
     }
     result.bare_p50_us = median(bare.wall);
     result.bare_p99_us = percentile(bare.wall, 0.99);
@@ -278,18 +345,9 @@ SizeResult measure_frames(ScreenSize size) {
     result.bare_cpu_p99_us = percentile(bare.cpu, 0.99);
     result.retaken = bare.retaken;
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        FrameResult frame;
-        frame.state = cases[i].state;
-        frame.cells = cases[i].cells;
-        frame.size = result.size;
-        frame.p50_us = median(per_case[i].wall);
-        frame.p99_us = percentile(per_case[i].wall, 0.99);
-        frame.cpu_p50_us = median(per_case[i].cpu);
-        frame.cpu_p99_us = percentile(per_case[i].cpu, 0.99);
-        frame.p50_ratio = frame.p50_us / result.bare_p50_us;
-        frame.p99_ratio = frame.p99_us / result.bare_p50_us;
-        result.retaken += per_case[i].retaken;
-        result.frames.push_back(frame);
+        result.frames.push_back(frame_result(cases[i], result, changed_times[i]));
+        result.full_frames.push_back(frame_result(cases[i], result, full_times[i]));
+        result.retaken += changed_times[i].retaken + full_times[i].retaken;
     }
     game->shutdown_sdl();
     return result;
@@ -667,12 +725,18 @@ int main(int argc, char** argv) {
         std::printf("%-18s %9.0f %9.0f %7s %7.2f  %9.0f %9.0f\n", "bare frame", size.bare_p50_us,
                     size.bare_p99_us, "1.00", size.bare_p99_us / size.bare_p50_us, size.bare_cpu_p50_us,
                     size.bare_cpu_p99_us);
-        for (const FrameResult& frame : size.frames) {
-            const std::string name = frame.cells ? std::string(frame.state) + " " + std::to_string(frame.cells)
-                                                 : frame.state;
-            std::printf("%-18s %9.0f %9.0f %7.2f %7.2f  %9.0f %9.0f\n", name.c_str(), frame.p50_us,
-                        frame.p99_us, frame.p50_ratio, frame.p99_ratio, frame.cpu_p50_us, frame.cpu_p99_us);
-        }
+        auto print_frames = [](const char* heading, const std::vector<FrameResult>& frames) {
+            std::printf("%s\n", heading);
+            for (const FrameResult& frame : frames) {
+                const std::string name = frame.cells ? std::string(frame.state) + " " + std::to_string(frame.cells)
+                                                     : frame.state;
+                std::printf("  %-16s %9.0f %9.0f %7.2f %7.2f  %9.0f %9.0f\n", name.c_str(), frame.p50_us,
+                            frame.p99_us, frame.p50_ratio, frame.p99_ratio, frame.cpu_p50_us, frame.cpu_p99_us);
+            }
+        };
+        print_frames("frames that change (the focus moves, a pick, the guide scrolls, a screen entered):",
+                     size.frames);
+        print_frames("each screen drawn in full:", size.full_frames);
         std::printf("(%d frames measured again after the scheduler interrupted them)\n\n", size.retaken);
     }
     std::printf("%-22s %10s %10s %10s %8s\n", "new question (cold)", "median ms", "max ms", "cpu ms", "retaken");
@@ -703,19 +767,25 @@ int main(int argc, char** argv) {
              << ",\"p99_us\":" << fixed(sizes[i].bare_p99_us, 1) << ",\"retaken_frames\":" << sizes[i].retaken
              << "}";
     }
-    json << "],\"frames\":[";
-    bool first = true;
-    for (const SizeResult& size : sizes) {
-        for (const FrameResult& frame : size.frames) {
-            json << (first ? "" : ",") << "{\"state\":" << json_string(frame.state);
-            if (frame.cells) json << ",\"cells\":" << frame.cells;
-            json << ",\"size\":" << json_string(frame.size) << ",\"p50_us\":" << fixed(frame.p50_us, 1)
-                 << ",\"p99_us\":" << fixed(frame.p99_us, 1) << ",\"p50_ratio\":" << fixed(frame.p50_ratio, 3)
-                 << ",\"p99_ratio\":" << fixed(frame.p99_ratio, 3) << ",\"cpu_p50_us\":" << fixed(frame.cpu_p50_us, 1)
-                 << ",\"cpu_p99_us\":" << fixed(frame.cpu_p99_us, 1) << "}";
-            first = false;
+    auto frames_json = [&](const char* key, auto frames_of) {
+        json << "],\"" << key << "\":[";
+        bool first = true;
+        for (const SizeResult& size : sizes) {
+            for (const FrameResult& frame : frames_of(size)) {
+                json << (first ? "" : ",") << "{\"state\":" << json_string(frame.state);
+                if (frame.cells) json << ",\"cells\":" << frame.cells;
+                json << ",\"size\":" << json_string(frame.size) << ",\"p50_us\":" << fixed(frame.p50_us, 1)
+                     << ",\"p99_us\":" << fixed(frame.p99_us, 1) << ",\"p50_ratio\":" << fixed(frame.p50_ratio, 3)
+                     << ",\"p99_ratio\":" << fixed(frame.p99_ratio, 3)
+                     << ",\"cpu_p50_us\":" << fixed(frame.cpu_p50_us, 1)
+                     << ",\"cpu_p99_us\":" << fixed(frame.cpu_p99_us, 1) << "}";
+                first = false;
+            }
         }
-    }
+    };
+    frames_json("frames", [](const SizeResult& size) -> const std::vector<FrameResult>& { return size.frames; });
+    frames_json("full_frames",
+                [](const SizeResult& size) -> const std::vector<FrameResult>& { return size.full_frames; });
     json << "],\"new_question_ms\":{";
     for (std::size_t i = 0; i < bands.size(); ++i) {
         json << (i ? "," : "") << json_string(bands[i].name) << ":" << fixed(bands[i].median_ms, 3);

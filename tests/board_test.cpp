@@ -110,6 +110,29 @@ TEST_F(GameTest, CompleteScreensBlendAWhiteLayer) {
     EXPECT_EQ(pixel(game->screen.get(), 5, 5), blended(COLORS.BACKGROUND, 225));
 }
 
+TEST(WhiteLayer, BlendsWhatLiesBeneathInsideTheClipOnly) {
+    // Columns of two colours, the layer clipped to the middle four of eight.
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 8, 3, 32, SDL_PIXELFORMAT_RGB888));
+    ASSERT_TRUE(s);
+    const Color left{0, 0, 0};
+    const Color right{10, 120, 250};
+    SDL_Rect half{0, 0, 4, 3};
+    SDL_FillRect(s.get(), &half, SDL_MapRGB(s->format, left.r, left.g, left.b));
+    half.x = 4;
+    SDL_FillRect(s.get(), &half, SDL_MapRGB(s->format, right.r, right.g, right.b));
+    const SDL_Rect clip{2, 0, 4, 3};
+    SDL_SetClipRect(s.get(), &clip);
+    blend_white_layer(s.get(), 215);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const Color beneath = x < 4 ? left : right;
+            const bool covered = x >= 2 && x < 6;
+            EXPECT_EQ(pixel(s.get(), x, y), covered ? under_white_layer(beneath, 215) : beneath) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(under_white_layer(right, 215), (Color{217, 234, 254}));
+}
+
 TEST_F(GameTest, ScreensDrawTheirTextsWhereTheyBelong) {
     // A text's box is found by the pixels that differ from the background.
     auto ink_rows = [&](int x0, int x1, int y0, int y1) {

@@ -1,8 +1,9 @@
 // When a frame reaches the window. A frame that changes what the game shows is
-// drawn and presented in the frame that changed it; one that would show what
-// the window already shows is neither drawn nor presented; the window is
-// presented again when the system asks for it. Whatever is skipped, the
-// window always shows the current state as it would be drawn afresh.
+// drawn and presented in the frame that changed it, but only where it changed;
+// one that would show what the window already shows is neither drawn nor
+// presented; the window is presented again when the system asks for it.
+// Whatever is skipped, the window always shows the current state as it would
+// be drawn afresh.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -168,7 +169,9 @@ TEST_F(FramesTest, EveryFrameOfRandomPlayShowsWhatADrawnAfreshFrameShows) {
             } else if (action == 5) {
                 click(below(1100), below(740));
             } else if (action == 6) {
-                wheel(below(2) ? 1 : -1);
+                // One notch mostly; sometimes a fling, which moves the guide further than it shows.
+                const int notches[] = {1, -1, 1, -1, 3, -3, -40};
+                wheel(notches[below(7)]);
             } else if (action == 7) {
                 window_event(below(2) ? SDL_WINDOWEVENT_EXPOSED : SDL_WINDOWEVENT_MOVED);
             }
@@ -185,4 +188,52 @@ TEST_F(FramesTest, EveryFrameOfRandomPlayShowsWhatADrawnAfreshFrameShows) {
         }
     }
     EXPECT_EQ(seen.size(), 6u) << "not every screen came round";
+}
+
+TEST_F(FramesTest, OnlyThePartsThatChangedAreDrawnAgain) {
+    // How much of the 1440x900 screen each change draws again, and whether
+    // rows are moved instead; every action here ends with its frame drawn.
+    auto area_of = [](const std::vector<Rect>& rects) {
+        long long area = 0;
+        for (const Rect& r : rects) area += r.area();
+        return area;
+    };
+    auto until_the_toast_ends = [this] {
+        while (game->feedback_timer > 0) step();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int most_percent;  // of the screen drawn again
+        bool moves;        // rows moved rather than drawn
+    };
+    const Case cases[] = {
+        {"Right moves the focus: two rings", [this] { key(SDLK_RIGHT), step(); }, 5, false},
+        {"a wrong pick: the toast", [this] { click_cell(wrong_cell()), step(); }, 20, false},
+        {"the toast ends: the next question", until_the_toast_ends, 100, false},
+        {"a right pick: the toast and the score", [this] { click_cell(odd()), step(); }, 35, false},
+        {"the toast ends again", until_the_toast_ends, 100, false},
+        {"Escape: the menu", [this] { key(SDLK_ESCAPE), step(); }, 100, false},
+        {"I: the guide", [this] { key(SDLK_i), step(); }, 100, false},
+        {"the wheel, one line", [this] { wheel(-1), step(); }, 25, true},
+        {"the wheel, one line back", [this] { wheel(1), step(); }, 25, true},
+        {"a fling past a screenful", [this] { wheel(-40), step(); }, 100, false},
+    };
+    game->start_level(14);  // nine cells
+    step();
+    for (const Case& c : cases) {
+        const FrameView shown = game->_frame_view();
+        c.act();
+        const FrameView next = game->_frame_view();
+        ASSERT_NE(shown, next) << c.what;
+        const FrameChange change = game->_frame_change(shown, next);
+        EXPECT_LE(area_of(change.redraw) * 100, 1440LL * 900LL * c.most_percent) << c.what;
+        EXPECT_GT(area_of(change.changed), 0) << c.what;
+        EXPECT_EQ(change.moved_bottom > change.moved_top, c.moves) << c.what;
+        // And the window shows what a frame drawn afresh shows.
+        const std::vector<std::uint8_t> shown_pixels = window_pixels();
+        game->invalidate_frame();
+        game->draw();
+        EXPECT_EQ(shown_pixels, window_pixels()) << c.what;
+    }
 }

@@ -79,6 +79,9 @@ void Game::_draw_board(const BoardView& board) {
     draw_panel(target, board.prompt_rect, COLORS.SOFT_BLUE, COLORS.PANEL_BORDER, 18);
     if (!board.prompt.empty()) screen_ops->draw_prompt(board.prompt_rect, board.prompt);
 
+    // Only the cells that meet the part of the screen being drawn.
+    const SDL_Rect& clip = target->clip_rect;
+    const Rect drawn{clip.x, clip.y, clip.w, clip.h};
     // Every cell's picture is made before any is drawn: a picture is encoded
     // as runs when first drawn, and the odd one is made from the plain one
     // more cheaply while that is still plain.
@@ -86,10 +89,12 @@ void Game::_draw_board(const BoardView& board) {
     pictures.reserve(board.cells.size());
     for (const CellView& cell : board.cells) {
         const std::optional<CellPicture>& p = cell.picture;
-        pictures.push_back(p ? _make_variant(p->file_name, p->box, p->variation, p->amount, p->is_odd) : nullptr);
+        const bool wanted = p && cell.rect.intersects(drawn);
+        pictures.push_back(wanted ? _make_variant(p->file_name, p->box, p->variation, p->amount, p->is_odd) : nullptr);
     }
     for (std::size_t i = 0; i < board.cells.size(); ++i) {
         const Rect& r = board.cells[i].rect;
+        if (!r.intersects(drawn)) continue;
         draw_panel(target, r, COLORS.WHITE, COLORS.PANEL_BORDER, 16, 3);
         if (SDL_Surface* picture = pictures[i]) {
             SDL_Rect place{r.centerx() - picture->w / 2, r.centery() - picture->h / 2, picture->w, picture->h};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 
 #include "keyboard_nav.hpp"
 #include "platform_utils.hpp"
+#include "surface_pixels.hpp"
 
 namespace tirrow {
 
@@ -292,33 +294,182 @@ FrameView MultiSelectGame::_frame_view() const {
     return view;
 }
 
-void MultiSelectGame::_draw_view(const FrameView& view) {
-    _web_content_blocks.clear();
-    SDL_FillRect(screen.get(), nullptr, map_color(screen.get(), COLORS.BACKGROUND));
-    switch (view.state) {
-        case GameState::menu: screen_ops->draw_menu(); break;
-        case GameState::playing:
-        case GameState::feedback:
-            if (view.board) _draw_board(*view.board);
-            if (view.toast) screen_ops->draw_feedback(view.toast->text, view.toast->color);
-            break;
-        // The level-complete screen never follows the last level.
-        case GameState::level_complete: screen_ops->draw_level_complete(view.lines, false); break;
-        case GameState::game_complete: screen_ops->draw_game_complete(view.lines); break;
-        case GameState::license: screen_ops->draw_license(view.scroll_offset); break;
+FrameChange FrameChange::whole(int width, int height) {
+    const Rect screen{0, 0, width, height};
+    return FrameChange{0, 0, 0, {screen}, {screen}};
+}
+
+namespace {
+
+// Rectangles that overlap become their bounding box, so that no pixel is
+// drawn twice; what lies outside the screen is dropped.
+std::vector<Rect> merged(std::vector<Rect> rects, const Rect& screen) {
+    std::vector<Rect> result;
+    for (Rect& r : rects) {
+        r = r.clipped_to(screen);
+        if (!r.empty()) result.push_back(r);
     }
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t i = 0; i < result.size() && !joined; ++i) {
+            for (std::size_t j = i + 1; j < result.size(); ++j) {
+                if (result[i].intersects(result[j])) {
+                    result[i] = result[i].union_with(result[j]);
+                    result.erase(result.begin() + static_cast<std::ptrdiff_t>(j));
+                    joined = true;
+                    break;
+                }
+            }
+        }
+    }
+    return result;
+}
+
+// Where a focus ring's pixels lie: four bands along its edges, deep enough to
+// hold its rounded corners, that do not overlap one another.
+std::vector<Rect> ring_edges(const FocusRing& ring) {
+    const Rect& r = ring.rect;
+    const int depth = std::max(ring.radius, FOCUS_RING_WIDTH) + 1;
+    if (2 * depth >= r.width || 2 * depth >= r.height) return {r};
+    return {Rect{r.x, r.y, r.width, depth}, Rect{r.x, r.bottom() - depth, r.width, depth},
+            Rect{r.x, r.y + depth, depth, r.height - 2 * depth},
+            Rect{r.right() - depth, r.y + depth, depth, r.height - 2 * depth}};
+}
+
+// Past this share of the screen, one whole frame costs less than its parts.
+constexpr long long WHOLE_FRAME_SHARE_PERCENT = 60;
+
+}  // namespace
+
+FrameChange MultiSelectGame::_frame_change(const FrameView& shown, const FrameView& next) {
+    const int W = screen->w;
+    const int H = screen->h;
+    const Rect whole_screen{0, 0, W, H};
+    const FrameChange whole = FrameChange::whole(W, H);
+    const bool boards = shown.board && next.board;
+    if (shown.state != next.state && !boards) return whole;
+
+    if (next.state == GameState::license && shown.state == GameState::license) {
+        if (shown.lines != next.lines) return whole;
+        // The lines move by whole steps: rows far enough from where lines come
+        // and go, and from the title and the footer, show the same pixels
+        // moved; the rest of the band of lines is drawn again.
+        const GuideRows rows = ui_renderer->guide_rows();
+        const long long lines = static_cast<long long>(next.scroll_offset) - shown.scroll_offset;
+        const long long moved = lines * GUIDE_LINE_STEP;
+        const int band_top = rows.lines_top;
+        const int band_bottom = std::min(H, rows.lines_last + rows.line_height);
+        FrameChange change;
+        change.changed = {Rect{0, band_top, W, band_bottom - band_top}};
+        const long long distance = moved < 0 ? -moved : moved;
+        const long long keep_top = std::max<long long>(
+            {rows.lines_top + distance + rows.line_height - 1, rows.title_bottom + distance, band_top});
+        const long long keep_bottom =
+            std::min<long long>({rows.lines_last - distance + 1, rows.footer_top - distance, band_bottom});
+        if (keep_bottom - keep_top < GUIDE_LINE_STEP) {
+            change.redraw = change.changed;
+            return change;
+        }
+        change.moved_top = static_cast<int>(keep_top);
+        change.moved_bottom = static_cast<int>(keep_bottom);
+        change.moved_by = static_cast<int>(moved);
+        change.redraw = {Rect{0, band_top, W, change.moved_top - band_top},
+                         Rect{0, change.moved_bottom, W, band_bottom - change.moved_bottom}};
+        return change;
+    }
+    if (!boards) return whole;
+
+    const BoardView& a = *shown.board;
+    const BoardView& b = *next.board;
+    if (a.prompt_rect != b.prompt_rect || a.prompt != b.prompt || a.cells.size() != b.cells.size()) return whole;
+    std::vector<Rect> parts;
+    if (a.left_lines != b.left_lines || a.center_line != b.center_line || a.right_lines != b.right_lines) {
+        parts.push_back(ui_renderer->top_bar_box(a.left_lines, a.center_line, a.right_lines));
+        parts.push_back(ui_renderer->top_bar_box(b.left_lines, b.center_line, b.right_lines));
+    }
+    for (std::size_t i = 0; i < a.cells.size(); ++i) {
+        if (a.cells[i] != b.cells[i]) {
+            parts.push_back(a.cells[i].rect);
+            parts.push_back(b.cells[i].rect);
+        }
+    }
+    if (a.focus != b.focus) {
+        for (const std::optional<Rect>& focus : {a.focus, b.focus}) {
+            if (!focus) continue;
+            const std::vector<Rect> edges = ring_edges(focus_ring(*focus));
+            parts.insert(parts.end(), edges.begin(), edges.end());
+        }
+    }
+    if (shown.toast != next.toast) {
+        if (shown.toast) parts.push_back(ui_renderer->feedback_box(shown.toast->text, shown.toast->color));
+        if (next.toast) parts.push_back(ui_renderer->feedback_box(next.toast->text, next.toast->color));
+    }
+    FrameChange change;
+    change.redraw = merged(std::move(parts), whole_screen);
+    long long area = 0;
+    for (const Rect& r : change.redraw) area += r.area();
+    if (area * 100 > whole_screen.area() * WHOLE_FRAME_SHARE_PERCENT) return whole;
+    change.changed = change.redraw;
+    return change;
+}
+
+void MultiSelectGame::_draw_view(const FrameView& view) { _draw_view(view, FrameChange::whole(screen->w, screen->h)); }
+
+void MultiSelectGame::_draw_view(const FrameView& view, const FrameChange& change) {
+    SDL_Surface* target = screen.get();
+    if (change.moved_bottom > change.moved_top) {
+        // One move of the rows as a block: memmove copes with the overlap.
+        SurfaceAccess access(target);
+        if (access.ok()) {
+            std::memmove(pixel_row(target, change.moved_top), pixel_row(target, change.moved_top + change.moved_by),
+                         static_cast<std::size_t>(change.moved_bottom - change.moved_top) *
+                             static_cast<std::size_t>(target->pitch));
+        }
+    }
+    for (const Rect& part : change.redraw) {
+        const SDL_Rect clip{part.x, part.y, part.width, part.height};
+        SDL_SetClipRect(target, &clip);
+        // Every part draws the whole frame, clipped; the page's blocks are those of the last.
+        _web_content_blocks.clear();
+        ui_renderer->clear(COLORS.BACKGROUND);
+        switch (view.state) {
+            case GameState::menu: screen_ops->draw_menu(); break;
+            case GameState::playing:
+            case GameState::feedback:
+                // The game draws the board on the screen itself.
+                ui_renderer->flush_clear();
+                if (view.board) _draw_board(*view.board);
+                if (view.toast) screen_ops->draw_feedback(view.toast->text, view.toast->color);
+                break;
+            // The level-complete screen never follows the last level.
+            case GameState::level_complete: screen_ops->draw_level_complete(view.lines, false); break;
+            case GameState::game_complete: screen_ops->draw_game_complete(view.lines); break;
+            case GameState::license: screen_ops->draw_license(view.scroll_offset); break;
+        }
+        // The page's own screen ops draw nothing: the background is filled all the same.
+        ui_renderer->flush_clear();
+    }
+    SDL_SetClipRect(target, nullptr);
 }
 
 void MultiSelectGame::engine_draw() {
     FrameView view = _frame_view();
     frame_drawn_ = !shown_view_ || *shown_view_ != view;
-    if (frame_drawn_) {
-        // Forgotten first: should drawing fail, the next frame draws again.
-        shown_view_.reset();
-        _draw_view(view);
-        shown_view_ = std::move(view);
+    if (!frame_drawn_) {
+        if (present_pending_) present();
+        return;
     }
-    if (frame_drawn_ || present_pending_) present();
+    const FrameChange change =
+        shown_view_ ? _frame_change(*shown_view_, view) : FrameChange::whole(screen->w, screen->h);
+    // Forgotten first: should drawing fail, the next frame draws again.
+    shown_view_.reset();
+    _draw_view(view, change);
+    shown_view_ = std::move(view);
+    if (present_pending_) {
+        present();
+    } else {
+        present(change.changed);
+    }
 }
 
 bool MultiSelectGame::frame() {
@@ -361,6 +512,31 @@ void MultiSelectGame::present() {
         }
     }
     SDL_UpdateWindowSurface(window.get());
+    presented_surface_ = target;
+    presented_size_ = SDL_Point{target->w, target->h};
+    ++frames_presented_;
+}
+
+void MultiSelectGame::present(const std::vector<Rect>& parts) {
+    if (!window || parts.empty()) return;
+    SDL_Surface* target = SDL_GetWindowSurface(window.get());
+    // A scaled picture is presented whole: the smoothing of a part's edge
+    // depends on the pixels around it.
+    const bool same_window = target && target == presented_surface_ && target->w == presented_size_.x &&
+                             target->h == presented_size_.y && target->w == screen->w && target->h == screen->h;
+    if (!same_window) {
+        present();
+        return;
+    }
+    std::vector<SDL_Rect> rects;
+    rects.reserve(parts.size());
+    for (const Rect& part : parts) {
+        SDL_Rect r{part.x, part.y, part.width, part.height};
+        SDL_Rect place = r;
+        SDL_BlitSurface(screen.get(), &r, target, &place);
+        rects.push_back(place);
+    }
+    SDL_UpdateWindowSurfaceRects(window.get(), rects.data(), static_cast<int>(rects.size()));
     ++frames_presented_;
 }
 

@@ -12,6 +12,9 @@
 //  [X] frames drawn only when they change: each frame is described by a
 //      FrameView; one equal to what the window shows is neither drawn nor
 //      presented, and the window is presented again when the system asks
+//  [X] only what changed is drawn and presented: the parts of two views that
+//      differ give the rectangles drawn again; the guide's scrolled lines are
+//      moved rather than drawn
 //
 // A game derives from MultiSelectGame, passes its class settings and supplies
 // _handle_cell and _draw_board.
@@ -110,6 +113,21 @@ struct FrameView {
     friend bool operator==(const FrameView&, const FrameView&) = default;
 };
 
+// How to turn the frame on screen into the next one: rows moved first (the
+// guide's lines when it scrolls), then every rectangle of `redraw` drawn again
+// from the next view, clipped to that rectangle. The window is given the
+// rectangles of `changed`.
+struct FrameChange {
+    int moved_top = 0;     // rows [moved_top, moved_bottom) take the rows moved_by below them
+    int moved_bottom = 0;  // (above them for a negative moved_by); equal: nothing moves
+    int moved_by = 0;
+    std::vector<Rect> redraw;
+    std::vector<Rect> changed;
+    // Everything drawn again and presented.
+    static FrameChange whole(int width, int height);
+    friend bool operator==(const FrameChange&, const FrameChange&) = default;
+};
+
 // Paces the frame loop to at most a number of frames per second, sleeping
 // out each frame's rest.
 class FrameClock {
@@ -198,6 +216,8 @@ public:
 
     // What the current state shows.
     FrameView _frame_view() const;
+    // What must be drawn again to turn the frame of `shown` into that of `next`.
+    FrameChange _frame_change(const FrameView& shown, const FrameView& next);
     // Whether the last engine_draw drew a new frame.
     bool frame_drawn() const { return frame_drawn_; }
     // Forgets what the window shows, so the next frame is drawn in full (for
@@ -239,6 +259,9 @@ public:
 
     // Copies the logical picture to the window, scaled to fit.
     void present();
+    // Copies only these parts of it, when the window shows the picture unscaled
+    // and unchanged since it was last presented; otherwise all of it.
+    void present(const std::vector<Rect>& parts);
     // Maps a window pixel to the logical screen.
     SDL_Point window_to_logical(int x, int y) const;
 
@@ -254,6 +277,8 @@ private:
     void _set_window_icon();
     // Draws a frame from its view alone; does not present.
     void _draw_view(const FrameView& view);
+    // Draws what `change` names of the frame of `view` over the frame on screen.
+    void _draw_view(const FrameView& view, const FrameChange& change);
     void _key_pressed(SDL_Keycode key);
     void _window_event(const SDL_WindowEvent& event);
 
@@ -261,6 +286,10 @@ private:
     bool present_pending_ = false;         // the window asked to be shown again
     bool frame_drawn_ = false;
     std::uint64_t frames_presented_ = 0;
+    // The window surface last given the whole picture, and its size: parts
+    // may be presented alone only while it is still the same one.
+    SDL_Surface* presented_surface_ = nullptr;
+    SDL_Point presented_size_{0, 0};
 
     std::vector<std::string> unsaved_rows_;
     bool sdl_running_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "platform_utils.hpp"
 #include "surface_pixels.hpp"
@@ -86,20 +87,38 @@ SDL_Surface* UIRenderer::text_image(TTF_Font* font, const std::string& text, Col
 
 std::size_t UIRenderer::text_cache_bytes() const { return text_cache_bytes_; }
 
+namespace {
+
+// Where an image of w x h goes when the anchor point is (x, y).
+SDL_Rect anchored_box(int w, int h, int x, int y, UIRenderer::Anchor anchor) {
+    SDL_Rect box{x, y, w, h};
+    if (anchor == UIRenderer::Anchor::center) {
+        box.x = x - w / 2;
+        box.y = y - h / 2;
+    } else if (anchor == UIRenderer::Anchor::top_right) {
+        box.x = x - w;
+    }
+    return box;
+}
+
+}  // namespace
+
 SDL_Rect UIRenderer::draw_text(TTF_Font* font, const std::string& text, Color color, int x, int y,
                                Anchor anchor) {
+    flush_clear();
     SDL_Surface* image = text_image(font, text, color);
     if (!image) return SDL_Rect{x, y, 0, 0};
-    SDL_Rect box{x, y, image->w, image->h};
-    if (anchor == Anchor::center) {
-        box.x = x - image->w / 2;
-        box.y = y - image->h / 2;
-    } else if (anchor == Anchor::top_right) {
-        box.x = x - image->w;
-    }
+    const SDL_Rect box = anchored_box(image->w, image->h, x, y, anchor);
     SDL_Rect target = box;  // SDL_BlitSurface clips the rectangle it is given
     SDL_BlitSurface(image, nullptr, screen, &target);
     return box;
+}
+
+Rect UIRenderer::text_box(TTF_Font* font, const std::string& text, Color color, int x, int y, Anchor anchor) {
+    SDL_Surface* image = text_image(font, text, color);
+    if (!image) return Rect{x, y, 0, 0};
+    const SDL_Rect box = anchored_box(image->w, image->h, x, y, anchor);
+    return Rect{box.x, box.y, box.w, box.h};
 }
 
 // ---------------------------------------------------------------------------
@@ -107,6 +126,7 @@ SDL_Rect UIRenderer::draw_text(TTF_Font* font, const std::string& text, Color co
 // ---------------------------------------------------------------------------
 
 void UIRenderer::draw_menu() {
+    flush_clear();
     const int cx = width_ / 2;
     draw_text(font_large.get(), lang.get_title(), COLORS.BLACK, cx, 120, Anchor::center);
     draw_text(font_medium.get(), lang.get_subtitle(), COLORS.DARK_GRAY, cx, 190, Anchor::center);
@@ -118,40 +138,97 @@ void UIRenderer::draw_menu() {
               Anchor::center);
 }
 
+namespace {
+
+Rect top_bar_panel(int width) { return Rect{20, 16, width - 40, 96}; }
+constexpr int TOP_BAR_FIRST_LINE_Y = 30;
+constexpr int TOP_BAR_LINE_STEP = 30;
+constexpr int TOP_BAR_CENTER_Y = 54;
+constexpr int TOP_BAR_TEXT_INSET = 40;
+
+}  // namespace
+
 void UIRenderer::draw_top_bar(const Lines& left_lines, const std::optional<std::string>& center_line,
                               const std::optional<Lines>& right_lines) {
-    draw_panel(screen, Rect{20, 16, width_ - 40, 96}, COLORS.WHITE, COLORS.PANEL_BORDER, 18, 2);
-    int y = 30;
+    flush_clear();
+    draw_panel(screen, top_bar_panel(width_), COLORS.WHITE, COLORS.PANEL_BORDER, 18, 2);
+    int y = TOP_BAR_FIRST_LINE_Y;
     for (const std::string& line : left_lines) {
-        draw_text(font_small.get(), line, COLORS.BLACK, 40, y, Anchor::top_left);
-        y += 30;
+        draw_text(font_small.get(), line, COLORS.BLACK, TOP_BAR_TEXT_INSET, y, Anchor::top_left);
+        y += TOP_BAR_LINE_STEP;
     }
     if (center_line && !center_line->empty()) {
-        draw_text(font_medium.get(), *center_line, COLORS.HEADER, width_ / 2, 54, Anchor::center);
+        draw_text(font_medium.get(), *center_line, COLORS.HEADER, width_ / 2, TOP_BAR_CENTER_Y, Anchor::center);
     }
     if (right_lines) {
-        y = 30;
+        y = TOP_BAR_FIRST_LINE_Y;
         for (const std::string& line : *right_lines) {
-            draw_text(font_small.get(), line, COLORS.BLACK, width_ - 40, y, Anchor::top_right);
-            y += 30;
+            draw_text(font_small.get(), line, COLORS.BLACK, width_ - TOP_BAR_TEXT_INSET, y, Anchor::top_right);
+            y += TOP_BAR_LINE_STEP;
         }
     }
 }
 
+Rect UIRenderer::top_bar_box(const Lines& left_lines, const std::optional<std::string>& center_line,
+                             const std::optional<Lines>& right_lines) {
+    Rect box = top_bar_panel(width_);
+    int y = TOP_BAR_FIRST_LINE_Y;
+    for (const std::string& line : left_lines) {
+        box = box.union_with(text_box(font_small.get(), line, COLORS.BLACK, TOP_BAR_TEXT_INSET, y, Anchor::top_left));
+        y += TOP_BAR_LINE_STEP;
+    }
+    if (center_line && !center_line->empty()) {
+        box = box.union_with(
+            text_box(font_medium.get(), *center_line, COLORS.HEADER, width_ / 2, TOP_BAR_CENTER_Y, Anchor::center));
+    }
+    if (right_lines) {
+        y = TOP_BAR_FIRST_LINE_Y;
+        for (const std::string& line : *right_lines) {
+            box = box.union_with(text_box(font_small.get(), line, COLORS.BLACK, width_ - TOP_BAR_TEXT_INSET, y,
+                                          Anchor::top_right));
+            y += TOP_BAR_LINE_STEP;
+        }
+    }
+    return box;
+}
+
 void UIRenderer::draw_feedback(const std::string& text, Color color) {
-    SDL_Surface* image = text_image(font_medium.get(), text, color);
-    const int w = image ? image->w : 0;
-    const int h = image ? image->h : 0;
-    const Rect box{width_ / 2 - w / 2, height_ - 52 - h / 2, w, h};
-    draw_panel(screen, box.inflate(36, 20), COLORS.WHITE, color, 14, 3);
-    if (image) {
-        SDL_Rect target{box.x, box.y, w, h};
+    flush_clear();
+    const Rect panel = feedback_box(text, color);
+    draw_panel(screen, panel, COLORS.WHITE, color, 14, 3);
+    if (SDL_Surface* image = text_image(font_medium.get(), text, color)) {
+        SDL_Rect target{panel.x + 18, panel.y + 10, image->w, image->h};
         SDL_BlitSurface(image, nullptr, screen, &target);
     }
 }
 
+Rect UIRenderer::feedback_box(const std::string& text, Color color) {
+    SDL_Surface* image = text_image(font_medium.get(), text, color);
+    const int w = image ? image->w : 0;
+    const int h = image ? image->h : 0;
+    return Rect{width_ / 2 - w / 2, height_ - 52 - h / 2, w, h}.inflate(36, 20);
+}
+
+void UIRenderer::clear(Color color) { pending_clear_ = color; }
+
+void UIRenderer::flush_clear() {
+    if (const std::optional<Color> color = std::exchange(pending_clear_, std::nullopt)) {
+        SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, color->r, color->g, color->b));
+    }
+}
+
+void UIRenderer::cover_with_white(int alpha) {
+    if (const std::optional<Color> beneath = std::exchange(pending_clear_, std::nullopt)) {
+        // One colour beneath: one colour above, filled once, without reading the screen back.
+        const Color c = under_white_layer(*beneath, alpha);
+        SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, c.r, c.g, c.b));
+        return;
+    }
+    blend_white_layer(screen, alpha);
+}
+
 void UIRenderer::draw_level_complete(const Lines& summary_lines, bool is_last_level) {
-    blend_white_layer(screen, 215);
+    cover_with_white(215);
     const int cx = width_ / 2;
     const int cy = height_ / 2;
     draw_text(font_large.get(), lang.get_text("complete"), COLORS.SUCCESS, cx, cy - 80, Anchor::center);
@@ -165,7 +242,7 @@ void UIRenderer::draw_level_complete(const Lines& summary_lines, bool is_last_le
 }
 
 void UIRenderer::draw_game_complete(const Lines& summary_lines) {
-    blend_white_layer(screen, 225);
+    cover_with_white(225);
     const int cx = width_ / 2;
     const int cy = height_ / 2;
     draw_text(font_large.get(), lang.get_text("all_complete"), COLORS.SUCCESS, cx, cy - 70,
@@ -178,24 +255,61 @@ void UIRenderer::draw_game_complete(const Lines& summary_lines) {
     draw_text(font_small.get(), lang.get_text("menu"), COLORS.DARK_GRAY, cx, cy + 115, Anchor::center);
 }
 
+namespace {
+
+const Lines& guide_lines() {
+    static const Lines lines = [] {
+        Lines shown;
+        // An empty line is drawn as a space, so that it has a height like the others.
+        for (std::string& line : split_lines(LICENSE_TEXT)) shown.push_back(line.empty() ? std::string(" ") : line);
+        return shown;
+    }();
+    return lines;
+}
+
+}  // namespace
+
 void UIRenderer::draw_license(int scroll_offset) {
+    flush_clear();
     draw_text(font_large.get(), lang.get_text("license_title"), COLORS.BLACK, width_ / 2, 54,
               Anchor::center);
-    static const Lines guide_lines = split_lines(LICENSE_TEXT);
     // 64-bit: the offset grows without limit as the wheel turns toward the player.
-    long long y = 110 - static_cast<long long>(scroll_offset) * 24;
-    for (const std::string& line : guide_lines) {
-        if (y >= 80 && y <= height_ - 60) {
-            draw_text(font_small.get(), line.empty() ? std::string(" ") : line, COLORS.BLACK, 42,
-                      static_cast<int>(y), Anchor::top_left);
+    long long y = GUIDE_FIRST_LINE_Y - static_cast<long long>(scroll_offset) * GUIDE_LINE_STEP;
+    for (const std::string& line : guide_lines()) {
+        if (y >= GUIDE_LINES_TOP && y <= height_ - GUIDE_LINES_BOTTOM_MARGIN) {
+            draw_text(font_small.get(), line, COLORS.BLACK, 42, static_cast<int>(y), Anchor::top_left);
         }
-        y += 24;
+        y += GUIDE_LINE_STEP;
     }
     draw_text(font_small.get(), lang.get_text("press_esc"), COLORS.DARK_GRAY, width_ / 2, height_ - 26,
               Anchor::center);
 }
 
+GuideRows UIRenderer::guide_rows() {
+    if (!guide_rows_) {
+        GuideRows rows;
+        rows.lines_top = GUIDE_LINES_TOP;
+        rows.lines_last = height_ - GUIDE_LINES_BOTTOM_MARGIN;
+        for (const std::string& line : guide_lines()) {
+            int w = 0;
+            int h = 0;
+            if (font_small && TTF_SizeUTF8(font_small.get(), line.c_str(), &w, &h) == 0) {
+                rows.line_height = std::max(rows.line_height, h);
+            }
+        }
+        rows.title_bottom =
+            text_box(font_large.get(), lang.get_text("license_title"), COLORS.BLACK, width_ / 2, 54, Anchor::center)
+                .bottom();
+        rows.footer_top = text_box(font_small.get(), lang.get_text("press_esc"), COLORS.DARK_GRAY, width_ / 2,
+                                   height_ - 26, Anchor::center)
+                              .y;
+        guide_rows_ = rows;
+    }
+    return *guide_rows_;
+}
+
 void UIRenderer::draw_prompt(const Rect& panel, const std::string& text) {
+    flush_clear();
     // One line, never wrapped, centred on the panel.
     draw_text(font_medium.get(), text, COLORS.BLACK, panel.centerx(), panel.centery(), Anchor::center);
 }
@@ -204,12 +318,25 @@ void UIRenderer::draw_prompt(const Rect& panel, const std::string& text) {
 // White layer
 // ---------------------------------------------------------------------------
 
+namespace {
+
+std::uint8_t under_white(int channel, int alpha) {
+    return static_cast<std::uint8_t>((255 * alpha + channel * (255 - alpha) + 127) / 255);
+}
+
+}  // namespace
+
+Color under_white_layer(Color color, int alpha) {
+    alpha = std::max(0, std::min(255, alpha));
+    return Color{under_white(color.r, alpha), under_white(color.g, alpha), under_white(color.b, alpha)};
+}
+
 void blend_white_layer(SDL_Surface* surface, int alpha) {
     if (!surface || surface->format->BytesPerPixel != 4 || surface->w <= 0) return;
     alpha = std::max(0, std::min(255, alpha));
     // out = (255 * a + c * (255 - a)) / 255 per channel, as a table over c.
     std::uint8_t table[256];
-    for (int c = 0; c < 256; ++c) table[c] = static_cast<std::uint8_t>((255 * alpha + c * (255 - alpha) + 127) / 255);
+    for (int c = 0; c < 256; ++c) table[c] = under_white(c, alpha);
 
     const SDL_PixelFormat* f = surface->format;
     const std::uint32_t colour_mask = f->Rmask | f->Gmask | f->Bmask;
@@ -221,16 +348,19 @@ void blend_white_layer(SDL_Surface* surface, int alpha) {
         const std::uint32_t b = table[(in & f->Bmask) >> f->Bshift];
         return (in & ~colour_mask) | (r << f->Rshift) | (g << f->Gshift) | (b << f->Bshift);
     };
-    const auto width = static_cast<std::size_t>(surface->w);
+    // Only the clip rectangle, like SDL's own drawing.
+    const SDL_Rect& clip = surface->clip_rect;
+    if (clip.w <= 0 || clip.h <= 0) return;
+    const auto width = static_cast<std::size_t>(clip.w);
     std::vector<std::uint32_t> flat;  // a row of one colour, to compare rows with
-    for (int row = 0; row < surface->h; ++row) {
-        std::uint32_t* pixel = pixel_row(surface, row);
+    for (int row = clip.y; row < clip.y + clip.h; ++row) {
+        std::uint32_t* pixel = pixel_row(surface, row) + clip.x;
         // A row of one colour (behind the complete screens, every row) is
         // found with memcmp and filled with SDL's fill, both far faster than
         // a pixel at a time.
         if (flat.empty() || flat[0] != pixel[0]) flat.assign(width, pixel[0]);
         if (std::memcmp(pixel, flat.data(), width * sizeof(std::uint32_t)) == 0) {
-            SDL_Rect line{0, row, surface->w, 1};
+            SDL_Rect line{clip.x, row, clip.w, 1};
             SDL_FillRect(surface, &line, blend(pixel[0]));
             continue;
         }

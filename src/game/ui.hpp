@@ -7,6 +7,9 @@
 //      level complete, game complete, guide) with its three fonts
 //  [X] text images are kept while their text, font and colour stay the same,
 //      up to a bound in bytes
+//  [X] where the parts of a screen lie (the top bar, the toast, the guide's
+//      rows), from the same geometry the drawing uses, so that a frame can be
+//      drawn again only where it changed
 #pragma once
 
 #include <map>
@@ -41,6 +44,23 @@ public:
     virtual void draw_prompt(const Rect& panel, const std::string& text) = 0;
 };
 
+// The guide's rows. Its lines are GUIDE_LINE_STEP apart, the first at
+// GUIDE_FIRST_LINE_Y when the guide is at its top; a line is shown when its top
+// lies in [GUIDE_LINES_TOP, height - GUIDE_LINES_BOTTOM_MARGIN].
+constexpr int GUIDE_FIRST_LINE_Y = 110;
+constexpr int GUIDE_LINE_STEP = 24;
+constexpr int GUIDE_LINES_TOP = 80;
+constexpr int GUIDE_LINES_BOTTOM_MARGIN = 60;
+
+// Where the guide's parts lie, in rows of the screen.
+struct GuideRows {
+    int lines_top = 0;     // the first row a line may start on
+    int lines_last = 0;    // the last row a line may start on
+    int line_height = 0;   // the tallest line's height
+    int title_bottom = 0;  // the title ends above this row
+    int footer_top = 0;    // the key hint at the foot starts on this row
+};
+
 // Draws on a surface of the logical screen size; never presents.
 class UIRenderer : public ScreenOps {
 public:
@@ -61,6 +81,13 @@ public:
     void draw_license(int scroll_offset) override;
     void draw_prompt(const Rect& panel, const std::string& text) override;
 
+    // Fills the screen's clip rectangle with one colour: the start of every
+    // frame. The fill waits for whatever is drawn next, so that a white layer
+    // drawn over it is filled once, in its own colour; flush_clear does it now
+    // (before drawing on the screen by other means, and before presenting).
+    void clear(Color color);
+    void flush_clear();
+
     // The antialiased image of text in font and color (transparent background).
     // Kept for later frames, until later texts push it out (the pointer is good
     // until the next call); nothing when the text is empty or cannot be rendered.
@@ -77,6 +104,15 @@ public:
     // Draws text with the given point of its box at (x, y); returns the box.
     SDL_Rect draw_text(TTF_Font* font, const std::string& text, Color color, int x, int y,
                        Anchor anchor);
+    // The box draw_text would draw the text in (empty for no text).
+    Rect text_box(TTF_Font* font, const std::string& text, Color color, int x, int y, Anchor anchor);
+
+    // Everything draw_top_bar covers with these lines: its panel and its texts.
+    Rect top_bar_box(const Lines& left_lines, const std::optional<std::string>& center_line,
+                     const std::optional<Lines>& right_lines);
+    // The toast's panel for this text.
+    Rect feedback_box(const std::string& text, Color color);
+    GuideRows guide_rows();
 
 private:
     int width_;
@@ -89,9 +125,19 @@ private:
     std::map<std::tuple<TTF_Font*, std::string, std::uint32_t>, KeptText> text_cache_;
     std::size_t text_cache_bytes_ = 0;
     std::uint64_t text_uses_ = 0;
+    std::optional<GuideRows> guide_rows_;
+    std::optional<Color> pending_clear_;  // the fill clear asked for, not yet made
+    // Covers the clip rectangle with the white layer over what lies beneath.
+    void cover_with_white(int alpha);
 };
 
-// Covers the whole surface with (255, 255, 255) at alpha/255, source over destination.
+
+// A colour under the white layer of alpha/255: per channel
+// (255 * alpha + c * (255 - alpha)) / 255, rounded.
+Color under_white_layer(Color color, int alpha);
+
+// Covers the surface's clip rectangle with (255, 255, 255) at alpha/255, source
+// over destination.
 void blend_white_layer(SDL_Surface* surface, int alpha);
 
 }  // namespace tirrow

@@ -37,6 +37,29 @@ struct Rect {
         return x <= px && px < x + width && y <= py && py < y + height;
     }
     Rect inflate(int dw, int dh) const { return {x - dw / 2, y - dh / 2, width + dw, height + dh}; }
+    bool empty() const { return width <= 0 || height <= 0; }
+    long long area() const { return empty() ? 0 : static_cast<long long>(width) * height; }
+    bool intersects(const Rect& o) const {
+        return !empty() && !o.empty() && x < o.right() && o.x < right() && y < o.bottom() && o.y < bottom();
+    }
+    // The smallest rectangle holding both; an empty one adds nothing.
+    Rect union_with(const Rect& o) const {
+        if (o.empty()) return *this;
+        if (empty()) return o;
+        const int left = x < o.x ? x : o.x;
+        const int top = y < o.y ? y : o.y;
+        const int r = right() > o.right() ? right() : o.right();
+        const int b = bottom() > o.bottom() ? bottom() : o.bottom();
+        return {left, top, r - left, b - top};
+    }
+    // The part inside `o`; empty when they do not meet.
+    Rect clipped_to(const Rect& o) const {
+        const int left = x > o.x ? x : o.x;
+        const int top = y > o.y ? y : o.y;
+        const int r = right() < o.right() ? right() : o.right();
+        const int b = bottom() < o.bottom() ? bottom() : o.bottom();
+        return r > left && b > top ? Rect{left, top, r - left, b - top} : Rect{};
+    }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
