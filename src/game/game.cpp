@@ -151,24 +151,27 @@ int run_desktop_program(const std::function<std::unique_ptr<Game>()>& make_game)
 
 namespace {
 
+// A transparent ARGB8888 picture: SDL hands out new surfaces cleared to 0.
 SurfacePtr new_picture(int width, int height) {
     SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
-    if (surface) {
-        SDL_SetSurfaceBlendMode(surface.get(), SDL_BLENDMODE_BLEND);
-        SDL_FillRect(surface.get(), nullptr, 0);
-    }
+    if (surface) SDL_SetSurfaceBlendMode(surface.get(), SDL_BLENDMODE_BLEND);
     return surface;
 }
+
+bool has_plain_pixels(const SDL_Surface* source) { return !SDL_MUSTLOCK(source) && source->pixels; }
 
 // The source's pixels as ARGB8888: the source itself when it already is one
 // with plain pixels (every cached picture is), else a converted copy kept in
 // `copy`. Saves a copy of each picture while the variants are made.
 SDL_Surface* argb_pixels(SDL_Surface* source, SurfacePtr& copy) {
-    if (source->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(source) && source->pixels) {
-        return source;
-    }
+    if (source->format->format == SDL_PIXELFORMAT_ARGB8888 && has_plain_pixels(source)) return source;
     copy.reset(SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_ARGB8888, 0));
     return copy.get();
+}
+
+// ABGR8888 differs from ARGB8888 only in the order of red and blue.
+std::uint32_t swap_red_blue(std::uint32_t p) {
+    return (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
 }
 
 // std::lround for a value that is not negative, without the library call:
@@ -212,8 +215,12 @@ std::vector<Span> coverage(int source_size, int target_size) {
 
 SurfacePtr scale_area_average(SDL_Surface* source, int width, int height) {
     if (!source || width <= 0 || height <= 0) return nullptr;
+    // The average treats red and blue alike, so a source in the order PNG
+    // files decode to (ABGR8888) is read as it is and the two are exchanged
+    // as each pixel is written: no converted copy of the source is made.
+    const bool from_abgr = source->format->format == SDL_PIXELFORMAT_ABGR8888 && has_plain_pixels(source);
     SurfacePtr converted;
-    SDL_Surface* src = argb_pixels(source, converted);
+    SDL_Surface* src = from_abgr ? source : argb_pixels(source, converted);
     SurfacePtr out = new_picture(width, height);
     if (!src || !out) return nullptr;
 
@@ -223,7 +230,11 @@ SurfacePtr scale_area_average(SDL_Surface* source, int width, int height) {
         for (int y = 0; y < height; ++y) {
             const std::uint32_t* in = pixel_row(src, y);
             std::uint32_t* row = pixel_row(out.get(), y);
-            for (int x = 0; x < width; ++x) row[x] = (in[x] >> 24) != 0 ? in[x] : 0;
+            if (from_abgr) {
+                for (int x = 0; x < width; ++x) row[x] = (in[x] >> 24) != 0 ? swap_red_blue(in[x]) : 0;
+            } else {
+                for (int x = 0; x < width; ++x) row[x] = (in[x] >> 24) != 0 ? in[x] : 0;
+            }
         }
         return out;
     }
@@ -266,6 +277,7 @@ SurfacePtr scale_area_average(SDL_Surface* source, int width, int height) {
                 continue;
             }
             auto channel = [](double v) { return static_cast<std::uint32_t>(std::clamp(round_half_up(v), 0L, 255L)); };
+            if (from_abgr) std::swap(r, b);
             row[x] = (channel(a) << 24) | (channel(r / a) << 16) | (channel(g / a) << 8) | channel(b / a);
         }
     }
@@ -347,9 +359,14 @@ SDL_Surface* _load_base(const std::string& file_name) {
     auto& cache = base_cache();
     if (auto found = cache.find(file_name); found != cache.end()) return found->second.get();
     const std::string path = get_resource_path("assets/icons/" + file_name);
-    SurfacePtr picture;
-    if (SurfacePtr loaded{IMG_Load(path.c_str())}) {
-        picture.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    // A PNG file with an alpha channel decodes to ABGR8888, which the scaling
+    // reads as it is; converting it would cost as much again as decoding.
+    SurfacePtr picture{IMG_Load(path.c_str())};
+    if (picture) {
+        const Uint32 format = picture->format->format;
+        const bool readable = (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888) &&
+                              has_plain_pixels(picture.get());
+        if (!readable) picture.reset(SDL_ConvertSurfaceFormat(picture.get(), SDL_PIXELFORMAT_ARGB8888, 0));
         if (picture) SDL_SetSurfaceBlendMode(picture.get(), SDL_BLENDMODE_BLEND);
     }
     SDL_Surface* result = picture.get();

@@ -41,7 +41,8 @@ int run_desktop_program(const std::function<std::unique_ptr<Game>()>& make_game)
 // ---------------------------------------------------------------------------
 
 // The base picture for a file in assets/icons, or nullptr when it cannot be
-// loaded; a failure is remembered for the rest of the run.
+// loaded; a failure is remembered for the rest of the run. Its pixels are
+// ARGB8888 or, as PNG files with an alpha channel decode, ABGR8888.
 SDL_Surface* _load_base(const std::string& file_name);
 
 // The picture one cell shows; nullptr when the base picture is missing.
