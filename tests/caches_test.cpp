@@ -79,6 +79,39 @@ TEST(PictureCache, AnOddPictureIsTheSameWhetherItsPlainOneCameFirstOrNot) {
     set_resource_base_dir(std::nullopt);
 }
 
+TEST(PictureCache, APictureDrawnAtItsFilesOwnSizeLeavesItsFilesPicturesWhole) {
+    // Shown at the file's own size, the plain picture is drawn from the
+    // decoded file's pixels. Drawing it encodes it as runs, which must leave
+    // those pixels as they were: for it when read back, and for the pictures
+    // made from the same file afterwards.
+    set_resource_base_dir(std::filesystem::path(TIRROW_SOURCE_DIR));
+    SurfacePtr target(SDL_CreateRGBSurfaceWithFormat(0, 300, 300, 32, SDL_PIXELFORMAT_RGB888));
+    ASSERT_TRUE(target);
+    for (const char* file : {"우산.png", "안경.png", "손목시계.png"}) {
+        SCOPED_TRACE(file);
+        clear_picture_caches_for_tests();
+        const auto shrunk_fresh = variant_pixels(file, 167, Variation::shrink, 0.35, true);
+        const auto turned_fresh = variant_pixels(file, 120, Variation::rotate, 0.6, true);
+        clear_picture_caches_for_tests();
+        SDL_Surface* plain = _make_variant(file, 269, Variation::flip, 1.0, false);
+        ASSERT_NE(plain, nullptr);
+        ASSERT_EQ(plain->w, 256);  // the file's own size
+        const auto before = pixels_of(plain);
+        SDL_FillRect(target.get(), nullptr, 0);
+        ASSERT_EQ(SDL_BlitSurface(plain, nullptr, target.get(), nullptr), 0);
+        EXPECT_TRUE(plain->flags & SDL_RLEACCEL);
+        EXPECT_EQ(pixels_of(plain), before);
+        EXPECT_EQ(variant_pixels(file, 167, Variation::shrink, 0.35, true), shrunk_fresh);
+        EXPECT_EQ(variant_pixels(file, 120, Variation::rotate, 0.6, true), turned_fresh);
+        // Drawn again after being read back, it still shows the picture.
+        SDL_FillRect(target.get(), nullptr, 0);
+        ASSERT_EQ(SDL_BlitSurface(plain, nullptr, target.get(), nullptr), 0);
+        EXPECT_EQ(pixels_of(plain), before);
+    }
+    clear_picture_caches_for_tests();
+    set_resource_base_dir(std::nullopt);
+}
+
 TEST(PictureOperations, ScalingToTheSameSizeKeepsEveryPixelAndClearsTransparentOnes) {
     SurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(0, 5, 3, 32, SDL_PIXELFORMAT_ARGB8888));
     const std::uint32_t pixels[15] = {0xFF102030u, 0x80FFFFFFu, 0x00ABCDEFu, 0x01000000u, 0xFFFFFFFFu,

@@ -156,22 +156,20 @@ int run_desktop_program(const std::function<std::unique_ptr<Game>()>& make_game)
 
 namespace {
 
+// A transparent ARGB8888 picture: SDL hands out new surfaces cleared to 0.
 SurfacePtr new_picture(int width, int height) {
     SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
-    if (surface) {
-        SDL_SetSurfaceBlendMode(surface.get(), SDL_BLENDMODE_BLEND);
-        SDL_FillRect(surface.get(), nullptr, 0);
-    }
+    if (surface) SDL_SetSurfaceBlendMode(surface.get(), SDL_BLENDMODE_BLEND);
     return surface;
 }
+
+bool has_plain_pixels(const SDL_Surface* source) { return !SDL_MUSTLOCK(source) && source->pixels; }
 
 // The source's pixels as ARGB8888: the source itself when it already is one
 // with plain pixels (every cached picture is), else a converted copy kept in
 // `copy`. Saves a copy of each picture while the variants are made.
 SDL_Surface* argb_pixels(SDL_Surface* source, SurfacePtr& copy) {
-    if (source->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(source) && source->pixels) {
-        return source;
-    }
+    if (source->format->format == SDL_PIXELFORMAT_ARGB8888 && has_plain_pixels(source)) return source;
     copy.reset(SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_ARGB8888, 0));
     return copy.get();
 }
@@ -317,7 +315,29 @@ SurfacePtr rotate_counterclockwise(SDL_Surface* source, double degrees) {
     for (int y = 0; y < out_h; ++y) {
         std::uint32_t* row = pixel_row(out.get(), y);
         const double dy = y + 0.5 - ocy;
-        for (int x = 0; x < out_w; ++x) {
+        // Along a row both source coordinates move linearly with x, so the
+        // pixels that land inside the source form one run; outside it the
+        // corners stay transparent. The run is found with a pixel to spare
+        // at each end and every pixel in it is still tested.
+        double first = 0;
+        double last = out_w - 1;
+        auto keep_inside = [&](double at_zero, double step, double limit) {
+            // at_zero + step * x within [0, limit)
+            if (step == 0) {
+                if (at_zero < 0 || at_zero >= limit) last = -1;
+                return;
+            }
+            const double a = -at_zero / step;
+            const double b = (limit - at_zero) / step;
+            first = std::max(first, std::min(a, b));
+            last = std::min(last, std::max(a, b));
+        };
+        keep_inside((0.5 - ocx) * c - dy * s + scx, c, w);
+        keep_inside((0.5 - ocx) * s + dy * c + scy, s, h);
+        if (last < first) continue;
+        const int x_first = std::max(0, static_cast<int>(std::floor(first)) - 1);
+        const int x_last = std::min(out_w - 1, static_cast<int>(std::ceil(last)) + 1);
+        for (int x = x_first; x <= x_last; ++x) {
             const double dx = x + 0.5 - ocx;
             const double sx = dx * c - dy * s + scx;
             const double sy = dx * s + dy * c + scy;
@@ -336,29 +356,84 @@ namespace {
 
 using VariantKey = std::tuple<std::string, int, Variation, long long, bool>;
 
-std::map<std::string, SurfacePtr>& base_cache() {
-    static std::map<std::string, SurfacePtr> cache;
+// A decoded picture file. `picture` is what the variants are made from; when
+// the file decoded to another order of the same four bytes, `pixels` holds the
+// decoded surface and `picture` is an ARGB8888 surface over its pixels.
+struct BasePicture {
+    SurfacePtr pixels;
+    SurfacePtr picture;
+};
+
+std::map<std::string, BasePicture>& base_cache() {
+    static std::map<std::string, BasePicture> cache;
     return cache;
 }
 
 std::map<VariantKey, SurfacePtr>& draw_cache() {
+    // A plain picture at its file's own size is drawn from the base picture's
+    // pixels, so the bases are made first and outlive the variants.
+    base_cache();
     static std::map<VariantKey, SurfacePtr> cache;
     return cache;
+}
+
+// An ARGB8888 surface over another surface's pixels; it never frees them, and
+// SDL keeps them when it encodes it as runs.
+SurfacePtr picture_over(SDL_Surface* owner) {
+    SurfacePtr view(SDL_CreateRGBSurfaceWithFormatFrom(owner->pixels, owner->w, owner->h, 32, owner->pitch,
+                                                        SDL_PIXELFORMAT_ARGB8888));
+    if (view) SDL_SetSurfaceBlendMode(view.get(), SDL_BLENDMODE_BLEND);
+    return view;
+}
+
+BasePicture decode_picture(const std::string& path) {
+    SurfacePtr decoded{IMG_Load(path.c_str())};
+    if (!decoded) return {};
+    // A PNG file with an alpha channel decodes to ABGR8888: its red and blue
+    // are exchanged where they lie, and an ARGB8888 surface is laid over them.
+    // SDL's conversion would cost a second surface and as much time again as
+    // decoding did.
+    const Uint32 format = decoded->format->format;
+    const bool exchange = format == SDL_PIXELFORMAT_ABGR8888 && has_plain_pixels(decoded.get());
+    BasePicture base;
+    if (exchange || (format == SDL_PIXELFORMAT_ARGB8888 && has_plain_pixels(decoded.get()))) {
+        base.pixels = std::move(decoded);
+    } else {
+        base.pixels.reset(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    }
+    SDL_Surface* pixels = base.pixels.get();
+    if (!pixels || !has_plain_pixels(pixels)) return {};
+    // Fully transparent pixels are cleared to 0, as scaling clears them, so a
+    // picture shown at the file's own size can be drawn from these pixels.
+    for (int y = 0; y < pixels->h; ++y) {
+        std::uint32_t* row = pixel_row(pixels, y);
+        for (int x = 0; x < pixels->w; ++x) {
+            const std::uint32_t p = row[x];
+            if ((p >> 24) == 0) {
+                row[x] = 0;
+            } else if (exchange) {
+                row[x] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+            }
+        }
+    }
+    if (exchange) {
+        base.picture = picture_over(pixels);
+        if (!base.picture) return {};
+    } else {
+        base.picture = std::move(base.pixels);
+        SDL_SetSurfaceBlendMode(base.picture.get(), SDL_BLENDMODE_BLEND);
+    }
+    return base;
 }
 
 }  // namespace
 
 SDL_Surface* _load_base(const std::string& file_name) {
     auto& cache = base_cache();
-    if (auto found = cache.find(file_name); found != cache.end()) return found->second.get();
-    const std::string path = get_resource_path("assets/icons/" + file_name);
-    SurfacePtr picture;
-    if (SurfacePtr loaded{IMG_Load(path.c_str())}) {
-        picture.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-        if (picture) SDL_SetSurfaceBlendMode(picture.get(), SDL_BLENDMODE_BLEND);
-    }
-    SDL_Surface* result = picture.get();
-    cache.emplace(file_name, std::move(picture));
+    if (auto found = cache.find(file_name); found != cache.end()) return found->second.picture.get();
+    BasePicture base = decode_picture(get_resource_path("assets/icons/" + file_name));
+    SDL_Surface* result = base.picture.get();
+    cache.emplace(file_name, std::move(base));
     return result;
 }
 
@@ -378,6 +453,7 @@ SDL_Surface* _make_variant(const std::string& file_name, int box, Variation vari
         if (is_odd && variation == Variation::shrink) scale *= 1.0 - amount * 0.5;
         const int scaled_w = std::max(1, static_cast<int>(w * scale));
         const int scaled_h = std::max(1, static_cast<int>(h * scale));
+        const bool same_size = scaled_w == base->w && scaled_h == base->h;
         // A mirrored or tilted picture starts from the same scaled picture as
         // the plain cells; when that one is already made it is not made twice.
         SDL_Surface* plain = nullptr;
@@ -393,17 +469,21 @@ SDL_Surface* _make_variant(const std::string& file_name, int box, Variation vari
             }
         } else if (is_odd && variation == Variation::rotate) {
             SurfacePtr scaled;
-            if (!plain) scaled = scale_area_average(base, scaled_w, scaled_h);
-            if (SDL_Surface* upright = plain ? plain : scaled.get()) {
+            if (!plain && !same_size) scaled = scale_area_average(base, scaled_w, scaled_h);
+            if (SDL_Surface* upright = plain ? plain : same_size ? base : scaled.get()) {
                 variant = rotate_counterclockwise(upright, 18.0 + amount * 22.0);
             }
+        } else if (same_size) {
+            // Shown at its own size, the picture is the base's pixels, whose
+            // transparent ones are already cleared: no copy is made.
+            variant = picture_over(base);
         } else {
             variant = scale_area_average(base, scaled_w, scaled_h);
         }
     }
     // Kept encoded as runs: SDL skips the transparent runs when blitting, and
-    // drops the plain pixels once the runs are made, so a cell costs less to
-    // draw and the cache less memory.
+    // drops the plain pixels once the runs are made (but for a picture over
+    // its base's pixels), so a cell costs less to draw and the cache less memory.
     if (variant) SDL_SetSurfaceRLE(variant.get(), 1);
     SDL_Surface* result = variant.get();
     cache.emplace(std::move(key), std::move(variant));
@@ -415,19 +495,21 @@ std::pair<std::size_t, std::size_t> picture_cache_sizes() {
 }
 
 std::pair<std::size_t, std::size_t> picture_cache_bytes() {
-    auto bytes = [](const auto& cache) {
-        std::size_t total = 0;
-        for (const auto& [key, picture] : cache) {
-            if (picture) total += static_cast<std::size_t>(picture->pitch) * static_cast<std::size_t>(picture->h);
-        }
-        return total;
+    auto bytes = [](const SDL_Surface* picture) {
+        return picture ? static_cast<std::size_t>(picture->pitch) * static_cast<std::size_t>(picture->h) : 0;
     };
-    return {bytes(base_cache()), bytes(draw_cache())};
+    std::size_t bases = 0;
+    for (const auto& [name, base] : base_cache()) bases += bytes(base.picture.get());
+    std::size_t variants = 0;
+    for (const auto& [key, picture] : draw_cache()) {
+        if (picture && !(picture->flags & SDL_PREALLOC)) variants += bytes(picture.get());
+    }
+    return {bases, variants};
 }
 
 void clear_picture_caches_for_tests() {
-    base_cache().clear();
     draw_cache().clear();
+    base_cache().clear();
 }
 
 }  // namespace tirrow

@@ -41,7 +41,8 @@ int run_desktop_program(const std::function<std::unique_ptr<Game>()>& make_game)
 // ---------------------------------------------------------------------------
 
 // The base picture for a file in assets/icons, or nullptr when it cannot be
-// loaded; a failure is remembered for the rest of the run.
+// loaded; a failure is remembered for the rest of the run. ARGB8888, with
+// every fully transparent pixel 0.
 SDL_Surface* _load_base(const std::string& file_name);
 
 // The picture one cell shows; nullptr when the base picture is missing.
@@ -52,7 +53,8 @@ SDL_Surface* _make_variant(const std::string& file_name, int box, Variation vari
 std::pair<std::size_t, std::size_t> picture_cache_sizes();
 
 // Pixel bytes that the two caches hold (base pictures, variants), counted as
-// plain pixels: the variants are kept encoded as runs and take less.
+// plain pixels: the variants are kept encoded as runs and take less. A plain
+// picture at its file's own size is its base's pixels and counts once.
 std::pair<std::size_t, std::size_t> picture_cache_bytes();
 
 // Empties both caches. Only tests and the bench use it, to load pictures anew.

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
@@ -245,7 +246,11 @@ void persist_written_files() {
 
 void release_free_memory() {
 #if defined(__GLIBC__)
-    malloc_trim(0);
+    // A question leaves up to about a mebibyte free, which the next question's
+    // pictures take up again at once: handed back, it would only come back
+    // page by page, each page a fault, in the new question's first frame.
+    constexpr std::size_t worth_returning = std::size_t{2} << 20;
+    if (mallinfo2().fordblks >= worth_returning) malloc_trim(0);
 #endif
 }
 

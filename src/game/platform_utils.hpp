@@ -44,9 +44,10 @@ void setup_sdl_environment();
 // on the desktop files are already on disk and nothing is done.
 void persist_written_files();
 
-// Hands memory that the allocator holds free back to the system. glibc keeps
-// blocks freed in the middle of its heap (a replaced picture of the screen, a
-// text image pushed out) as part of the process until told; elsewhere nothing.
+// Hands memory that the allocator holds free back to the system when there is
+// enough of it to matter (2 MiB). glibc keeps blocks freed in the middle of its
+// heap (a replaced picture of the screen, a text image pushed out) as part of
+// the process until told; elsewhere nothing.
 void release_free_memory();
 
 // Opens a file in the user's default browser (the shell's "open" on Windows,
