@@ -191,8 +191,9 @@ TEST_F(FramesTest, EveryFrameOfRandomPlayShowsWhatADrawnAfreshFrameShows) {
 }
 
 TEST_F(FramesTest, OnlyThePartsThatChangedAreDrawnAgain) {
-    // How much of the 1440x900 screen each change draws again, and whether
-    // rows are moved instead; every action here ends with its frame drawn.
+    // How each change reaches the 1440x900 screen: drawn whole, drawn again in
+    // parts covering at most a share of it, or with rows moved. Every action
+    // here ends with its frame drawn.
     auto area_of = [](const std::vector<Rect>& rects) {
         long long area = 0;
         for (const Rect& r : rects) area += r.area();
@@ -201,24 +202,26 @@ TEST_F(FramesTest, OnlyThePartsThatChangedAreDrawnAgain) {
     auto until_the_toast_ends = [this] {
         while (game->feedback_timer > 0) step();
     };
+    enum class Drawn { whole, parts, moved };
     struct Case {
         const char* what;
         std::function<void()> act;
-        int most_percent;  // of the screen drawn again
-        bool moves;        // rows moved rather than drawn
+        Drawn drawn;
+        int most_percent;  // of the screen drawn again, for parts and moved rows
     };
     const Case cases[] = {
-        {"Right moves the focus: two rings", [this] { key(SDLK_RIGHT), step(); }, 5, false},
-        {"a wrong pick: the toast", [this] { click_cell(wrong_cell()), step(); }, 20, false},
-        {"the toast ends: the next question", until_the_toast_ends, 100, false},
-        {"a right pick: the toast and the score", [this] { click_cell(odd()), step(); }, 35, false},
-        {"the toast ends again", until_the_toast_ends, 100, false},
-        {"Escape: the menu", [this] { key(SDLK_ESCAPE), step(); }, 100, false},
-        {"I: the guide", [this] { key(SDLK_i), step(); }, 100, false},
-        {"the wheel, one line", [this] { wheel(-1), step(); }, 25, true},
-        {"the wheel, one line back", [this] { wheel(1), step(); }, 25, true},
-        {"a fling past a screenful", [this] { wheel(-40), step(); }, 100, false},
+        {"Right moves the focus: two rings", [this] { key(SDLK_RIGHT), step(); }, Drawn::parts, 5},
+        {"a wrong pick: the toast", [this] { click_cell(wrong_cell()), step(); }, Drawn::parts, 20},
+        {"the toast ends: the next question", until_the_toast_ends, Drawn::whole, 100},
+        {"a right pick: the toast and the score", [this] { click_cell(odd()), step(); }, Drawn::parts, 30},
+        {"the toast ends again", until_the_toast_ends, Drawn::whole, 100},
+        {"Escape: the menu", [this] { key(SDLK_ESCAPE), step(); }, Drawn::whole, 100},
+        {"I: the guide", [this] { key(SDLK_i), step(); }, Drawn::whole, 100},
+        {"the wheel, one line", [this] { wheel(-1), step(); }, Drawn::moved, 25},
+        {"the wheel, one line back", [this] { wheel(1), step(); }, Drawn::moved, 25},
+        {"a fling past a screenful", [this] { wheel(-40), step(); }, Drawn::parts, 100},
     };
+    const FrameChange whole = FrameChange::whole(1440, 900);
     game->start_level(14);  // nine cells
     step();
     for (const Case& c : cases) {
@@ -227,9 +230,10 @@ TEST_F(FramesTest, OnlyThePartsThatChangedAreDrawnAgain) {
         const FrameView next = game->_frame_view();
         ASSERT_NE(shown, next) << c.what;
         const FrameChange change = game->_frame_change(shown, next);
+        EXPECT_EQ(change == whole, c.drawn == Drawn::whole) << c.what;
+        EXPECT_EQ(change.moved_bottom > change.moved_top, c.drawn == Drawn::moved) << c.what;
         EXPECT_LE(area_of(change.redraw) * 100, 1440LL * 900LL * c.most_percent) << c.what;
         EXPECT_GT(area_of(change.changed), 0) << c.what;
-        EXPECT_EQ(change.moved_bottom > change.moved_top, c.moves) << c.what;
         // And the window shows what a frame drawn afresh shows.
         const std::vector<std::uint8_t> shown_pixels = window_pixels();
         game->invalidate_frame();

@@ -381,17 +381,13 @@ FrameChange MultiSelectGame::_frame_change(const FrameView& shown, const FrameVi
 
     const BoardView& a = *shown.board;
     const BoardView& b = *next.board;
-    if (a.prompt_rect != b.prompt_rect || a.prompt != b.prompt || a.cells.size() != b.cells.size()) return whole;
+    // Another question: drawn whole, so that the game makes all its pictures
+    // before it draws any (the odd one is made from the plain one).
+    if (a.prompt_rect != b.prompt_rect || a.prompt != b.prompt || a.cells != b.cells) return whole;
     std::vector<Rect> parts;
     if (a.left_lines != b.left_lines || a.center_line != b.center_line || a.right_lines != b.right_lines) {
         parts.push_back(ui_renderer->top_bar_box(a.left_lines, a.center_line, a.right_lines));
         parts.push_back(ui_renderer->top_bar_box(b.left_lines, b.center_line, b.right_lines));
-    }
-    for (std::size_t i = 0; i < a.cells.size(); ++i) {
-        if (a.cells[i] != b.cells[i]) {
-            parts.push_back(a.cells[i].rect);
-            parts.push_back(b.cells[i].rect);
-        }
     }
     if (a.focus != b.focus) {
         for (const std::optional<Rect>& focus : {a.focus, b.focus}) {
