@@ -22,6 +22,12 @@
 //
 // The fresh processes are this program again, started with an internal mode
 // argument (--startup, --startup-steps, --game, --idle).
+//
+// [SECTION] FRAME COST PER SCREEN
+// [SECTION] FIRST FRAME OF A NEW QUESTION
+// [SECTION] FRESH PROCESSES: START-UP AND A WHOLE GAME
+// [SECTION] A WAITING PLAYER
+// [SECTION] REPORT
 #include <SDL.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -137,7 +143,7 @@ void bare_frame(Game& game) {
 }
 
 // ---------------------------------------------------------------------------
-// Frame cost per screen
+// [SECTION] FRAME COST PER SCREEN
 // ---------------------------------------------------------------------------
 
 constexpr int FRAMES_PER_SCREEN = 600;
@@ -354,7 +360,7 @@ SizeResult measure_frames(ScreenSize size) {
 }
 
 // ---------------------------------------------------------------------------
-// First frame of a new question
+// [SECTION] FIRST FRAME OF A NEW QUESTION
 // ---------------------------------------------------------------------------
 
 constexpr int NEW_QUESTION_RUNS = 15;
@@ -407,7 +413,7 @@ std::vector<BandResult> measure_new_questions() {
 }
 
 // ---------------------------------------------------------------------------
-// Fresh processes: start-up and a whole game
+// [SECTION] FRESH PROCESSES: START-UP AND A WHOLE GAME
 // ---------------------------------------------------------------------------
 
 // Runs this program again with the arguments; returns what it printed.
@@ -624,7 +630,7 @@ int game_child() {
 }
 
 // ---------------------------------------------------------------------------
-// A waiting player
+// [SECTION] A WAITING PLAYER
 // ---------------------------------------------------------------------------
 
 constexpr double IDLE_SECONDS = 6.0;
@@ -671,7 +677,7 @@ std::vector<std::pair<std::string, IdleResult>> measure_idle() {
 }
 
 // ---------------------------------------------------------------------------
-// Report
+// [SECTION] REPORT
 // ---------------------------------------------------------------------------
 
 std::string json_string(const std::string& text) { return "\"" + text + "\""; }

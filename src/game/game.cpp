@@ -1,3 +1,10 @@
+// game: the odd-one-out game on the selection engine, its pictures and the
+// desktop program around it.
+//
+// [SECTION] GAME
+// [SECTION] DESKTOP PROGRAM
+// [SECTION] PICTURE OPERATIONS
+// [SECTION] PICTURE CACHES
 #include "game.hpp"
 
 #include <algorithm>
@@ -16,7 +23,7 @@
 namespace tirrow {
 
 // ---------------------------------------------------------------------------
-// Game
+// [SECTION] GAME
 // ---------------------------------------------------------------------------
 
 ClassSettings Game::class_settings_of_game() {
@@ -106,7 +113,7 @@ void Game::_draw_board(const BoardView& board) {
 }
 
 // ---------------------------------------------------------------------------
-// Desktop program
+// [SECTION] DESKTOP PROGRAM
 // ---------------------------------------------------------------------------
 
 void print_banner(std::ostream& out) {
@@ -151,7 +158,7 @@ int run_desktop_program(const std::function<std::unique_ptr<Game>()>& make_game)
 }
 
 // ---------------------------------------------------------------------------
-// Picture operations
+// [SECTION] PICTURE OPERATIONS
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -349,7 +356,7 @@ SurfacePtr rotate_counterclockwise(SDL_Surface* source, double degrees) {
 }
 
 // ---------------------------------------------------------------------------
-// Picture caches
+// [SECTION] PICTURE CACHES
 // ---------------------------------------------------------------------------
 
 namespace {

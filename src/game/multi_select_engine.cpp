@@ -1,3 +1,11 @@
+// [SECTION] HELPERS
+// [SECTION] CONSTRUCTION AND SHUTDOWN
+// [SECTION] SESSION BRACKET
+// [SECTION] QUESTIONS AND LEVELS
+// [SECTION] FRAME STEPS
+// [SECTION] WINDOW
+// [SECTION] INPUT
+// [SECTION] LAYOUT AND CONTENT BLOCKS
 #include "multi_select_engine.hpp"
 
 #include <algorithm>
@@ -30,7 +38,7 @@ std::uint32_t map_color(const SDL_Surface* surface, Color c) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Helpers
+// [SECTION] HELPERS
 // ---------------------------------------------------------------------------
 
 StyleValue _css_color(const StyleValue& value) {
@@ -83,7 +91,7 @@ SDL_Rect fit_rect(int logical_width, int logical_height, int window_width, int w
 }
 
 // ---------------------------------------------------------------------------
-// Construction and shutdown
+// [SECTION] CONSTRUCTION AND SHUTDOWN
 // ---------------------------------------------------------------------------
 
 MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings& screen_settings,
@@ -151,7 +159,7 @@ void MultiSelectGame::shutdown_sdl() {
 }
 
 // ---------------------------------------------------------------------------
-// Session bracket
+// [SECTION] SESSION BRACKET
 // ---------------------------------------------------------------------------
 
 void MultiSelectGame::_report_session_failure(const std::exception& failure) const {
@@ -211,7 +219,7 @@ bool MultiSelectGame::flush_unsaved_rows() {
 }
 
 // ---------------------------------------------------------------------------
-// Questions and levels
+// [SECTION] QUESTIONS AND LEVELS
 // ---------------------------------------------------------------------------
 
 void MultiSelectGame::start_level(int level_index) {
@@ -267,7 +275,7 @@ void MultiSelectGame::_go_next_level() {
 }
 
 // ---------------------------------------------------------------------------
-// Frame steps
+// [SECTION] FRAME STEPS
 // ---------------------------------------------------------------------------
 
 void MultiSelectGame::engine_update() {
@@ -486,7 +494,7 @@ void MultiSelectGame::run() {
 }
 
 // ---------------------------------------------------------------------------
-// Window
+// [SECTION] WINDOW
 // ---------------------------------------------------------------------------
 
 void MultiSelectGame::present() {
@@ -555,7 +563,7 @@ SDL_Point MultiSelectGame::window_to_logical(int x, int y) const {
 }
 
 // ---------------------------------------------------------------------------
-// Input
+// [SECTION] INPUT
 // ---------------------------------------------------------------------------
 
 bool MultiSelectGame::handle_events() {
@@ -676,7 +684,7 @@ void MultiSelectGame::_window_event(const SDL_WindowEvent& event) {
 }
 
 // ---------------------------------------------------------------------------
-// Layout and content blocks
+// [SECTION] LAYOUT AND CONTENT BLOCKS
 // ---------------------------------------------------------------------------
 
 void MultiSelectGame::_layout(int cell_count) {

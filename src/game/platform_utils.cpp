@@ -1,3 +1,10 @@
+// platform_utils: where the game runs and what it finds there.
+//
+// [SECTION] PLATFORM NAME AND PROCESS PREPARATION
+// [SECTION] SHIPPED FILES
+// [SECTION] WHERE THE SESSIONS FILE GOES
+// [SECTION] FONTS
+// [SECTION] POINTER POSITIONS
 #include "platform_utils.hpp"
 
 #include <algorithm>
@@ -172,7 +179,8 @@ FontPtr open_embedded_font(int size) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Platform name and process preparation
+// [SECTION] PLATFORM NAME AND PROCESS PREPARATION
+// ---------------------------------------------------------------------------
 
 std::string platform_identifier() {
 #if defined(__EMSCRIPTEN__)
@@ -289,7 +297,8 @@ std::string get_font_name() {
 }
 
 // ---------------------------------------------------------------------------
-// Shipped files
+// [SECTION] SHIPPED FILES
+// ---------------------------------------------------------------------------
 
 std::filesystem::path program_dir() {
     std::filesystem::path dir;
@@ -339,7 +348,8 @@ std::string get_resource_path(std::string_view relative_path) {
 }
 
 // ---------------------------------------------------------------------------
-// Where the sessions file goes
+// [SECTION] WHERE THE SESSIONS FILE GOES
+// ---------------------------------------------------------------------------
 
 namespace {
 
@@ -425,7 +435,8 @@ std::optional<std::string> get_font_path() {
 }
 
 // ---------------------------------------------------------------------------
-// Fonts
+// [SECTION] FONTS
+// ---------------------------------------------------------------------------
 
 std::optional<InstalledFace> find_installed_font(std::string_view family) {
 #if defined(TIRROW_HAVE_FONTCONFIG) && !defined(__EMSCRIPTEN__)
@@ -486,6 +497,8 @@ FontPtr load_ui_font(int size) {
 }
 
 // ---------------------------------------------------------------------------
+// [SECTION] POINTER POSITIONS
+//
 // Pointer positions: mouse presses keep their pixel; finger presses are mapped
 // through the page's canvas metrics in the web build, else by their normalised
 // coordinates.

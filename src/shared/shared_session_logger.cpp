@@ -1,3 +1,10 @@
+// shared_session_logger: one CSV row per play session, written so that none is lost.
+//
+// [SECTION] FILE CALLS
+// [SECTION] CLOCK AND CSV TEXT
+// [SECTION] SESSIONS FILE
+// [SECTION] SESSION LOGGER
+// [SECTION] THE OPEN GAME'S RECORD
 #include "shared_session_logger.hpp"
 
 #include <algorithm>
@@ -68,6 +75,8 @@ std::filesystem::path resolved(const std::filesystem::path& dir) {
     return error ? absolute : canonical;
 }
 
+// ---------------------------------------------------------------------------
+// [SECTION] FILE CALLS
 // ---------------------------------------------------------------------------
 // The operating system's file calls, and only these, differ by platform.
 
@@ -429,7 +438,8 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// Clock and CSV text
+// [SECTION] CLOCK AND CSV TEXT
+// ---------------------------------------------------------------------------
 
 std::string format_iso(const LocalDateTime& time) {
     char text[32];
@@ -486,7 +496,8 @@ std::string csv_row(const std::vector<std::string>& fields) {
 }
 
 // ---------------------------------------------------------------------------
-// Sessions file
+// [SECTION] SESSIONS FILE
+// ---------------------------------------------------------------------------
 
 SessionFileError::SessionFileError(const std::filesystem::path& path, const std::string& reason)
     : std::runtime_error(path_text(path) + ": " + reason), path(path), reason(reason) {}
@@ -507,7 +518,8 @@ void append_session_rows(const std::filesystem::path& file, std::string_view row
 }
 
 // ---------------------------------------------------------------------------
-// SessionLogger
+// [SECTION] SESSION LOGGER
+// ---------------------------------------------------------------------------
 
 SessionLogger::SessionLogger(std::string game_key, std::optional<std::filesystem::path> log_dir,
                              SessionClock clock)
@@ -636,7 +648,8 @@ void SessionLogger::close() {
 }
 
 // ---------------------------------------------------------------------------
-// The open game's record
+// [SECTION] THE OPEN GAME'S RECORD
+// ---------------------------------------------------------------------------
 //
 // Beside the sessions file, hidden, for each program that has saved one:
 //   .<game>.open-<id>.lock        held locked while that program runs
