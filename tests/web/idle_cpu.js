@@ -6,7 +6,7 @@
 // its answer: from the press to the state with the toast handed to the page.
 // A measurement, not a test.
 //
-//   node tests/web/idle_cpu.js [seconds per screen]   (default 10; needs ./web.sh --build-only)
+//   node tests/web/idle_cpu.js [seconds per screen]   (default 10, about 2 minutes in all; needs ./web.sh --build-only)
 //
 // Prints one JSON object on its last line.
 'use strict';
@@ -17,6 +17,10 @@ const path = require('node:path');
 const { WEB_BUILD, launchBrowser, serve, oddCell, clickCell } = require('./harness');
 
 const TICKS_PER_SECOND = 100;  // USER_HZ on Linux
+// About half a minute after a page loads, Chromium does a burst of its own
+// housekeeping (the browser process and a collection in the page's), once.
+// Both pages are measured after it: the state a player meets over minutes.
+const PAGE_SETTLE_MS = 35000;
 
 // Every process descended from this one: the browser Playwright started and its children.
 function descendants(root) {
@@ -122,16 +126,20 @@ async function main() {
     const page = await context.newPage();
 
     await page.setContent('<!doctype html><title>static</title><p>A page that does nothing.</p>');
-    await page.waitForTimeout(2000);
+    console.log(`a static page, settling (${PAGE_SETTLE_MS / 1000} s)`);
+    await page.waitForTimeout(PAGE_SETTLE_MS);
     console.log(`static page (${seconds} s)`);
     result.static_page_cpu_pct = await measure(seconds);
 
     await page.goto(server.url + '?test=1');
+    const loadedAt = Date.now();
     await page.waitForFunction(() => window.__tirrowTest && window.__tirrowTest.setStateCalls >= 1,
       null, { timeout: 30000 });
     // The site is kept for offline play once, after the first start: not part of resting.
     await page.evaluate(() => 'serviceWorker' in navigator && window.isSecureContext &&
       navigator.serviceWorker.ready.then(() => true));
+    console.log('the game, settling (about half a minute)');
+    await page.waitForTimeout(Math.max(0, loadedAt + PAGE_SETTLE_MS - Date.now()));
     await settle(page);
     console.log(`menu (${seconds} s)`);
     result.menu_cpu_pct = await measure(seconds);
