@@ -37,8 +37,8 @@ constexpr int HEARTBEAT_MS = 250;
 struct WebLoop {
     std::unique_ptr<tirrow::Game> game;
     double next_frame_ms = 0.0;
-    bool running = false;   // a main loop is set and the game has not ended
-    bool resting = false;   // paced by the heartbeat
+    bool running = false;  // a main loop is set and the game has not ended
+    bool resting = false;  // paced by the heartbeat
     int unchanged_frames = 0;
 };
 
@@ -122,10 +122,14 @@ void run_web() {
 
 // For the page: the player touched something (a press, a key, a wheel, a
 // button of the page), so the next frame must come at once.
-extern "C" EMSCRIPTEN_KEEPALIVE void tirrow_wake() { wake(web_loop); }
+extern "C" EMSCRIPTEN_KEEPALIVE void tirrow_wake() {
+    wake(web_loop);
+}
 
 // For the page's browser tests: 1 while the game rests on its heartbeat.
-extern "C" EMSCRIPTEN_KEEPALIVE int tirrow_resting() { return web_loop.resting ? 1 : 0; }
+extern "C" EMSCRIPTEN_KEEPALIVE int tirrow_resting() {
+    return web_loop.resting ? 1 : 0;
+}
 
 // For the page's browser tests: the odd cell of the question shown, or -1.
 extern "C" EMSCRIPTEN_KEEPALIVE int tirrow_current_odd_cell() {
