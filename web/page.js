@@ -25,6 +25,8 @@
 //  [X] keeps the site for offline play (sw.js) and looks for a new build now and then
 //  [X] saves the game's files to the browser's storage when the page is hidden
 //      or closed, and asks the browser to keep them once there is a first row
+//  [X] wakes a resting game (_tirrow_wake) on every press, key, wheel, resize
+//      and button, so that it answers in its next frame
 // Every payload text reaches the document through textContent only.
 
 // Where the game keeps its sessions file inside its virtual file system.
@@ -83,12 +85,35 @@ const TIRROW_SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessi
 
   function pressButton(event) {
     const action = event.currentTarget.dataset.action;
-    if (action) pendingActions.push(action);
+    if (!action) return;
+    pendingActions.push(action);
+    wakeGame();
   }
 
   for (const button of [byId('start-button'), dialogPrimary, dialogSecondary]) {
     button.addEventListener('click', pressButton);
   }
+
+  // ---------------------------------------------------------------------------
+  // Waking the game
+  // ---------------------------------------------------------------------------
+
+  // A game that has shown the same picture for a while checks for input only
+  // a few times a second. Anything the player does wakes it first: capture
+  // phase on the window, so this runs before the game's own handlers queue the
+  // event, and the game's next frame (right after them) answers it.
+  function wakeGame() {
+    try {
+      const game = window.Module;
+      if (game && typeof game._tirrow_wake === 'function') game._tirrow_wake();
+    } catch (e) {
+      // not started yet: its first frames come at full rate anyway
+    }
+  }
+  for (const type of ['pointerdown', 'mousedown', 'touchstart', 'keydown', 'wheel', 'resize']) {
+    window.addEventListener(type, wakeGame, { capture: true, passive: true });
+  }
+  document.addEventListener('visibilitychange', wakeGame);
 
   // ---------------------------------------------------------------------------
   // Keyboard: the focus ring of the page

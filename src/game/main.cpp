@@ -23,14 +23,31 @@
 
 namespace {
 
+// While anything moves (the toast counting down, a screen that changed, input
+// just in) the timer runs the game FPS times a second. Once the frames have
+// shown the same picture for REST_AFTER_FRAMES in a row, the timer slows to a
+// heartbeat: the player is looking at a question, and 60 wake-ups a second
+// would keep the browser busy for nothing. The page wakes the game the moment
+// the player touches anything (tirrow_wake), so an answer never waits for the
+// heartbeat; the heartbeat only bounds how late an event the page does not
+// watch is seen.
+constexpr int REST_AFTER_FRAMES = tirrow::FPS / 2;
+constexpr int HEARTBEAT_MS = 250;
+
 struct WebLoop {
     std::unique_ptr<tirrow::Game> game;
     double next_frame_ms = 0.0;
+    bool running = false;  // a main loop is set and the game has not ended
+    bool resting = false;  // paced by the heartbeat
+    int unchanged_frames = 0;
 };
 
 WebLoop web_loop;
 
+void web_frame(void* arg);
+
 void shut_down(WebLoop& loop) {
+    loop.running = false;
     emscripten_cancel_main_loop();
     if (loop.game) {
         loop.game->_finish_session("stopped");
@@ -38,8 +55,25 @@ void shut_down(WebLoop& loop) {
     }
 }
 
-// Called by the browser's timer about 60 times a second, and never faster
-// than that: a call that comes early is skipped.
+// Back to FPS frames a second. A main loop set afresh is paced exactly as the
+// first one was, and its first frame comes as soon as a frame is due: the
+// heartbeat's pending call is dropped rather than waited for.
+void wake(WebLoop& loop) {
+    loop.unchanged_frames = 0;
+    if (!loop.running || !loop.resting) return;
+    loop.resting = false;
+    emscripten_cancel_main_loop();
+    emscripten_set_main_loop_arg(web_frame, &loop, tirrow::FPS, false);
+}
+
+void rest(WebLoop& loop) {
+    if (!loop.running || loop.resting) return;
+    loop.resting = true;
+    emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, HEARTBEAT_MS);
+}
+
+// Called by the browser's timer, and never faster than FPS times a second: a
+// call that comes early is skipped.
 void web_frame(void* arg) {
     auto& loop = *static_cast<WebLoop*>(arg);
     constexpr double frame_ms = 1000.0 / tirrow::FPS;
@@ -53,7 +87,18 @@ void web_frame(void* arg) {
         shut_down(loop);
         throw;
     }
-    if (!keep_running) shut_down(loop);
+    if (!keep_running) {
+        shut_down(loop);
+        return;
+    }
+    // Pacing: a frame that drew something, or a toast still counting down,
+    // keeps the game at full rate; a run of unchanged frames lets it rest.
+    const bool unchanged = !loop.game->frame_drawn() && loop.game->feedback_timer == 0;
+    if (!unchanged) {
+        wake(loop);
+    } else if (++loop.unchanged_frames >= REST_AFTER_FRAMES) {
+        rest(loop);
+    }
 }
 
 void run_web() {
@@ -69,10 +114,22 @@ void run_web() {
     // Paced by a timer rather than by the display's refresh: a frame that
     // draws nothing then costs the browser nothing either, where a refresh
     // callback keeps it composing frames 60 times a second.
+    web_loop.running = true;
     emscripten_set_main_loop_arg(web_frame, &web_loop, tirrow::FPS, true);
 }
 
 }  // namespace
+
+// For the page: the player touched something (a press, a key, a wheel, a
+// button of the page), so the next frame must come at once.
+extern "C" EMSCRIPTEN_KEEPALIVE void tirrow_wake() {
+    wake(web_loop);
+}
+
+// For the page's browser tests: 1 while the game rests on its heartbeat.
+extern "C" EMSCRIPTEN_KEEPALIVE int tirrow_resting() {
+    return web_loop.resting ? 1 : 0;
+}
 
 // For the page's browser tests: the odd cell of the question shown, or -1.
 extern "C" EMSCRIPTEN_KEEPALIVE int tirrow_current_odd_cell() {

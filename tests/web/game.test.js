@@ -92,6 +92,32 @@ describe('the real game in the page', { skip }, () => {
     await page.context().close();
   });
 
+  test('a game resting between moves answers a page button, a pick and keys', async () => {
+    const page = await gamePage();
+    // The game slows to its heartbeat once its picture has stood still a while.
+    const rested = () => page.waitForFunction(() => window.Module._tirrow_resting() === 1, null, { timeout: 10000 });
+
+    await rested();
+    await page.click('#start-button');
+    await waitForState(page, (s) => s.hudVisible, 'the first question');
+
+    await rested();
+    assert.equal(await pick(page, true), RIGHT);
+    assert.deepEqual((await lastState(page)).leftLines, ['단계 1', '문항 2 / 5']);
+
+    await rested();
+    const expected = (await oddCell(page)) === 0 ? RIGHT : WRONG;
+    await page.keyboard.press('Space');  // picks the focused cell, the first
+    assert.equal((await waitForState(page, (s) => s.toastText !== '', 'the toast')).toastText, expected);
+    await waitForState(page, (s) => s.toastText === '', 'the end of the toast');
+
+    await rested();
+    await page.keyboard.press('Escape');
+    await waitForState(page, (s) => s.menuVisible, 'the menu');
+    assert.deepEqual(page.scriptErrors.map(String), []);
+    await page.context().close();
+  });
+
   test('levels, dialogs and a stopped row that outlives a reload and downloads as it is', async () => {
     const context = await web.browser.newContext({ viewport: { width: 1200, height: 800 }, acceptDownloads: true });
     const page = await gamePage(null, context);
