@@ -6,8 +6,11 @@ cd "$(dirname "$0")"
 . scripts/common.sh
 
 ensure_packages "${DESKTOP_PACKAGES[@]}" libgtest-dev fonts-noto-cjk chromium \
-  clang libclang-rt-14-dev nlohmann-json3-dev \
+  clang clang-format libclang-rt-14-dev nlohmann-json3-dev \
   "${WINDOWS_BUILD_PACKAGES[@]}" "${DEB_BUILD_PACKAGES[@]}" "${PACKAGE_TEST_PACKAGES[@]}"
+
+say "Checking that the C++ sources follow .clang-format (a few seconds)"
+scripts/check_format.sh
 
 # The browser tests play the real web build in Debian's Chromium.
 say "Building the web flavour (about 8 minutes the first time, seconds after that)"

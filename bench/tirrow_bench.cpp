@@ -70,7 +70,6 @@ long long now_ns() {
         .count();
 }
 
-
 // Nearest-rank percentile of a copy of the samples.
 double percentile(std::vector<double> samples, double q) {
     if (samples.empty()) return 0.0;
@@ -102,7 +101,8 @@ double status_mb(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0) return std::atof(line.c_str() + field.size() + 1) / 1024.0;
+        if (line.rfind(field + ":", 0) == 0)
+            return std::atof(line.c_str() + field.size() + 1) / 1024.0;
     }
     return 0.0;
 }
@@ -121,7 +121,8 @@ double cpu_ms() {
 }
 
 std::filesystem::path scratch_log_dir() {
-    return std::filesystem::temp_directory_path() / ("tirrow_bench_logs_" + std::to_string(getpid()));
+    return std::filesystem::temp_directory_path() /
+           ("tirrow_bench_logs_" + std::to_string(getpid()));
 }
 
 std::unique_ptr<Game> make_game(ScreenSize size, unsigned seed) {
@@ -136,9 +137,9 @@ std::unique_ptr<Game> make_game(ScreenSize size, unsigned seed) {
 // the screen back from memory.
 void bare_frame(Game& game) {
     SDL_Surface* screen = game.screen.get();
-    SDL_FillRect(screen, nullptr,
-                 SDL_MapRGB(screen->format, COLORS.BACKGROUND.r, COLORS.BACKGROUND.g,
-                            COLORS.BACKGROUND.b));
+    SDL_FillRect(
+        screen, nullptr,
+        SDL_MapRGB(screen->format, COLORS.BACKGROUND.r, COLORS.BACKGROUND.g, COLORS.BACKGROUND.b));
     game.present();
 }
 
@@ -178,11 +179,15 @@ ScreenCase entered_from_question(const char* state, std::function<void(Game&)> e
 
 std::vector<ScreenCase> screen_cases() {
     std::vector<ScreenCase> cases;
-    cases.push_back(entered_from_question("menu", [](Game& game) { game.state = GameState::menu; }));
+    cases.push_back(
+        entered_from_question("menu", [](Game& game) { game.state = GameState::menu; }));
     // The focus goes round the cells, one cell a frame, as the arrow keys move it.
     for (int cells : {4, 6, 9}) {
-        cases.push_back({"playing", cells, [cells](Game& game) { show_question(game, cells); }, nullptr,
-                         [cells](Game& game) { game.keyboard_focus_index = (game.keyboard_focus_index + 1) % cells; }});
+        cases.push_back({"playing", cells, [cells](Game& game) { show_question(game, cells); },
+                         nullptr,
+                         [cells](Game& game) {
+                             game.keyboard_focus_index = (game.keyboard_focus_index + 1) % cells;
+                         }});
     }
     // A pick: its toast appears and the score changes. The question is shown
     // afresh before each, with the session set aside so that the pick writes
@@ -193,8 +198,11 @@ std::vector<ScreenCase> screen_cases() {
             game.session_active = false;
             game.draw();
         };
-        cases.push_back({"feedback", cells, [cells](Game& game) { show_question(game, cells); }, fresh_question,
-                         [](Game& game) { game._handle_cell(game.level_manager.get_current_trial()->odd_index); }});
+        cases.push_back({"feedback", cells, [cells](Game& game) { show_question(game, cells); },
+                         fresh_question,
+                         [](Game& game) {
+                             game._handle_cell(game.level_manager.get_current_trial()->odd_index);
+                         }});
     }
     cases.push_back(entered_from_question("level_complete", [](Game& game) {
         game.summary_lines = {"이번 단계에서 찾은 낱말 4 / 5"};
@@ -205,12 +213,13 @@ std::vector<ScreenCase> screen_cases() {
         game.state = GameState::game_complete;
     }));
     // The wheel scrolls the guide a line down and back up, in turn.
-    cases.push_back({"license", 0,
-                     [](Game& game) {
-                         game.license_scroll_offset = 0;
-                         game.state = GameState::license;
-                     },
-                     nullptr, [](Game& game) { game.license_scroll_offset = 1 - game.license_scroll_offset; }});
+    cases.push_back(
+        {"license", 0,
+         [](Game& game) {
+             game.license_scroll_offset = 0;
+             game.state = GameState::license;
+         },
+         nullptr, [](Game& game) { game.license_scroll_offset = 1 - game.license_scroll_offset; }});
     return cases;
 }
 
@@ -232,8 +241,8 @@ struct SizeResult {
     double bare_p99_us = 0;
     double bare_cpu_p50_us = 0;
     double bare_cpu_p99_us = 0;
-    int retaken = 0;  // frames measured again after the scheduler interrupted them
-    std::vector<FrameResult> frames;       // frames that changed, drawn where they changed
+    int retaken = 0;                  // frames measured again after the scheduler interrupted them
+    std::vector<FrameResult> frames;  // frames that changed, drawn where they changed
     std::vector<FrameResult> full_frames;  // each screen drawn in full
 };
 
@@ -288,7 +297,8 @@ void time_frame(P&& prepare, F&& frame, FrameTimes& times) {
 // their own kind, as they would in the game.
 constexpr int BLOCK_FRAMES = 20;
 
-FrameResult frame_result(const ScreenCase& screen_case, const SizeResult& size, const FrameTimes& times) {
+FrameResult frame_result(const ScreenCase& screen_case, const SizeResult& size,
+                         const FrameTimes& times) {
     FrameResult frame;
     frame.state = screen_case.state;
     frame.cells = screen_case.cells;
@@ -331,7 +341,9 @@ SizeResult measure_frames(ScreenSize size) {
         for (int i = 0; i < WARM_UP_FRAMES; ++i) prepare(), changed_frame();
         FrameTimes changed;
         for (int block = 0; block < FRAMES_PER_SCREEN / BLOCK_FRAMES; ++block) {
-            for (int i = 0; i < BLOCK_FRAMES; ++i) time_frame(nothing, [&] { bare_frame(*game); }, bare);
+            for (int i = 0; i < BLOCK_FRAMES; ++i)
+                time_frame(
+                    nothing, [&] { bare_frame(*game); }, bare);
             for (int i = 0; i < BLOCK_FRAMES; ++i) time_frame(prepare, changed_frame, changed);
         }
         changed_times.push_back(std::move(changed));
@@ -340,7 +352,9 @@ SizeResult measure_frames(ScreenSize size) {
         for (int i = 0; i < WARM_UP_FRAMES; ++i) full_frame();
         FrameTimes full;
         for (int block = 0; block < FRAMES_PER_SCREEN / BLOCK_FRAMES; ++block) {
-            for (int i = 0; i < BLOCK_FRAMES; ++i) time_frame(nothing, [&] { bare_frame(*game); }, bare);
+            for (int i = 0; i < BLOCK_FRAMES; ++i)
+                time_frame(
+                    nothing, [&] { bare_frame(*game); }, bare);
             for (int i = 0; i < BLOCK_FRAMES; ++i) time_frame(nothing, full_frame, full);
         }
         full_times.push_back(std::move(full));
@@ -436,7 +450,8 @@ std::string run_child(const std::vector<std::string>& arguments) {
     std::string text;
     if (failed == 0) {
         char buffer[4096];
-        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(n));
         int status = 0;
         waitpid(pid, &status, 0);
     }
@@ -511,8 +526,8 @@ int startup_child(long long spawned_ns) {
     seams.log_dir = scratch_log_dir();
     Game game(program_settings(), seams);
     game.draw();
-    std::printf("startup_ms %.3f\nstartup_cpu_ms %.3f\n", static_cast<double>(now_ns() - spawned_ns) / 1e6,
-                cpu_ms());
+    std::printf("startup_ms %.3f\nstartup_cpu_ms %.3f\n",
+                static_cast<double>(now_ns() - spawned_ns) / 1e6, cpu_ms());
     game.shutdown_sdl();
     return 0;
 }
@@ -529,8 +544,9 @@ int startup_steps_child(long long spawned_ns) {
     step("settings");
     {
         // Window and surfaces alone, as the engine opens them.
-        SDL_Window* window = SDL_CreateWindow("probe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                              settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT, 0);
+        SDL_Window* window =
+            SDL_CreateWindow("probe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT, 0);
         if (window) SDL_GetWindowSurface(window);
         step("window");
         if (window) SDL_DestroyWindow(window);
@@ -585,7 +601,8 @@ int game_child() {
         if (game->state == GameState::playing) {
             const Trial* trial = game->level_manager.get_current_trial();
             const int odd = trial->odd_index;
-            const int cell = picks % 4 == 3 ? (odd + 1) % static_cast<int>(trial->cells.size()) : odd;
+            const int cell =
+                picks % 4 == 3 ? (odd + 1) % static_cast<int>(trial->cells.size()) : odd;
             push_click(game->cell_rects[static_cast<std::size_t>(cell)]);
             ++picks;
         } else if (game->state == GameState::level_complete) {
@@ -602,8 +619,9 @@ int game_child() {
     const auto [base_bytes, variant_bytes] = picture_cache_bytes();
     const auto [base_count, variant_count] = picture_cache_sizes();
     SDL_Surface* window_surface = SDL_GetWindowSurface(game->window.get());
-    const double surfaces = static_cast<double>(game->screen->pitch) * game->screen->h +
-                            (window_surface ? static_cast<double>(window_surface->pitch) * window_surface->h : 0.0);
+    const double surfaces =
+        static_cast<double>(game->screen->pitch) * game->screen->h +
+        (window_surface ? static_cast<double>(window_surface->pitch) * window_surface->h : 0.0);
     // The three faces again, opened and closed after the peak was read: what
     // they take of the heap.
     const auto heap_in_use = [] {
@@ -618,12 +636,13 @@ int game_child() {
         FontPtr small = load_ui_font(game->settings.FONT_SIZE_SMALL);
         fonts = heap_in_use() - heap_before;
     }
-    std::printf("picks %d\nframes %lld\npeak_rss_mb %.2f\nrss_after_start_mb %.2f\nbase_pictures %zu\n"
-                "base_pictures_mb %.2f\nvariants %zu\nvariants_mb %.2f\nscreen_surfaces_mb %.2f\n"
-                "fonts_mb %.2f\ntext_images_mb %.2f\nmapped_files_mb %.2f\n",
-                picks, frames, peak, at_start, base_count, mib(static_cast<double>(base_bytes)), variant_count,
-                mib(static_cast<double>(variant_bytes)), mib(surfaces), mib(fonts),
-                mib(static_cast<double>(game->ui_renderer->text_cache_bytes())), status_mb("RssFile"));
+    std::printf(
+        "picks %d\nframes %lld\npeak_rss_mb %.2f\nrss_after_start_mb %.2f\nbase_pictures %zu\n"
+        "base_pictures_mb %.2f\nvariants %zu\nvariants_mb %.2f\nscreen_surfaces_mb %.2f\n"
+        "fonts_mb %.2f\ntext_images_mb %.2f\nmapped_files_mb %.2f\n",
+        picks, frames, peak, at_start, base_count, mib(static_cast<double>(base_bytes)),
+        variant_count, mib(static_cast<double>(variant_bytes)), mib(surfaces), mib(fonts),
+        mib(static_cast<double>(game->ui_renderer->text_cache_bytes())), status_mb("RssFile"));
     game->shutdown_sdl();
     std::filesystem::remove_all(scratch_log_dir());
     return 0;
@@ -671,7 +690,8 @@ std::vector<std::pair<std::string, IdleResult>> measure_idle() {
     std::vector<std::pair<std::string, IdleResult>> results;
     for (const char* state : {"menu", "playing"}) {
         const Figures figures = read_figures(run_child({"--idle", state}));
-        results.emplace_back(state, IdleResult{figure(figures, "idle_presents_per_s"), figure(figures, "idle_cpu_pct")});
+        results.emplace_back(state, IdleResult{figure(figures, "idle_presents_per_s"),
+                                               figure(figures, "idle_cpu_pct")});
     }
     return results;
 }
@@ -696,15 +716,16 @@ int main(int argc, char** argv) {
     // --frames and --questions: one table alone, for a quick look while working.
     if (mode == "--questions") {
         for (const BandResult& band : measure_new_questions()) {
-            std::printf("%-8s median %6.2f ms  max %6.2f ms  cpu %6.2f ms  retaken %d\n", band.name.c_str(),
-                        band.median_ms, band.max_ms, band.cpu_median_ms, band.retaken);
+            std::printf("%-8s median %6.2f ms  max %6.2f ms  cpu %6.2f ms  retaken %d\n",
+                        band.name.c_str(), band.median_ms, band.max_ms, band.cpu_median_ms,
+                        band.retaken);
         }
         return 0;
     }
     if (mode == "--waiting") {
         for (const auto& [state, idle] : measure_idle()) {
-            std::printf("%-8s %6.2f presents/s  %6.2f %% of one core\n", state.c_str(), idle.presents_per_s,
-                        idle.cpu_pct);
+            std::printf("%-8s %6.2f presents/s  %6.2f %% of one core\n", state.c_str(),
+                        idle.presents_per_s, idle.cpu_pct);
         }
         return 0;
     }
@@ -715,8 +736,10 @@ int main(int argc, char** argv) {
     for (const ScreenSize size : {ScreenSize{1440, 900}, ScreenSize{1100, 740}}) {
         sizes.push_back(measure_frames(size));
     }
-    const std::vector<BandResult> bands = frames_only ? std::vector<BandResult>{} : measure_new_questions();
-    const auto idle = frames_only ? std::vector<std::pair<std::string, IdleResult>>{} : measure_idle();
+    const std::vector<BandResult> bands =
+        frames_only ? std::vector<BandResult>{} : measure_new_questions();
+    const auto idle =
+        frames_only ? std::vector<std::pair<std::string, IdleResult>>{} : measure_idle();
     std::filesystem::remove_all(scratch_log_dir());
 
     const double rss = figure(game_figures, "peak_rss_mb");
@@ -729,30 +752,35 @@ int main(int argc, char** argv) {
         std::printf("%-18s %9s %9s %7s %7s  %9s %9s\n", ("frames " + size.size).c_str(), "p50 us",
                     "p99 us", "p50 x", "p99 x", "cpu p50", "cpu p99");
         std::printf("%-18s %9.0f %9.0f %7s %7.2f  %9.0f %9.0f\n", "bare frame", size.bare_p50_us,
-                    size.bare_p99_us, "1.00", size.bare_p99_us / size.bare_p50_us, size.bare_cpu_p50_us,
-                    size.bare_cpu_p99_us);
+                    size.bare_p99_us, "1.00", size.bare_p99_us / size.bare_p50_us,
+                    size.bare_cpu_p50_us, size.bare_cpu_p99_us);
         auto print_frames = [](const char* heading, const std::vector<FrameResult>& frames) {
             std::printf("%s\n", heading);
             for (const FrameResult& frame : frames) {
-                const std::string name = frame.cells ? std::string(frame.state) + " " + std::to_string(frame.cells)
-                                                     : frame.state;
-                std::printf("  %-16s %9.0f %9.0f %7.2f %7.2f  %9.0f %9.0f\n", name.c_str(), frame.p50_us,
-                            frame.p99_us, frame.p50_ratio, frame.p99_ratio, frame.cpu_p50_us, frame.cpu_p99_us);
+                const std::string name =
+                    frame.cells ? std::string(frame.state) + " " + std::to_string(frame.cells)
+                                : frame.state;
+                std::printf("  %-16s %9.0f %9.0f %7.2f %7.2f  %9.0f %9.0f\n", name.c_str(),
+                            frame.p50_us, frame.p99_us, frame.p50_ratio, frame.p99_ratio,
+                            frame.cpu_p50_us, frame.cpu_p99_us);
             }
         };
-        print_frames("frames that change (the focus moves, a pick, the guide scrolls, a screen entered):",
-                     size.frames);
+        print_frames(
+            "frames that change (the focus moves, a pick, the guide scrolls, a screen entered):",
+            size.frames);
         print_frames("each screen drawn in full:", size.full_frames);
-        std::printf("(%d frames measured again after the scheduler interrupted them)\n\n", size.retaken);
+        std::printf("(%d frames measured again after the scheduler interrupted them)\n\n",
+                    size.retaken);
     }
-    std::printf("%-22s %10s %10s %10s %8s\n", "new question (cold)", "median ms", "max ms", "cpu ms", "retaken");
+    std::printf("%-22s %10s %10s %10s %8s\n", "new question (cold)", "median ms", "max ms",
+                "cpu ms", "retaken");
     for (const BandResult& band : bands) {
-        std::printf("%-22s %10.2f %10.2f %10.2f %8d\n", band.name.c_str(), band.median_ms, band.max_ms,
-                    band.cpu_median_ms, band.retaken);
+        std::printf("%-22s %10.2f %10.2f %10.2f %8d\n", band.name.c_str(), band.median_ms,
+                    band.max_ms, band.cpu_median_ms, band.retaken);
     }
     std::printf("\n%-22s %10s %10s\n", "start-up", "median ms", "max ms");
-    std::printf("%-22s %10.1f %10.1f   (processor time %.1f ms)\n", "to first frame", startup.median_ms,
-                startup.max_ms, startup.cpu_median_ms);
+    std::printf("%-22s %10.1f %10.1f   (processor time %.1f ms)\n", "to first frame",
+                startup.median_ms, startup.max_ms, startup.cpu_median_ms);
     for (const auto& [name, ms] : startup.steps) std::printf("  %-20s %10.2f\n", name.c_str(), ms);
     std::printf("\n%-22s %14s %14s\n", "waiting player", "presents / s", "% of one core");
     for (const auto& [state, result] : idle) {
@@ -770,8 +798,8 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         json << (i ? "," : "") << "{\"size\":" << json_string(sizes[i].size)
              << ",\"p50_us\":" << fixed(sizes[i].bare_p50_us, 1)
-             << ",\"p99_us\":" << fixed(sizes[i].bare_p99_us, 1) << ",\"retaken_frames\":" << sizes[i].retaken
-             << "}";
+             << ",\"p99_us\":" << fixed(sizes[i].bare_p99_us, 1)
+             << ",\"retaken_frames\":" << sizes[i].retaken << "}";
     }
     auto frames_json = [&](const char* key, auto frames_of) {
         json << "],\"" << key << "\":[";
@@ -780,8 +808,10 @@ int main(int argc, char** argv) {
             for (const FrameResult& frame : frames_of(size)) {
                 json << (first ? "" : ",") << "{\"state\":" << json_string(frame.state);
                 if (frame.cells) json << ",\"cells\":" << frame.cells;
-                json << ",\"size\":" << json_string(frame.size) << ",\"p50_us\":" << fixed(frame.p50_us, 1)
-                     << ",\"p99_us\":" << fixed(frame.p99_us, 1) << ",\"p50_ratio\":" << fixed(frame.p50_ratio, 3)
+                json << ",\"size\":" << json_string(frame.size)
+                     << ",\"p50_us\":" << fixed(frame.p50_us, 1)
+                     << ",\"p99_us\":" << fixed(frame.p99_us, 1)
+                     << ",\"p50_ratio\":" << fixed(frame.p50_ratio, 3)
                      << ",\"p99_ratio\":" << fixed(frame.p99_ratio, 3)
                      << ",\"cpu_p50_us\":" << fixed(frame.cpu_p50_us, 1)
                      << ",\"cpu_p99_us\":" << fixed(frame.cpu_p99_us, 1) << "}";
@@ -789,9 +819,12 @@ int main(int argc, char** argv) {
             }
         }
     };
-    frames_json("frames", [](const SizeResult& size) -> const std::vector<FrameResult>& { return size.frames; });
-    frames_json("full_frames",
-                [](const SizeResult& size) -> const std::vector<FrameResult>& { return size.full_frames; });
+    frames_json("frames", [](const SizeResult& size) -> const std::vector<FrameResult>& {
+        return size.frames;
+    });
+    frames_json("full_frames", [](const SizeResult& size) -> const std::vector<FrameResult>& {
+        return size.full_frames;
+    });
     json << "],\"new_question_ms\":{";
     for (std::size_t i = 0; i < bands.size(); ++i) {
         json << (i ? "," : "") << json_string(bands[i].name) << ":" << fixed(bands[i].median_ms, 3);
@@ -802,24 +835,29 @@ int main(int argc, char** argv) {
     }
     json << "},\"new_question_cpu_ms\":{";
     for (std::size_t i = 0; i < bands.size(); ++i) {
-        json << (i ? "," : "") << json_string(bands[i].name) << ":" << fixed(bands[i].cpu_median_ms, 3);
+        json << (i ? "," : "") << json_string(bands[i].name) << ":"
+             << fixed(bands[i].cpu_median_ms, 3);
     }
     json << "},\"startup_ms\":" << fixed(startup.median_ms, 2)
          << ",\"startup_cpu_ms\":" << fixed(startup.cpu_median_ms, 2) << ",\"startup_steps_ms\":{";
     for (std::size_t i = 0; i < startup.steps.size(); ++i) {
-        json << (i ? "," : "") << json_string(startup.steps[i].first) << ":" << fixed(startup.steps[i].second, 3);
+        json << (i ? "," : "") << json_string(startup.steps[i].first) << ":"
+             << fixed(startup.steps[i].second, 3);
     }
     json << "},\"idle_presents_per_s\":{";
     for (std::size_t i = 0; i < idle.size(); ++i) {
-        json << (i ? "," : "") << json_string(idle[i].first) << ":" << fixed(idle[i].second.presents_per_s, 2);
+        json << (i ? "," : "") << json_string(idle[i].first) << ":"
+             << fixed(idle[i].second.presents_per_s, 2);
     }
     json << "},\"idle_cpu_pct\":{";
     for (std::size_t i = 0; i < idle.size(); ++i) {
-        json << (i ? "," : "") << json_string(idle[i].first) << ":" << fixed(idle[i].second.cpu_pct, 2);
+        json << (i ? "," : "") << json_string(idle[i].first) << ":"
+             << fixed(idle[i].second.cpu_pct, 2);
     }
     json << "},\"peak_rss_mb\":" << fixed(rss, 2) << ",\"memory\":{";
     for (std::size_t i = 0; i < game_figures.size(); ++i) {
-        json << (i ? "," : "") << json_string(game_figures[i].first) << ":" << fixed(game_figures[i].second, 2);
+        json << (i ? "," : "") << json_string(game_figures[i].first) << ":"
+             << fixed(game_figures[i].second, 2);
     }
     json << "}}";
     std::cout << json.str() << std::endl;

@@ -173,9 +173,7 @@ Item number_item(double d) {
 
 Json make_value(FuzzedDataProvider& in, std::vector<Item>& expected, int depth) {
     switch (in.ConsumeIntegralInRange<int>(0, depth > 0 ? 7 : 5)) {
-        case 0:
-            expected.emplace_back(Event(nullptr));
-            return Json(nullptr);
+        case 0: expected.emplace_back(Event(nullptr)); return Json(nullptr);
         case 1: {
             const bool b = in.ConsumeBool();
             expected.emplace_back(Event(b));
@@ -299,9 +297,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FuzzedDataProvider in(data, size);
     switch (in.ConsumeIntegralInRange<int>(0, 1)) {
-        case 0:
-            content_block(in);
-            break;
+        case 0: content_block(in); break;
         default: {
             std::vector<Item> expected;
             const Json value = make_value(in, expected, 4);

@@ -44,18 +44,13 @@ std::optional<double> maybe_double(FuzzedDataProvider& in) {
 
 int any_size(FuzzedDataProvider& in) {
     switch (in.ConsumeIntegralInRange<int>(0, 3)) {
-        case 0:
-            return in.ConsumeIntegral<int>();
-        case 1:
-            return in.ConsumeIntegralInRange<int>(-10, 10);
-        default:
-            return in.ConsumeIntegralInRange<int>(0, 4000);
+        case 0: return in.ConsumeIntegral<int>();
+        case 1: return in.ConsumeIntegralInRange<int>(-10, 10);
+        default: return in.ConsumeIntegralInRange<int>(0, 4000);
     }
 }
 
-bool within(int v, int size) {
-    return size >= 0 ? v >= 0 && v <= size : v <= 0 && v >= size;
-}
+bool within(int v, int size) { return size >= 0 ? v >= 0 && v <= size : v <= 0 && v >= size; }
 
 void mapping(FuzzedDataProvider& in) {
     PointerPress press;
@@ -63,11 +58,8 @@ void mapping(FuzzedDataProvider& in) {
         case 0:
             press.pixel = SDL_Point{in.ConsumeIntegral<int>(), in.ConsumeIntegral<int>()};
             break;
-        case 1:
-            press.normalized = std::make_pair(any_double(in), any_double(in));
-            break;
-        default:
-            break;
+        case 1: press.normalized = std::make_pair(any_double(in), any_double(in)); break;
+        default: break;
     }
     const int width = any_size(in);
     const int height = any_size(in);

@@ -29,12 +29,9 @@ namespace {
 
 int any_int(FuzzedDataProvider& in) {
     switch (in.ConsumeIntegralInRange<int>(0, 3)) {
-        case 0:
-            return in.ConsumeIntegral<int>();
-        case 1:
-            return in.ConsumeIntegralInRange<int>(-50, 50);
-        default:
-            return in.ConsumeIntegralInRange<int>(-2000, 3000);
+        case 0: return in.ConsumeIntegral<int>();
+        case 1: return in.ConsumeIntegralInRange<int>(-50, 50);
+        default: return in.ConsumeIntegralInRange<int>(-2000, 3000);
     }
 }
 
@@ -117,18 +114,12 @@ void drawing(FuzzedDataProvider& in) {
     const Color color{in.ConsumeIntegral<std::uint8_t>(), in.ConsumeIntegral<std::uint8_t>(),
                       in.ConsumeIntegral<std::uint8_t>()};
     switch (in.ConsumeIntegralInRange<int>(0, 3)) {
-        case 0:
-            draw_rect_focus(surface, rect, color, any_int(in), any_int(in), any_int(in));
-            break;
+        case 0: draw_rect_focus(surface, rect, color, any_int(in), any_int(in), any_int(in)); break;
         case 1:
             draw_panel(surface, rect, color, Color{144, 190, 184}, any_int(in), any_int(in));
             break;
-        case 2:
-            fill_rounded_rect(surface, rect, color, any_int(in));
-            break;
-        default:
-            draw_rounded_outline(surface, rect, color, any_int(in), any_int(in));
-            break;
+        case 2: fill_rounded_rect(surface, rect, color, any_int(in)); break;
+        default: draw_rounded_outline(surface, rect, color, any_int(in), any_int(in)); break;
     }
 
     for (int y = 0; y < surface->h; ++y) {

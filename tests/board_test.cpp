@@ -30,10 +30,28 @@ TEST_F(GameTest, LayoutAtBothScreenSizes) {
         std::vector<Rect> first_cells;
     };
     const Case cases[] = {
-        {{1440, 900}, 0, {140, 126, 1160, 93}, {{140, 235, 377, 293}, {531, 235, 377, 293}, {922, 235, 377, 293}, {140, 542, 377, 293}}},
-        {{1440, 900}, 14, {140, 126, 1160, 93}, {{140, 235, 377, 191}, {531, 235, 377, 191}, {922, 235, 377, 191}, {140, 440, 377, 191}, {531, 440, 377, 191}, {922, 440, 377, 191}, {140, 645, 377, 191}}},
-        {{1100, 740}, 7, {30, 126, 1040, 76}, {{30, 218, 337, 222}, {381, 218, 337, 222}, {732, 218, 337, 222}, {30, 454, 337, 222}}},
-        {{1100, 740}, 19, {30, 126, 1040, 76}, {{30, 218, 337, 143}, {30, 375, 337, 143}, {30, 532, 337, 143}}},
+        {{1440, 900},
+         0,
+         {140, 126, 1160, 93},
+         {{140, 235, 377, 293}, {531, 235, 377, 293}, {922, 235, 377, 293}, {140, 542, 377, 293}}},
+        {{1440, 900},
+         14,
+         {140, 126, 1160, 93},
+         {{140, 235, 377, 191},
+          {531, 235, 377, 191},
+          {922, 235, 377, 191},
+          {140, 440, 377, 191},
+          {531, 440, 377, 191},
+          {922, 440, 377, 191},
+          {140, 645, 377, 191}}},
+        {{1100, 740},
+         7,
+         {30, 126, 1040, 76},
+         {{30, 218, 337, 222}, {381, 218, 337, 222}, {732, 218, 337, 222}, {30, 454, 337, 222}}},
+        {{1100, 740},
+         19,
+         {30, 126, 1040, 76},
+         {{30, 218, 337, 143}, {30, 375, 337, 143}, {30, 532, 337, 143}}},
     };
     for (const Case& c : cases) {
         game = make_game(c.size);
@@ -42,9 +60,11 @@ TEST_F(GameTest, LayoutAtBothScreenSizes) {
         const std::size_t cells = static_cast<std::size_t>(get_level_config(c.level).cell_count);
         ASSERT_EQ(game->cell_rects.size(), cells);
         if (c.first_cells.size() == 3) {  // rows of the 9-cell board: cells 0, 3, 6
-            for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(game->cell_rects[i * 3], c.first_cells[i]);
+            for (std::size_t i = 0; i < 3; ++i)
+                EXPECT_EQ(game->cell_rects[i * 3], c.first_cells[i]);
         } else {
-            for (std::size_t i = 0; i < c.first_cells.size(); ++i) EXPECT_EQ(game->cell_rects[i], c.first_cells[i]) << i;
+            for (std::size_t i = 0; i < c.first_cells.size(); ++i)
+                EXPECT_EQ(game->cell_rects[i], c.first_cells[i]) << i;
         }
     }
 }
@@ -53,10 +73,10 @@ TEST_F(GameTest, BoardPixels) {
     game->start_level(0);
     game->draw();
     SDL_Surface* s = game->screen.get();
-    EXPECT_EQ(pixel(s, 145, 200), COLORS.SOFT_BLUE);       // prompt panel fill
-    EXPECT_EQ(pixel(s, 140, 170), COLORS.PANEL_BORDER);    // its left border
-    EXPECT_EQ(pixel(s, 150, 245), COLORS.WHITE);           // cell 0 fill
-    EXPECT_EQ(pixel(s, 141, 400), COLORS.PANEL_BORDER);    // cell 0 border, 3 wide
+    EXPECT_EQ(pixel(s, 145, 200), COLORS.SOFT_BLUE);     // prompt panel fill
+    EXPECT_EQ(pixel(s, 140, 170), COLORS.PANEL_BORDER);  // its left border
+    EXPECT_EQ(pixel(s, 150, 245), COLORS.WHITE);         // cell 0 fill
+    EXPECT_EQ(pixel(s, 141, 400), COLORS.PANEL_BORDER);  // cell 0 border, 3 wide
     EXPECT_EQ(pixel(s, 143, 400), COLORS.WHITE);
     // Focus ring (134, 229, 389, 305), 4 wide, then 2 pixels of background.
     for (int x : {134, 135, 136, 137}) EXPECT_EQ(pixel(s, x, 400), COLORS.ACCENT) << x;
@@ -64,7 +84,7 @@ TEST_F(GameTest, BoardPixels) {
     for (int y : {229, 232}) EXPECT_EQ(pixel(s, 300, y), COLORS.ACCENT) << y;
     EXPECT_EQ(pixel(s, 300, 233), COLORS.BACKGROUND);
     EXPECT_EQ(pixel(s, 133, 400), COLORS.BACKGROUND);
-    EXPECT_EQ(pixel(s, 525, 400), COLORS.BACKGROUND);      // the gap between cells 0 and 1
+    EXPECT_EQ(pixel(s, 525, 400), COLORS.BACKGROUND);  // the gap between cells 0 and 1
     // The ring follows the focus.
     game->keyboard_focus_index = 1;
     game->draw();
@@ -82,8 +102,8 @@ TEST_F(GameTest, ToastPanelSurroundsItsText) {
     ASSERT_NE(text, nullptr);
     const Rect box{720 - text->w / 2, 900 - 52 - text->h / 2, text->w, text->h};
     const Rect toast = box.inflate(36, 20);
-    EXPECT_EQ(pixel(s, toast.x + 1, toast.centery()), COLORS.SUCCESS);   // outline, 3 wide
-    EXPECT_EQ(pixel(s, toast.x + 4, toast.centery()), COLORS.WHITE);     // fill beside the text
+    EXPECT_EQ(pixel(s, toast.x + 1, toast.centery()), COLORS.SUCCESS);  // outline, 3 wide
+    EXPECT_EQ(pixel(s, toast.x + 4, toast.centery()), COLORS.WHITE);    // fill beside the text
     EXPECT_EQ(pixel(s, toast.x - 1, toast.centery()), COLORS.BACKGROUND);
     EXPECT_EQ(pixel(s, toast.right() - 1, toast.centery()), COLORS.SUCCESS);
     EXPECT_EQ(pixel(s, toast.centerx(), toast.bottom() - 2), COLORS.SUCCESS);
@@ -98,7 +118,9 @@ TEST_F(GameTest, ToastPanelSurroundsItsText) {
 TEST_F(GameTest, CompleteScreensBlendAWhiteLayer) {
     // 246 + (255 - 246) * 215 / 255 and the like, per channel.
     auto blended = [](Color c, int alpha) {
-        auto ch = [alpha](int v) { return static_cast<std::uint8_t>((255 * alpha + v * (255 - alpha) + 127) / 255); };
+        auto ch = [alpha](int v) {
+            return static_cast<std::uint8_t>((255 * alpha + v * (255 - alpha) + 127) / 255);
+        };
         return Color{ch(c.r), ch(c.g), ch(c.b)};
     };
     game->state = GameState::level_complete;
@@ -127,7 +149,8 @@ TEST(WhiteLayer, BlendsWhatLiesBeneathInsideTheClipOnly) {
         for (int x = 0; x < 8; ++x) {
             const Color beneath = x < 4 ? left : right;
             const bool covered = x >= 2 && x < 6;
-            EXPECT_EQ(pixel(s.get(), x, y), covered ? under_white_layer(beneath, 215) : beneath) << x << "," << y;
+            EXPECT_EQ(pixel(s.get(), x, y), covered ? under_white_layer(beneath, 215) : beneath)
+                << x << "," << y;
         }
     }
     EXPECT_EQ(under_white_layer(right, 215), (Color{217, 234, 254}));
@@ -251,8 +274,9 @@ TEST_F(GameTest, ContentBlocksOnlyInTheWebBuild) {
     EXPECT_EQ(b.w, 1160);
     EXPECT_EQ(b.h, 93);
     EXPECT_EQ(b.text, "다른 하나를 찾아 주세요.");
-    const StyleEntries expected = {{"fontSize", 49LL}, {"fontWeight", 800LL}, {"color", std::string("#30363c")},
-                                   {"paddingX", 18LL}, {"paddingY", 8LL}, {"lineHeight", 1.2}};
+    const StyleEntries expected = {
+        {"fontSize", 49LL}, {"fontWeight", 800LL}, {"color", std::string("#30363c")},
+        {"paddingX", 18LL}, {"paddingY", 8LL},     {"lineHeight", 1.2}};
     EXPECT_EQ(b.style, expected);
     // The copy stays as it was when the next frame empties the engine's list.
     game->state = GameState::menu;
@@ -283,8 +307,8 @@ TEST(Banner, FiveLines) {
     std::ostringstream out;
     print_banner(out);
     const std::string rule(60, '=');
-    EXPECT_EQ(out.str(), rule + "\nTirrow\n거의 같은 그림 가운데 하나만 다릅니다. 찾아 보세요.\n" + rule +
-                             "\n현재 플랫폼: Linux\n");
+    EXPECT_EQ(out.str(), rule + "\nTirrow\n거의 같은 그림 가운데 하나만 다릅니다. 찾아 보세요.\n" +
+                             rule + "\n현재 플랫폼: Linux\n");
 }
 
 TEST_F(GameTest, TheOddCellShowsTheAlteredPictureAndEveryOtherCellThePlainOne) {
@@ -295,7 +319,8 @@ TEST_F(GameTest, TheOddCellShowsTheAlteredPictureAndEveryOtherCellThePlainOne) {
     clear_picture_caches_for_tests();
     game = make_game(ScreenSize{1440, 900});
     SDL_Surface* screen = game->screen.get();
-    SurfacePtr by_hand(SDL_CreateRGBSurfaceWithFormat(0, screen->w, screen->h, 32, screen->format->format));
+    SurfacePtr by_hand(
+        SDL_CreateRGBSurfaceWithFormat(0, screen->w, screen->h, 32, screen->format->format));
     ASSERT_TRUE(by_hand);
     // The cell's pixels, less a margin: the focus ring's rounded corners reach
     // a few pixels into the corners of its cell, and a tilted neighbour (by
@@ -310,14 +335,16 @@ TEST_F(GameTest, TheOddCellShowsTheAlteredPictureAndEveryOtherCellThePlainOne) {
     auto drawn_by_hand = [&](const Rect& r, SDL_Surface* picture) {
         SDL_FillRect(by_hand.get(), nullptr, SDL_MapRGB(by_hand->format, 246, 251, 250));
         draw_panel(by_hand.get(), r, COLORS.WHITE, COLORS.PANEL_BORDER, 16, 3);
-        SDL_Rect place{r.centerx() - picture->w / 2, r.centery() - picture->h / 2, picture->w, picture->h};
+        SDL_Rect place{r.centerx() - picture->w / 2, r.centery() - picture->h / 2, picture->w,
+                       picture->h};
         SDL_BlitSurface(picture, nullptr, by_hand.get(), &place);
         return by_hand.get();
     };
     for (const auto& [level, cells] : {std::pair{0, 4}, std::pair{7, 6}, std::pair{14, 9}}) {
         game->start_level(level);
         for (int question = 0; question < TRIALS_PER_LEVEL; ++question) {
-            SCOPED_TRACE("level " + std::to_string(level + 1) + ", question " + std::to_string(question + 1));
+            SCOPED_TRACE("level " + std::to_string(level + 1) + ", question " +
+                         std::to_string(question + 1));
             game->draw();
             const Trial& t = trial();
             ASSERT_EQ(game->cell_rects.size(), static_cast<std::size_t>(cells));
@@ -325,16 +352,20 @@ TEST_F(GameTest, TheOddCellShowsTheAlteredPictureAndEveryOtherCellThePlainOne) {
                 const Rect& r = game->cell_rects[static_cast<std::size_t>(i)];
                 const TrialCell& cell = t.cells[static_cast<std::size_t>(i)];
                 const int box = std::min(r.width, r.height) - 24;
-                SDL_Surface* odd_picture = _make_variant(cell.image, box, t.variation, t.amount, true);
-                SDL_Surface* plain_picture = _make_variant(cell.image, box, t.variation, t.amount, false);
+                SDL_Surface* odd_picture =
+                    _make_variant(cell.image, box, t.variation, t.amount, true);
+                SDL_Surface* plain_picture =
+                    _make_variant(cell.image, box, t.variation, t.amount, false);
                 ASSERT_TRUE(odd_picture && plain_picture) << cell.image;
                 const int inset_x = std::max(8, (odd_picture->w - r.width) / 2 - 14 + 1);
                 const int inset_y = std::max(8, (odd_picture->h - r.height) / 2 - 14 + 1);
                 const bool is_odd = i == t.odd_index;
                 const auto shown = cell_pixels(screen, r, inset_x, inset_y);
-                EXPECT_EQ(shown, cell_pixels(drawn_by_hand(r, is_odd ? odd_picture : plain_picture), r, inset_x, inset_y))
+                EXPECT_EQ(shown, cell_pixels(drawn_by_hand(r, is_odd ? odd_picture : plain_picture),
+                                             r, inset_x, inset_y))
                     << "cell " << i << (is_odd ? " (odd)" : "");
-                EXPECT_NE(shown, cell_pixels(drawn_by_hand(r, is_odd ? plain_picture : odd_picture), r, inset_x, inset_y))
+                EXPECT_NE(shown, cell_pixels(drawn_by_hand(r, is_odd ? plain_picture : odd_picture),
+                                             r, inset_x, inset_y))
                     << "cell " << i << (is_odd ? " (odd)" : "");
             }
             game->level_manager.next_trial();

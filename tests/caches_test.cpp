@@ -29,8 +29,10 @@ std::vector<std::uint8_t> pixels_of(SDL_Surface* s) {
     const std::size_t row_bytes = static_cast<std::size_t>(s->w) * s->format->BytesPerPixel;
     std::vector<std::uint8_t> bytes(row_bytes * static_cast<std::size_t>(s->h));
     for (int y = 0; y < s->h; ++y) {
-        std::memcpy(&bytes[row_bytes * static_cast<std::size_t>(y)],
-                    static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch, row_bytes);
+        std::memcpy(
+            &bytes[row_bytes * static_cast<std::size_t>(y)],
+            static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
+            row_bytes);
     }
     return bytes;
 }
@@ -43,8 +45,8 @@ std::vector<std::uint8_t> pixels_of(SDL_Surface* s) {
 
 namespace {
 
-std::vector<std::uint8_t> variant_pixels(const std::string& file, int box, Variation variation, double amount,
-                                         bool odd) {
+std::vector<std::uint8_t> variant_pixels(const std::string& file, int box, Variation variation,
+                                         double amount, bool odd) {
     SDL_Surface* picture = _make_variant(file, box, variation, amount, odd);
     return picture ? pixels_of(picture) : std::vector<std::uint8_t>{};
 }
@@ -59,17 +61,22 @@ TEST(PictureCache, AnOddPictureIsTheSameWhetherItsPlainOneCameFirstOrNot) {
         Variation variation;
         double amount;
         int box;
-    } bands[] = {{Variation::flip, 1.0, 269}, {Variation::rotate, 0.6, 269}, {Variation::shrink, 0.35, 167},
-                 {Variation::flip, 1.0, 120}, {Variation::rotate, 0.6, 120}};
+    } bands[] = {{Variation::flip, 1.0, 269},
+                 {Variation::rotate, 0.6, 269},
+                 {Variation::shrink, 0.35, 167},
+                 {Variation::flip, 1.0, 120},
+                 {Variation::rotate, 0.6, 120}};
     for (const char* file : {"우산.png", "안경.png", "손목시계.png"}) {
         for (const auto& band : bands) {
-            SCOPED_TRACE(std::string(file) + " " + std::string(variation_name(band.variation)) + " in " +
-                         std::to_string(band.box));
+            SCOPED_TRACE(std::string(file) + " " + std::string(variation_name(band.variation)) +
+                         " in " + std::to_string(band.box));
             clear_picture_caches_for_tests();
-            const auto odd_first = variant_pixels(file, band.box, band.variation, band.amount, true);
+            const auto odd_first =
+                variant_pixels(file, band.box, band.variation, band.amount, true);
             clear_picture_caches_for_tests();
             const auto plain = variant_pixels(file, band.box, band.variation, band.amount, false);
-            const auto odd_after = variant_pixels(file, band.box, band.variation, band.amount, true);
+            const auto odd_after =
+                variant_pixels(file, band.box, band.variation, band.amount, true);
             ASSERT_FALSE(odd_first.empty());
             EXPECT_EQ(odd_first, odd_after);
             EXPECT_NE(odd_first, plain);
@@ -114,14 +121,18 @@ TEST(PictureCache, APictureDrawnAtItsFilesOwnSizeLeavesItsFilesPicturesWhole) {
 
 TEST(PictureOperations, ScalingToTheSameSizeKeepsEveryPixelAndClearsTransparentOnes) {
     SurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(0, 5, 3, 32, SDL_PIXELFORMAT_ARGB8888));
-    const std::uint32_t pixels[15] = {0xFF102030u, 0x80FFFFFFu, 0x00ABCDEFu, 0x01000000u, 0xFFFFFFFFu,
-                                      0x7F7F7F7Fu, 0x00000001u, 0xC0123456u, 0xFF000000u, 0x00FFFFFFu,
-                                      0x10FF0000u, 0x20F0F0F0u, 0x00000000u, 0xFE0000FEu, 0x02020202u};
-    for (int y = 0; y < 3; ++y) std::memcpy(static_cast<std::uint8_t*>(picture->pixels) + y * picture->pitch, &pixels[y * 5], 20);
+    const std::uint32_t pixels[15] = {0xFF102030u, 0x80FFFFFFu, 0x00ABCDEFu, 0x01000000u,
+                                      0xFFFFFFFFu, 0x7F7F7F7Fu, 0x00000001u, 0xC0123456u,
+                                      0xFF000000u, 0x00FFFFFFu, 0x10FF0000u, 0x20F0F0F0u,
+                                      0x00000000u, 0xFE0000FEu, 0x02020202u};
+    for (int y = 0; y < 3; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(picture->pixels) + y * picture->pitch,
+                    &pixels[y * 5], 20);
     SurfacePtr same = scale_area_average(picture.get(), 5, 3);
     ASSERT_TRUE(same);
     for (int i = 0; i < 15; ++i) {
-        const std::uint32_t got = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(same->pixels) + (i / 5) * same->pitch)[i % 5];
+        const std::uint32_t got = reinterpret_cast<std::uint32_t*>(
+            static_cast<std::uint8_t*>(same->pixels) + (i / 5) * same->pitch)[i % 5];
         EXPECT_EQ(got, (pixels[i] >> 24) ? pixels[i] : 0u) << "pixel " << i;
     }
 }
@@ -142,7 +153,10 @@ TEST_F(GameTest, TextImagesStayWithinTheirBoundAndTheRecentOnesStay) {
         ASSERT_LE(renderer.text_cache_bytes(), UIRenderer::TEXT_CACHE_BYTES) << n;
     }
     // A text pushed out comes back with the same pixels.
-    const std::vector<std::uint8_t> first = pixels_of(renderer.text_image(font, "이번 단계에서 찾은 낱말 0", COLORS.BLACK));
-    for (int n = 0; n < 300; ++n) renderer.text_image(font, "문항 " + std::to_string(n), COLORS.DARK_GRAY);
-    EXPECT_EQ(pixels_of(renderer.text_image(font, "이번 단계에서 찾은 낱말 0", COLORS.BLACK)), first);
+    const std::vector<std::uint8_t> first =
+        pixels_of(renderer.text_image(font, "이번 단계에서 찾은 낱말 0", COLORS.BLACK));
+    for (int n = 0; n < 300; ++n)
+        renderer.text_image(font, "문항 " + std::to_string(n), COLORS.DARK_GRAY);
+    EXPECT_EQ(pixels_of(renderer.text_image(font, "이번 단계에서 찾은 낱말 0", COLORS.BLACK)),
+              first);
 }

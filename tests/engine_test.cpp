@@ -11,7 +11,19 @@ using tirrow::testing::session_rows;
 
 namespace {
 
-enum class Input { quit, key_i, escape, arrow_right, space, enter, keypad_enter, press, right_button, finger, wheel_toward };
+enum class Input {
+    quit,
+    key_i,
+    escape,
+    arrow_right,
+    space,
+    enter,
+    keypad_enter,
+    press,
+    right_button,
+    finger,
+    wheel_toward
+};
 
 struct Case {
     GameState from;
@@ -155,7 +167,8 @@ TEST_F(EventStateTable, EveryEventInEveryState) {
         send(c.input);
         EXPECT_EQ(step(), c.keeps_running);
         EXPECT_EQ(game->state, c.to);
-        const std::size_t rows = std::filesystem::exists(sessions_file()) ? session_rows(sessions_file()).size() : 0;
+        const std::size_t rows =
+            std::filesystem::exists(sessions_file()) ? session_rows(sessions_file()).size() : 0;
         EXPECT_EQ(rows, static_cast<std::size_t>(c.rows_written));
     }
 }
@@ -215,8 +228,8 @@ TEST_F(GameTest, TwoSpacesInOneBatchStartAndAnswer) {
 }
 
 TEST_F(GameTest, MouseAndFingerPressesInOneBatchBothAct) {
-    click(10, 10);                            // menu: starts a game
-    finger(328.0f / 1440, 381.0f / 900);      // playing: picks cell 0
+    click(10, 10);                        // menu: starts a game
+    finger(328.0f / 1440, 381.0f / 900);  // playing: picks cell 0
     step();
     EXPECT_EQ(game->state, GameState::feedback);
     EXPECT_EQ(game->total_found + game->total_misses, 1);

@@ -28,9 +28,10 @@ std::vector<std::uint8_t> pixels_of(const SDL_Surface* s) {
     const std::size_t row_bytes = static_cast<std::size_t>(s->w) * s->format->BytesPerPixel;
     std::vector<std::uint8_t> bytes(row_bytes * static_cast<std::size_t>(s->h));
     for (int y = 0; y < s->h; ++y) {
-        std::memcpy(&bytes[row_bytes * static_cast<std::size_t>(y)],
-                    static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
-                    row_bytes);
+        std::memcpy(
+            &bytes[row_bytes * static_cast<std::size_t>(y)],
+            static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
+            row_bytes);
     }
     return bytes;
 }
@@ -62,7 +63,9 @@ protected:
         push(e);
     }
 
-    std::vector<std::uint8_t> window_pixels() { return pixels_of(SDL_GetWindowSurface(game->window.get())); }
+    std::vector<std::uint8_t> window_pixels() {
+        return pixels_of(SDL_GetWindowSurface(game->window.get()));
+    }
 
     void click_cell(int cell) {
         const Rect& r = game->cell_rects[static_cast<std::size_t>(cell)];
@@ -155,8 +158,8 @@ TEST_F(FramesTest, EveryFrameOfRandomPlayShowsWhatADrawnAfreshFrameShows) {
     };
     std::mt19937 random(2024);
     auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
-    const SDL_Keycode keys[] = {SDLK_LEFT,   SDLK_RIGHT,  SDLK_UP,     SDLK_DOWN,
-                                SDLK_SPACE,  SDLK_RETURN, SDLK_ESCAPE, SDLK_i};
+    const SDL_Keycode keys[] = {SDLK_LEFT,  SDLK_RIGHT,  SDLK_UP,     SDLK_DOWN,
+                                SDLK_SPACE, SDLK_RETURN, SDLK_ESCAPE, SDLK_i};
     std::set<GameState> seen;
     for (const Start& start : starts) {
         start.show(*game);
@@ -213,7 +216,8 @@ TEST_F(FramesTest, OnlyThePartsThatChangedAreDrawnAgain) {
         {"Right moves the focus: two rings", [this] { key(SDLK_RIGHT), step(); }, Drawn::parts, 5},
         {"a wrong pick: the toast", [this] { click_cell(wrong_cell()), step(); }, Drawn::parts, 20},
         {"the toast ends: the next question", until_the_toast_ends, Drawn::whole, 100},
-        {"a right pick: the toast and the score", [this] { click_cell(odd()), step(); }, Drawn::parts, 30},
+        {"a right pick: the toast and the score", [this] { click_cell(odd()), step(); },
+         Drawn::parts, 30},
         {"the toast ends again", until_the_toast_ends, Drawn::whole, 100},
         {"Escape: the menu", [this] { key(SDLK_ESCAPE), step(); }, Drawn::whole, 100},
         {"I: the guide", [this] { key(SDLK_i), step(); }, Drawn::whole, 100},

@@ -15,16 +15,11 @@ namespace {
 
 std::string key_name(SDL_Keycode key) {
     switch (key) {
-        case SDLK_LEFT:
-            return "Left";
-        case SDLK_RIGHT:
-            return "Right";
-        case SDLK_UP:
-            return "Up";
-        case SDLK_DOWN:
-            return "Down";
-        default:
-            return "other key";
+        case SDLK_LEFT: return "Left";
+        case SDLK_RIGHT: return "Right";
+        case SDLK_UP: return "Up";
+        case SDLK_DOWN: return "Down";
+        default: return "other key";
     }
 }
 

@@ -78,8 +78,10 @@ TEST_F(PicturesTest, WorkedSizes) {
         {306, 306, 167, Variation::shrink, 0.35, 166, 166, 137, 137},
     };
     for (const Case& c : cases) {
-        const std::string name = std::to_string(c.source_w) + "x" + std::to_string(c.source_h) + ".png";
-        SCOPED_TRACE(name + " in " + std::to_string(c.box) + ", " + std::string(variation_name(c.variation)));
+        const std::string name =
+            std::to_string(c.source_w) + "x" + std::to_string(c.source_h) + ".png";
+        SCOPED_TRACE(name + " in " + std::to_string(c.box) + ", " +
+                     std::string(variation_name(c.variation)));
         write_png(name, c.source_w, c.source_h);
         SDL_Surface* other = _make_variant(name, c.box, c.variation, c.amount, false);
         SDL_Surface* odd = _make_variant(name, c.box, c.variation, c.amount, true);
@@ -99,7 +101,7 @@ TEST_F(PicturesTest, TheOddCellIsMirroredOrTurnedAndOthersArePlain) {
     EXPECT_EQ(at(plain, 10, 50), 0xFFFF0000u);     // red on the left
     EXPECT_EQ(at(mirrored, 10, 50), 0xFF0000FFu);  // blue on the left
     EXPECT_EQ(at(mirrored, 89, 50), 0xFFFF0000u);
-    EXPECT_EQ(at(mirrored, 50, 0) >> 24, 0u);       // the transparent row stays on top
+    EXPECT_EQ(at(mirrored, 50, 0) >> 24, 0u);  // the transparent row stays on top
 
     SDL_Surface* turned = _make_variant("pic.png", 269, Variation::rotate, 0.6, true);
     ASSERT_NE(turned, nullptr);
@@ -186,7 +188,8 @@ TEST(PictureOperations, RotatedBoxSizes) {
         double degrees;
         int w, h;
     };
-    for (const Case& c : {Case{31.2, 369, 369}, Case{0.0, 269, 269}, Case{90.0, 269, 269}, Case{45.0, 380, 380}}) {
+    for (const Case& c :
+         {Case{31.2, 369, 369}, Case{0.0, 269, 269}, Case{90.0, 269, 269}, Case{45.0, 380, 380}}) {
         SurfacePtr turned = rotate_counterclockwise(square.get(), c.degrees);
         ASSERT_TRUE(turned);
         EXPECT_EQ(turned->w, c.w) << c.degrees;

@@ -261,9 +261,18 @@ TEST(InstalledCopy, FindsItsFilesBesideTheProgramOrUnderShare) {
     };
     const Case cases[] = {
         {"a build or an unpacked zip", {"게임/assets"}, "게임", "게임"},
-        {"installed as <prefix>/bin", {"usr/bin", "usr/share/tirrow/assets"}, "usr/bin", "usr/share/tirrow"},
-        {"assets beside win over share", {"opt/bin/assets", "opt/share/tirrow/assets"}, "opt/bin", "opt/bin"},
-        {"share is looked for only from a bin folder", {"x/game", "x/share/tirrow/assets"}, "x/game", "x/game"},
+        {"installed as <prefix>/bin",
+         {"usr/bin", "usr/share/tirrow/assets"},
+         "usr/bin",
+         "usr/share/tirrow"},
+        {"assets beside win over share",
+         {"opt/bin/assets", "opt/share/tirrow/assets"},
+         "opt/bin",
+         "opt/bin"},
+        {"share is looked for only from a bin folder",
+         {"x/game", "x/share/tirrow/assets"},
+         "x/game",
+         "x/game"},
         {"nothing anywhere", {"empty/bin"}, "empty/bin", "empty/bin"},
     };
     for (const Case& c : cases) {
@@ -293,10 +302,11 @@ TEST(InstalledCopy, RowsGoBesideAWritableCopyElseToTheUsersDataFolder) {
     };
     const Case cases[] = {
         {"its own writable folder", root.path / "게임", false, root.path / "게임" / "session_logs"},
-        {"a sessions folder already beside it", root.path / "old", true, root.path / "old" / "session_logs"},
+        {"a sessions folder already beside it", root.path / "old", true,
+         root.path / "old" / "session_logs"},
         {"installed under share", root.path / "usr" / "share" / "tirrow", false, user_rows},
-        {"installed, even with a sessions folder there", root.path / "usr2" / "share" / "tirrow", true,
-         user_rows},
+        {"installed, even with a sessions folder there", root.path / "usr2" / "share" / "tirrow",
+         true, user_rows},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -339,7 +349,8 @@ TEST(InstalledCopy, AFolderThatCannotBeWrittenSendsRowsToTheUsersDataFolder) {
     const TempDir root;
     const fs::path base = root.path / "program";
     fs::create_directories(base / "assets");
-    fs::permissions(root.path, fs::perms::others_exec | fs::perms::others_read, fs::perm_options::add);
+    fs::permissions(root.path, fs::perms::others_exec | fs::perms::others_read,
+                    fs::perm_options::add);
     fs::permissions(base, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
     tirrow::testing::run_without_root([&] {

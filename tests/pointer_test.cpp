@@ -48,22 +48,30 @@ TEST(PointerMapping, WorkedExamplesOnA1440x900Screen) {
     no_corner.left.reset();
 
     const Case cases[] = {
-        {"client position at the canvas centre", finger(0.1, 0.1), true, canvas(460, 275), SDL_Point{720, 450}},
+        {"client position at the canvas centre", finger(0.1, 0.1), true, canvas(460, 275),
+         SDL_Point{720, 450}},
         {"above and left of the canvas", finger(0.1, 0.1), true, canvas(90, 40), SDL_Point{0, 0}},
-        {"below and right: one past the last pixel", finger(0.1, 0.1), true, canvas(820, 500), SDL_Point{1440, 900}},
+        {"below and right: one past the last pixel", finger(0.1, 0.1), true, canvas(820, 500),
+         SDL_Point{1440, 900}},
         {"far beyond", finger(0.1, 0.1), true, canvas(1e300, 1e300), SDL_Point{1440, 900}},
         {"clientX 0 is a position", finger(0.9, 0.9), true, canvas(0, 275), SDL_Point{0, 450}},
-        {"normalised through the viewport", finger(0.5, 0.5), true, viewport_only, SDL_Point{720, 450}},
-        {"zero canvas width: by the screen size", finger(0.5, 0.25), true, zero_width, SDL_Point{720, 225}},
-        {"zero viewport: by the screen size", finger(0.5, 0.25), true, zero_viewport, SDL_Point{720, 225}},
-        {"no canvas corner: by the screen size", finger(0.5, 0.25), true, no_corner, SDL_Point{720, 225}},
+        {"normalised through the viewport", finger(0.5, 0.5), true, viewport_only,
+         SDL_Point{720, 450}},
+        {"zero canvas width: by the screen size", finger(0.5, 0.25), true, zero_width,
+         SDL_Point{720, 225}},
+        {"zero viewport: by the screen size", finger(0.5, 0.25), true, zero_viewport,
+         SDL_Point{720, 225}},
+        {"no canvas corner: by the screen size", finger(0.5, 0.25), true, no_corner,
+         SDL_Point{720, 225}},
         {"no record at all", finger(0.5, 0.25), true, std::nullopt, SDL_Point{720, 225}},
         {"desktop finger", finger(0.5, 0.25), false, canvas(460, 275), SDL_Point{720, 225}},
         {"desktop finger clamped", finger(1.2, -0.1), false, std::nullopt, SDL_Point{1440, 0}},
         {"mouse in the desktop build", mouse(37, 512), false, std::nullopt, SDL_Point{37, 512}},
-        {"mouse in the web build ignores the page", mouse(37, 512), true, canvas(460, 275), SDL_Point{37, 512}},
+        {"mouse in the web build ignores the page", mouse(37, 512), true, canvas(460, 275),
+         SDL_Point{37, 512}},
         {"neither position", PointerPress{}, false, std::nullopt, std::nullopt},
-        {"neither position, page has a pointer", PointerPress{}, true, canvas(460, 275), SDL_Point{720, 450}},
+        {"neither position, page has a pointer", PointerPress{}, true, canvas(460, 275),
+         SDL_Point{720, 450}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -85,7 +93,8 @@ TEST(PointerMapping, NonFiniteNumbersCountAsMissing) {
         auto map = [](const CanvasMetrics& m, PointerPress press) {
             return map_pointer_position(press, 1440, 900, true, [m] { return std::optional(m); });
         };
-        const auto expect_same = [&](CanvasMetrics with_bad, CanvasMetrics without, PointerPress press) {
+        const auto expect_same = [&](CanvasMetrics with_bad, CanvasMetrics without,
+                                     PointerPress press) {
             const auto a = map(with_bad, press);
             const auto b = map(without, press);
             ASSERT_EQ(a.has_value(), b.has_value());
@@ -112,8 +121,10 @@ TEST(PointerMapping, NonFiniteNumbersCountAsMissing) {
         m.viewportHeight = 550;
         expect_same(m, missing, press);
         // A finger event with non-finite coordinates gives nothing, never a wild point.
-        EXPECT_FALSE(map_pointer_position(finger(not_a_number, 0.5), 1440, 900, false, {}).has_value());
-        const auto clamped = map_pointer_position(finger(infinity, -infinity), 1440, 900, false, {});
+        EXPECT_FALSE(
+            map_pointer_position(finger(not_a_number, 0.5), 1440, 900, false, {}).has_value());
+        const auto clamped =
+            map_pointer_position(finger(infinity, -infinity), 1440, 900, false, {});
         ASSERT_TRUE(clamped.has_value());
         EXPECT_EQ(clamped->x, 1440);
         EXPECT_EQ(clamped->y, 0);

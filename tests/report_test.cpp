@@ -134,9 +134,7 @@ struct ParseCase {
     std::size_t skipped;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.name; }
 
 class ReportParse : public testing::TestWithParam<ParseCase> {};
 

@@ -185,15 +185,9 @@ void check_probes(SDL_Surface* s, Color band, const std::vector<Probe>& probes) 
         const Color rgb{c.r, c.g, c.b};
         EXPECT_EQ(c.a, 255);  // drawing on an opaque surface keeps it opaque
         switch (p.expect) {
-            case Expect::background:
-                EXPECT_EQ(rgb, kBackground);
-                break;
-            case Expect::band:
-                EXPECT_EQ(rgb, band);
-                break;
-            case Expect::fill:
-                EXPECT_EQ(rgb, kFill);
-                break;
+            case Expect::background: EXPECT_EQ(rgb, kBackground); break;
+            case Expect::band: EXPECT_EQ(rgb, band); break;
+            case Expect::fill: EXPECT_EQ(rgb, kFill); break;
             case Expect::band_over_background:
                 EXPECT_TRUE(strictly_between(c.r, kBackground.r, band.r)) << int(c.r);
                 EXPECT_TRUE(strictly_between(c.g, kBackground.g, band.g)) << int(c.g);

@@ -346,7 +346,9 @@ namespace {
 class FailingGame : public Game {
 public:
     using Game::Game;
-    void _draw_board(const BoardView&) override { throw std::runtime_error("the board could not be drawn"); }
+    void _draw_board(const BoardView&) override {
+        throw std::runtime_error("the board could not be drawn");
+    }
 };
 
 }  // namespace

@@ -161,8 +161,8 @@ TEST(SessionClockTest, SystemClockReadsLocalTime) {
 // The sessions file
 
 TEST_F(SessionLoggerTest, WorkedExampleGivesExactBytes) {
-    auto logger = make_logger(scripted({reading(at(9, 5, 0, 400000), 400ms),
-                                        reading(at(9, 17, 31, 200000), 751200ms)}));
+    auto logger = make_logger(
+        scripted({reading(at(9, 5, 0, 400000), 400ms), reading(at(9, 17, 31, 200000), 751200ms)}));
     logger.start("ko");
     for (int pick = 0; pick < 100; ++pick) {
         if (pick % 25 < 23) {
@@ -174,10 +174,9 @@ TEST_F(SessionLoggerTest, WorkedExampleGivesExactBytes) {
     }
     logger.finish("completed");
 
-    EXPECT_EQ(sessions_file(),
-              std::string(HEADER) +
-                  "velno_45_visual_discrimination,completed,2025-03-14T09:05:00,"
-                  "2025-03-14T09:17:31,750,ko,0,92,8,0,0,92\r\n");
+    EXPECT_EQ(sessions_file(), std::string(HEADER) +
+                                   "velno_45_visual_discrimination,completed,2025-03-14T09:05:00,"
+                                   "2025-03-14T09:17:31,750,ko,0,92,8,0,0,92\r\n");
     EXPECT_FALSE(logger.active);
     EXPECT_FALSE(logger.started_at);
     EXPECT_TRUE(logger.metrics.empty());
@@ -204,18 +203,19 @@ TEST_F(SessionLoggerTest, DurationIsWholeSecondsOfTheMonotonicClock) {
         SCOPED_TRACE(c.name);
         auto logger = make_logger(scripted({c.start, c.end}));
         logger.start();
-        EXPECT_EQ(logger.take_row("stopped"),
-                  "velno_45_visual_discrimination,stopped," + c.times_and_duration +
-                      ",ko,0,0,0,0,0,0\r\n");
+        EXPECT_EQ(logger.take_row("stopped"), "velno_45_visual_discrimination,stopped," +
+                                                  c.times_and_duration + ",ko,0,0,0,0,0,0\r\n");
     }
 }
 
 TEST_F(SessionLoggerTest, HeaderOnlyOnTheWriteThatCreatesTheFile) {
-    const std::string earlier = std::string(HEADER) + "velno_45_visual_discrimination,stopped,"
-                                                      "2025-03-14T08:00:00,2025-03-14T08:00:01,"
-                                                      "1,ko,0,1,0,0,0,1\r\n";
-    const std::string row = "velno_45_visual_discrimination,stopped,2025-03-14T10:00:00,"
-                            "2025-03-14T10:00:01,1,ko,0,0,0,0,0,0\r\n";
+    const std::string earlier = std::string(HEADER) +
+                                "velno_45_visual_discrimination,stopped,"
+                                "2025-03-14T08:00:00,2025-03-14T08:00:01,"
+                                "1,ko,0,1,0,0,0,1\r\n";
+    const std::string row =
+        "velno_45_visual_discrimination,stopped,2025-03-14T10:00:00,"
+        "2025-03-14T10:00:01,1,ko,0,0,0,0,0,0\r\n";
     struct Case {
         const char* name;
         std::optional<std::string> before;
@@ -320,9 +320,9 @@ TEST_F(SessionLoggerTest, CountsWhileClosedAreDropped) {
     logger.set_metric("score", 7);
 
     logger.start("ko");
-    const std::map<std::string, long long> zeros = {
-        {"levels_cleared", 0}, {"correct_actions", 0}, {"wrong_actions", 0},
-        {"hints_used", 0},     {"restarts", 0},        {"score", 0}};
+    const std::map<std::string, long long> zeros = {{"levels_cleared", 0}, {"correct_actions", 0},
+                                                    {"wrong_actions", 0},  {"hints_used", 0},
+                                                    {"restarts", 0},       {"score", 0}};
     EXPECT_EQ(logger.metrics, zeros);
     EXPECT_EQ(logger.metadata, (std::map<std::string, std::string>{{"language", "ko"}}));
     EXPECT_EQ(logger.take_row("stopped"),

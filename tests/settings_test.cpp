@@ -10,10 +10,8 @@ TEST(ScreenSize, ChosenFromTheDesktopDisplayMode) {
         ScreenSize expected;
     };
     const Case cases[] = {
-        {ScreenSize{1920, 1080}, {1440, 900}},
-        {ScreenSize{1600, 900}, {1440, 810}},
-        {ScreenSize{1440, 900}, {1380, 810}},
-        {ScreenSize{1366, 768}, {1306, 740}},
+        {ScreenSize{1920, 1080}, {1440, 900}}, {ScreenSize{1600, 900}, {1440, 810}},
+        {ScreenSize{1440, 900}, {1380, 810}},  {ScreenSize{1366, 768}, {1306, 740}},
         {ScreenSize{1024, 768}, {1100, 740}},  // wider than the desktop itself
         {std::nullopt, {1440, 900}},           // the display could not be read
     };
@@ -60,8 +58,8 @@ TEST(LevelConfig, BandsChangeAtTheirBoundaries) {
         double amount;
     };
     const Case cases[] = {
-        {0, 4, Variation::flip, 1.0},    {6, 4, Variation::flip, 1.0},
-        {7, 6, Variation::rotate, 0.6},  {13, 6, Variation::rotate, 0.6},
+        {0, 4, Variation::flip, 1.0},     {6, 4, Variation::flip, 1.0},
+        {7, 6, Variation::rotate, 0.6},   {13, 6, Variation::rotate, 0.6},
         {14, 9, Variation::shrink, 0.35}, {19, 9, Variation::shrink, 0.35},
     };
     for (const auto& c : cases) {

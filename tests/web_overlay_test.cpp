@@ -61,10 +61,10 @@ TEST(Json, TextsAreAsciiWithLowercaseEscapes) {
         {"\b\f\r\t/", R"("\b\f\r\t/")"},
         {std::string("\x01\x7f", 2), R"("\u0001\u007f")"},
         {"·", R"("\u00b7")"},
-        {"\xF0\x9F\x98\x80", R"("\ud83d\ude00")"},          // beyond U+FFFF: a surrogate pair
-        {"a\xFFz", R"("a\ufffdz")"},                         // not UTF-8
-        {"\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"},        // an encoded surrogate is not a character
-        {"\xE2\x82", R"("\ufffd\ufffd")"},                   // cut short
+        {"\xF0\x9F\x98\x80", R"("\ud83d\ude00")"},    // beyond U+FFFF: a surrogate pair
+        {"a\xFFz", R"("a\ufffdz")"},                  // not UTF-8
+        {"\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"},  // an encoded surrogate is not a character
+        {"\xE2\x82", R"("\ufffd\ufffd")"},            // cut short
         {std::string("nul\0!", 5), R"("nul\u0000!")"},
     };
     for (const Case& c : cases) EXPECT_EQ(json_text(c.text), c.json) << c.json;
@@ -77,18 +77,28 @@ TEST(Json, RecordsListsAndNumbers) {
                                   {"none", Json::Array{}},
                                   {"big", 1e21},
                                   {"nan", std::nan("")}});
-    EXPECT_EQ(value.dump(),
-              R"({"a": [1, 2.5, true, null], "lineHeight": 1.2, "empty": {}, "none": [], "big": 1e+21, "nan": null})");
+    EXPECT_EQ(
+        value.dump(),
+        R"({"a": [1, 2.5, true, null], "lineHeight": 1.2, "empty": {}, "none": [], "big": 1e+21, "nan": null})");
 }
 
 TEST(Json, ContentBlockKeepsItsKeyOrder) {
-    const ContentBlock block{140, 126, 1160, 93, "다른 하나를 찾아 주세요.",
-                             {{"fontSize", 49LL}, {"fontWeight", 800LL}, {"color", Color{48, 54, 60}},
-                              {"paddingX", 18LL}, {"paddingY", 8LL}, {"lineHeight", 1.2}}};
-    EXPECT_EQ(content_block_json(block).dump(),
-              R"({"x": 140, "y": 126, "w": 1160, "h": 93, "text": "\ub2e4\ub978 \ud558\ub098\ub97c )"
-              R"(\ucc3e\uc544 \uc8fc\uc138\uc694.", "fontSize": 49, "fontWeight": 800, "color": "#30363c", )"
-              R"("paddingX": 18, "paddingY": 8, "lineHeight": 1.2})");
+    const ContentBlock block{140,
+                             126,
+                             1160,
+                             93,
+                             "다른 하나를 찾아 주세요.",
+                             {{"fontSize", 49LL},
+                              {"fontWeight", 800LL},
+                              {"color", Color{48, 54, 60}},
+                              {"paddingX", 18LL},
+                              {"paddingY", 8LL},
+                              {"lineHeight", 1.2}}};
+    EXPECT_EQ(
+        content_block_json(block).dump(),
+        R"({"x": 140, "y": 126, "w": 1160, "h": 93, "text": "\ub2e4\ub978 \ud558\ub098\ub97c )"
+        R"(\ucc3e\uc544 \uc8fc\uc138\uc694.", "fontSize": 49, "fontWeight": 800, "color": "#30363c", )"
+        R"("paddingX": 18, "paddingY": 8, "lineHeight": 1.2})");
 }
 
 TEST(Bridge, SendsOnlyChangedTextsAndSwallowsPageFailures) {
@@ -207,7 +217,8 @@ TEST_F(OverlayTest, APlayingFrameCarriesTheHudAndThePromptBlock) {
     EXPECT_EQ(last(), expected);
     // The canvas shows the board but not the prompt's text or the top bar.
     Uint8 r, g, b;
-    SDL_GetRGB(reinterpret_cast<Uint32*>(static_cast<Uint8*>(game->screen->pixels) + 50 * game->screen->pitch)[30],
+    SDL_GetRGB(reinterpret_cast<Uint32*>(static_cast<Uint8*>(game->screen->pixels) +
+                                         50 * game->screen->pitch)[30],
                game->screen->format, &r, &g, &b);
     EXPECT_EQ((Color{r, g, b}), COLORS.BACKGROUND);
 }
@@ -234,15 +245,16 @@ TEST_F(OverlayTest, DialogsCarryTheirButtons) {
         steps(30);
     }
     ASSERT_EQ(game->state, GameState::level_complete);
-    EXPECT_EQ(last(),
-              R"({"menuVisible": false, "hudVisible": false, "modalVisible": true, "blockPointer": true, )"
-              R"("leftLines": [], "rightLines": [], "centerLine": "", "contentBlocks": [], "toastText": "", )"
-              R"("modalKicker": "ROUND CLEAR", "modalTitle": "\ub2e8\uacc4\ub97c \ub9c8\ucce4\uc2b5\ub2c8\ub2e4", )"
-              R"("modalBody": "\ub2e4\uc74c \ub2e8\uacc4 \ubc84\ud2bc\uc774\ub098 \uc2a4\ud398\uc774\uc2a4\ubc14\ub85c )"
-              R"(\uacc4\uc18d \uc9c4\ud589\ud560 \uc218 \uc788\uc2b5\ub2c8\ub2e4.", )"
-              R"("modalLines": ["\uc774\ubc88 \ub2e8\uacc4\uc5d0\uc11c \ucc3e\uc740 \ub0b1\ub9d0 4 / 5"], )"
-              R"("primaryAction": "next", "primaryLabel": "\ub2e4\uc74c \ub2e8\uacc4", )"
-              R"("secondaryAction": "menu", "secondaryLabel": "\uba54\uc778\uc73c\ub85c"})");
+    EXPECT_EQ(
+        last(),
+        R"({"menuVisible": false, "hudVisible": false, "modalVisible": true, "blockPointer": true, )"
+        R"("leftLines": [], "rightLines": [], "centerLine": "", "contentBlocks": [], "toastText": "", )"
+        R"("modalKicker": "ROUND CLEAR", "modalTitle": "\ub2e8\uacc4\ub97c \ub9c8\ucce4\uc2b5\ub2c8\ub2e4", )"
+        R"("modalBody": "\ub2e4\uc74c \ub2e8\uacc4 \ubc84\ud2bc\uc774\ub098 \uc2a4\ud398\uc774\uc2a4\ubc14\ub85c )"
+        R"(\uacc4\uc18d \uc9c4\ud589\ud560 \uc218 \uc788\uc2b5\ub2c8\ub2e4.", )"
+        R"("modalLines": ["\uc774\ubc88 \ub2e8\uacc4\uc5d0\uc11c \ucc3e\uc740 \ub0b1\ub9d0 4 / 5"], )"
+        R"("primaryAction": "next", "primaryLabel": "\ub2e4\uc74c \ub2e8\uacc4", )"
+        R"("secondaryAction": "menu", "secondaryLabel": "\uba54\uc778\uc73c\ub85c"})");
 
     // "next" acts in the same frame: its payload already shows level 2.
     act("next");
@@ -251,8 +263,10 @@ TEST_F(OverlayTest, DialogsCarryTheirButtons) {
     game->state = GameState::license;
     step();
     EXPECT_NE(last().find(R"("modalKicker": "GUIDE")"), std::string::npos);
-    EXPECT_NE(last().find(R"("modalLines": [], "primaryAction": "menu", "primaryLabel": "\uba54\uc778\uc73c\ub85c", "secondaryAction": "", "secondaryLabel": "")"),
-              std::string::npos);
+    EXPECT_NE(
+        last().find(
+            R"("modalLines": [], "primaryAction": "menu", "primaryLabel": "\uba54\uc778\uc73c\ub85c", "secondaryAction": "", "secondaryLabel": "")"),
+        std::string::npos);
     wheel(-3);
     const std::size_t sent = page.states.size();
     step();

@@ -56,7 +56,8 @@ BoardView Game::_board_view() const {
     const LevelInfo info = level_manager.get_level_info();
     BoardView board;
     board.left_lines = {language_manager.get_text("level") + " " + std::to_string(info.level),
-                        language_manager.get_text("question") + " " + std::to_string(info.question) + " / " +
+                        language_manager.get_text("question") + " " +
+                            std::to_string(info.question) + " / " +
                             std::to_string(info.total_questions)};
     board.center_line = language_manager.get_text("find_all");
     board.right_lines = {language_manager.get_text("score") + " " + std::to_string(info.found)};
@@ -68,13 +69,14 @@ BoardView Game::_board_view() const {
         CellView cell{r, std::nullopt};
         if (trial && i < trial->cells.size()) {
             const TrialCell& record = trial->cells[i];
-            cell.picture = CellPicture{record.image, std::min(r.width, r.height) - 24, trial->variation,
-                                       trial->amount, record.odd};
+            cell.picture = CellPicture{record.image, std::min(r.width, r.height) - 24,
+                                       trial->variation, trial->amount, record.odd};
         }
         board.cells.push_back(std::move(cell));
     }
     if (!cell_rects.empty()) {
-        const int focus = std::clamp(keyboard_focus_index, 0, static_cast<int>(cell_rects.size()) - 1);
+        const int focus =
+            std::clamp(keyboard_focus_index, 0, static_cast<int>(cell_rects.size()) - 1);
         board.focus = cell_rects[static_cast<std::size_t>(focus)];
     }
     return board;
@@ -97,14 +99,17 @@ void Game::_draw_board(const BoardView& board) {
     for (const CellView& cell : board.cells) {
         const std::optional<CellPicture>& p = cell.picture;
         const bool wanted = p && cell.rect.intersects(drawn);
-        pictures.push_back(wanted ? _make_variant(p->file_name, p->box, p->variation, p->amount, p->is_odd) : nullptr);
+        pictures.push_back(
+            wanted ? _make_variant(p->file_name, p->box, p->variation, p->amount, p->is_odd)
+                   : nullptr);
     }
     for (std::size_t i = 0; i < board.cells.size(); ++i) {
         const Rect& r = board.cells[i].rect;
         if (!r.intersects(drawn)) continue;
         draw_panel(target, r, COLORS.WHITE, COLORS.PANEL_BORDER, 16, 3);
         if (SDL_Surface* picture = pictures[i]) {
-            SDL_Rect place{r.centerx() - picture->w / 2, r.centery() - picture->h / 2, picture->w, picture->h};
+            SDL_Rect place{r.centerx() - picture->w / 2, r.centery() - picture->h / 2, picture->w,
+                           picture->h};
             SDL_BlitSurface(picture, nullptr, target, &place);
         }
     }
@@ -165,7 +170,8 @@ namespace {
 
 // A transparent ARGB8888 picture: SDL hands out new surfaces cleared to 0.
 SurfacePtr new_picture(int width, int height) {
-    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    SurfacePtr surface(
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
     if (surface) SDL_SetSurfaceBlendMode(surface.get(), SDL_BLENDMODE_BLEND);
     return surface;
 }
@@ -176,7 +182,8 @@ bool has_plain_pixels(const SDL_Surface* source) { return !SDL_MUSTLOCK(source) 
 // with plain pixels (every cached picture is), else a converted copy kept in
 // `copy`. Saves a copy of each picture while the variants are made.
 SDL_Surface* argb_pixels(SDL_Surface* source, SurfacePtr& copy) {
-    if (source->format->format == SDL_PIXELFORMAT_ARGB8888 && has_plain_pixels(source)) return source;
+    if (source->format->format == SDL_PIXELFORMAT_ARGB8888 && has_plain_pixels(source))
+        return source;
     copy.reset(SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_ARGB8888, 0));
     return copy.get();
 }
@@ -264,7 +271,8 @@ SurfacePtr scale_area_average(SDL_Surface* source, int width, int height) {
             const Span& sx = xs[static_cast<std::size_t>(x)];
             double a = 0, r = 0, g = 0, b = 0;
             for (std::size_t k = 0; k < sx.weights.size(); ++k) {
-                const double* cell = &acc[static_cast<std::size_t>(sx.first + static_cast<int>(k)) * 4];
+                const double* cell =
+                    &acc[static_cast<std::size_t>(sx.first + static_cast<int>(k)) * 4];
                 const double wx = sx.weights[k];
                 a += cell[0] * wx;
                 r += cell[1] * wx;
@@ -275,8 +283,11 @@ SurfacePtr scale_area_average(SDL_Surface* source, int width, int height) {
                 row[x] = 0;
                 continue;
             }
-            auto channel = [](double v) { return static_cast<std::uint32_t>(std::clamp(round_half_up(v), 0L, 255L)); };
-            row[x] = (channel(a) << 24) | (channel(r / a) << 16) | (channel(g / a) << 8) | channel(b / a);
+            auto channel = [](double v) {
+                return static_cast<std::uint32_t>(std::clamp(round_half_up(v), 0L, 255L));
+            };
+            row[x] = (channel(a) << 24) | (channel(r / a) << 16) | (channel(g / a) << 8) |
+                     channel(b / a);
         }
     }
     return out;
@@ -387,8 +398,8 @@ std::map<VariantKey, SurfacePtr>& draw_cache() {
 // An ARGB8888 surface over another surface's pixels; it never frees them, and
 // SDL keeps them when it encodes it as runs.
 SurfacePtr picture_over(SDL_Surface* owner) {
-    SurfacePtr view(SDL_CreateRGBSurfaceWithFormatFrom(owner->pixels, owner->w, owner->h, 32, owner->pitch,
-                                                        SDL_PIXELFORMAT_ARGB8888));
+    SurfacePtr view(SDL_CreateRGBSurfaceWithFormatFrom(owner->pixels, owner->w, owner->h, 32,
+                                                       owner->pitch, SDL_PIXELFORMAT_ARGB8888));
     if (view) SDL_SetSurfaceBlendMode(view.get(), SDL_BLENDMODE_BLEND);
     return view;
 }
@@ -437,15 +448,16 @@ BasePicture decode_picture(const std::string& path) {
 
 SDL_Surface* _load_base(const std::string& file_name) {
     auto& cache = base_cache();
-    if (auto found = cache.find(file_name); found != cache.end()) return found->second.picture.get();
+    if (auto found = cache.find(file_name); found != cache.end())
+        return found->second.picture.get();
     BasePicture base = decode_picture(get_resource_path("assets/icons/" + file_name));
     SDL_Surface* result = base.picture.get();
     cache.emplace(file_name, std::move(base));
     return result;
 }
 
-SDL_Surface* _make_variant(const std::string& file_name, int box, Variation variation, double amount,
-                           bool is_odd) {
+SDL_Surface* _make_variant(const std::string& file_name, int box, Variation variation,
+                           double amount, bool is_odd) {
     // Amounts are keyed in thousandths, rounded half to even.
     const long long amount_key = std::llrint(amount * 1000.0);
     VariantKey key{file_name, box, variation, amount_key, is_odd};
@@ -503,7 +515,9 @@ std::pair<std::size_t, std::size_t> picture_cache_sizes() {
 
 std::pair<std::size_t, std::size_t> picture_cache_bytes() {
     auto bytes = [](const SDL_Surface* picture) {
-        return picture ? static_cast<std::size_t>(picture->pitch) * static_cast<std::size_t>(picture->h) : 0;
+        return picture
+                   ? static_cast<std::size_t>(picture->pitch) * static_cast<std::size_t>(picture->h)
+                   : 0;
     };
     std::size_t bases = 0;
     for (const auto& [name, base] : base_cache()) bases += bytes(base.picture.get());

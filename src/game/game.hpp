@@ -46,8 +46,8 @@ int run_desktop_program(const std::function<std::unique_ptr<Game>()>& make_game)
 SDL_Surface* _load_base(const std::string& file_name);
 
 // The picture one cell shows; nullptr when the base picture is missing.
-SDL_Surface* _make_variant(const std::string& file_name, int box, Variation variation, double amount,
-                           bool is_odd);
+SDL_Surface* _make_variant(const std::string& file_name, int box, Variation variation,
+                           double amount, bool is_odd);
 
 // How many entries the two caches hold (base pictures, variants).
 std::pair<std::size_t, std::size_t> picture_cache_sizes();

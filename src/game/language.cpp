@@ -54,6 +54,8 @@ std::string level_summary_line(int found, int targets) {
     return "이번 단계에서 찾은 낱말 " + std::to_string(found) + " / " + std::to_string(targets);
 }
 
-std::string game_total_line(int total_found) { return "전체 찾은 낱말 " + std::to_string(total_found); }
+std::string game_total_line(int total_found) {
+    return "전체 찾은 낱말 " + std::to_string(total_found);
+}
 
 }  // namespace tirrow

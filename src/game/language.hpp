@@ -9,8 +9,10 @@
 namespace tirrow {
 
 inline constexpr std::string_view GAME_TITLE = "Tirrow";
-inline constexpr std::string_view GAME_SUBTITLE = "거의 같은 그림 가운데 하나만 다릅니다. 찾아 보세요.";
-inline constexpr std::string_view PAPER_BASIS = "시각 변별·세부 주의 훈련 · 관련 연구를 참고했습니다";
+inline constexpr std::string_view GAME_SUBTITLE =
+    "거의 같은 그림 가운데 하나만 다릅니다. 찾아 보세요.";
+inline constexpr std::string_view PAPER_BASIS =
+    "시각 변별·세부 주의 훈련 · 관련 연구를 참고했습니다";
 extern const std::string_view LICENSE_TEXT;
 
 extern const std::array<std::pair<std::string_view, std::string_view>, 19> TRANSLATIONS;
@@ -32,9 +34,11 @@ inline constexpr DialogTexts LEVEL_COMPLETE_DIALOG{
     "ROUND CLEAR", "단계를 마쳤습니다", "다음 단계 버튼이나 스페이스바로 계속 진행할 수 있습니다.",
     "다음 단계", "메인으로"};
 inline constexpr DialogTexts GAME_COMPLETE_DIALOG{
-    "COMPLETE", "모든 단계를 마쳤습니다", "메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.", "메인으로", ""};
+    "COMPLETE", "모든 단계를 마쳤습니다", "메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.",
+    "메인으로", ""};
 inline constexpr DialogTexts GUIDE_DIALOG{
-    "GUIDE", "게임 안내", "메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다.", "메인으로", ""};
+    "GUIDE", "게임 안내", "메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다.", "메인으로",
+    ""};
 
 class LanguageManager {
 public:

@@ -5,7 +5,8 @@
 
 namespace tirrow {
 
-Trial::Trial(std::string icon_name, int odd, int cell_count, Variation variation_kind, double strength)
+Trial::Trial(std::string icon_name, int odd, int cell_count, Variation variation_kind,
+             double strength)
     : icon(std::move(icon_name)),
       odd_index(odd),
       variation(variation_kind),
@@ -37,8 +38,8 @@ void LevelManager::start_level(int level_index) {
     trials.clear();
     std::uniform_int_distribution<int> odd(0, config.cell_count - 1);
     for (std::size_t i = 0; i < picks; ++i) {
-        trials.emplace_back(std::string(names[i]), odd(random_), config.cell_count, config.variation,
-                            config.amount);
+        trials.emplace_back(std::string(names[i]), odd(random_), config.cell_count,
+                            config.variation, config.amount);
     }
     current_trial = trials.front();
 }
@@ -69,7 +70,7 @@ void LevelManager::next_level() { ++current_level; }
 
 LevelInfo LevelManager::get_level_info() const {
     const int count = static_cast<int>(trials.size());
-    return {current_level + 1, current_trial_index + 1, count, score, score, count,
+    return {current_level + 1,          current_trial_index + 1, count, score, score, count,
             current_trial_index - score};
 }
 

@@ -122,21 +122,18 @@ void run_web() {
 
 // For the page: the player touched something (a press, a key, a wheel, a
 // button of the page), so the next frame must come at once.
-extern "C" EMSCRIPTEN_KEEPALIVE void tirrow_wake() {
-    wake(web_loop);
-}
+extern "C" EMSCRIPTEN_KEEPALIVE void tirrow_wake() { wake(web_loop); }
 
 // For the page's browser tests: 1 while the game rests on its heartbeat.
-extern "C" EMSCRIPTEN_KEEPALIVE int tirrow_resting() {
-    return web_loop.resting ? 1 : 0;
-}
+extern "C" EMSCRIPTEN_KEEPALIVE int tirrow_resting() { return web_loop.resting ? 1 : 0; }
 
 // For the page's browser tests: the odd cell of the question shown, or -1.
 extern "C" EMSCRIPTEN_KEEPALIVE int tirrow_current_odd_cell() {
     if (!web_loop.game) return -1;
     const tirrow::Trial* trial = web_loop.game->level_manager.get_current_trial();
     const auto state = web_loop.game->state;
-    if (!trial || (state != tirrow::GameState::playing && state != tirrow::GameState::feedback)) return -1;
+    if (!trial || (state != tirrow::GameState::playing && state != tirrow::GameState::feedback))
+        return -1;
     return trial->odd_index;
 }
 
@@ -144,10 +141,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tirrow_current_odd_cell() {
 // JSON text the report's renderer reads. The text lives until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_report_json() {
     static std::string json;
-    const auto file = web_loop.game ? web_loop.game->session_logger.file_path()
-                                    : tirrow::SessionLogger(tirrow::Game::class_settings_of_game().SESSION_NAME,
-                                                            tirrow::session_logs_dir())
-                                          .file_path();
+    const auto file =
+        web_loop.game ? web_loop.game->session_logger.file_path()
+                      : tirrow::SessionLogger(tirrow::Game::class_settings_of_game().SESSION_NAME,
+                                              tirrow::session_logs_dir())
+                            .file_path();
     std::string text;
     if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
         char buffer[65536];
@@ -184,14 +182,17 @@ namespace {
 // window, no display, no banner.
 int run_report(const tirrow::ReportCommand& command) {
     try {
-        const auto sessions_file = tirrow::SessionLogger(tirrow::Game::class_settings_of_game().SESSION_NAME,
-                                                         tirrow::session_logs_dir())
-                                       .file_path();
-        const auto written = tirrow::write_report(command, sessions_file, tirrow::read_system_clock().wall);
+        const auto sessions_file =
+            tirrow::SessionLogger(tirrow::Game::class_settings_of_game().SESSION_NAME,
+                                  tirrow::session_logs_dir())
+                .file_path();
+        const auto written =
+            tirrow::write_report(command, sessions_file, tirrow::read_system_clock().wall);
         const auto utf8 = written.u8string();
         std::cout << std::string(utf8.begin(), utf8.end()) << std::endl;
         if (command.open && !tirrow::open_in_browser(written)) {
-            std::cerr << "tirrow: the report is written, but no browser could be started to open it" << std::endl;
+            std::cerr << "tirrow: the report is written, but no browser could be started to open it"
+                      << std::endl;
             return 1;
         }
         return 0;
@@ -205,12 +206,14 @@ int run_report(const tirrow::ReportCommand& command) {
 
 int main(int argc, char** argv) {
     // Options are whole jobs handled before the game starts; no option plays.
-    const tirrow::Command command = tirrow::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+    const tirrow::Command command =
+        tirrow::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* error = std::get_if<tirrow::CommandError>(&command)) {
         std::cerr << "tirrow: " << error->message << std::endl;
         return 2;
     }
-    if (const auto* report = std::get_if<tirrow::ReportCommand>(&command)) return run_report(*report);
+    if (const auto* report = std::get_if<tirrow::ReportCommand>(&command))
+        return run_report(*report);
 
     tirrow::program_settings();  // measures the display before anything else runs
     tirrow::print_banner(std::cout);

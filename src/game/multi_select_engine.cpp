@@ -99,10 +99,10 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
     : class_settings(std::move(settings_of_class)),
       settings(screen_settings),
       level_manager(seams.random ? LevelManager(*seams.random) : LevelManager()),
-      session_logger(class_settings.SESSION_NAME,
-                     seams.log_dir ? seams.log_dir
-                                   : std::optional<std::filesystem::path>(session_logs_dir()),
-                     seams.clock ? seams.clock : SessionClock(read_system_clock)) {
+      session_logger(
+          class_settings.SESSION_NAME,
+          seams.log_dir ? seams.log_dir : std::optional<std::filesystem::path>(session_logs_dir()),
+          seams.clock ? seams.clock : SessionClock(read_system_clock)) {
     setup_sdl_environment();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
@@ -113,7 +113,8 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
     window.reset(SDL_CreateWindow(class_settings.CAPTION.c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, settings.SCREEN_WIDTH,
                                   settings.SCREEN_HEIGHT, flags));
-    if (!window) throw std::runtime_error(std::string("the window could not open: ") + SDL_GetError());
+    if (!window)
+        throw std::runtime_error(std::string("the window could not open: ") + SDL_GetError());
     SDL_SetWindowTitle(window.get(), class_settings.CAPTION.c_str());
     if (!web_build) _set_window_icon();
 
@@ -123,8 +124,8 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
     if (SDL_Surface* window_surface = SDL_GetWindowSurface(window.get())) {
         if (window_surface->format->BytesPerPixel == 4) format = window_surface->format->format;
     }
-    screen.reset(SDL_CreateRGBSurfaceWithFormat(0, settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT, 32,
-                                                format));
+    screen.reset(SDL_CreateRGBSurfaceWithFormat(0, settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT,
+                                                32, format));
     if (!screen) throw std::runtime_error(std::string("no drawing surface: ") + SDL_GetError());
 
     clock = FrameClock();
@@ -370,10 +371,11 @@ FrameChange MultiSelectGame::_frame_change(const FrameView& shown, const FrameVi
         FrameChange change;
         change.changed = {Rect{0, band_top, W, band_bottom - band_top}};
         const long long distance = moved < 0 ? -moved : moved;
-        const long long keep_top = std::max<long long>(
-            {rows.lines_top + distance + rows.line_height - 1, rows.title_bottom + distance, band_top});
-        const long long keep_bottom =
-            std::min<long long>({rows.lines_last - distance + 1, rows.footer_top - distance, band_bottom});
+        const long long keep_top =
+            std::max<long long>({rows.lines_top + distance + rows.line_height - 1,
+                                 rows.title_bottom + distance, band_top});
+        const long long keep_bottom = std::min<long long>(
+            {rows.lines_last - distance + 1, rows.footer_top - distance, band_bottom});
         if (keep_bottom - keep_top < GUIDE_LINE_STEP) {
             change.redraw = change.changed;
             return change;
@@ -393,7 +395,8 @@ FrameChange MultiSelectGame::_frame_change(const FrameView& shown, const FrameVi
     // before it draws any (the odd one is made from the plain one).
     if (a.prompt_rect != b.prompt_rect || a.prompt != b.prompt || a.cells != b.cells) return whole;
     std::vector<Rect> parts;
-    if (a.left_lines != b.left_lines || a.center_line != b.center_line || a.right_lines != b.right_lines) {
+    if (a.left_lines != b.left_lines || a.center_line != b.center_line ||
+        a.right_lines != b.right_lines) {
         parts.push_back(ui_renderer->top_bar_box(a.left_lines, a.center_line, a.right_lines));
         parts.push_back(ui_renderer->top_bar_box(b.left_lines, b.center_line, b.right_lines));
     }
@@ -405,8 +408,10 @@ FrameChange MultiSelectGame::_frame_change(const FrameView& shown, const FrameVi
         }
     }
     if (shown.toast != next.toast) {
-        if (shown.toast) parts.push_back(ui_renderer->feedback_box(shown.toast->text, shown.toast->color));
-        if (next.toast) parts.push_back(ui_renderer->feedback_box(next.toast->text, next.toast->color));
+        if (shown.toast)
+            parts.push_back(ui_renderer->feedback_box(shown.toast->text, shown.toast->color));
+        if (next.toast)
+            parts.push_back(ui_renderer->feedback_box(next.toast->text, next.toast->color));
     }
     FrameChange change;
     change.redraw = merged(std::move(parts), whole_screen);
@@ -417,7 +422,9 @@ FrameChange MultiSelectGame::_frame_change(const FrameView& shown, const FrameVi
     return change;
 }
 
-void MultiSelectGame::_draw_view(const FrameView& view) { _draw_view(view, FrameChange::whole(screen->w, screen->h)); }
+void MultiSelectGame::_draw_view(const FrameView& view) {
+    _draw_view(view, FrameChange::whole(screen->w, screen->h));
+}
 
 void MultiSelectGame::_draw_view(const FrameView& view, const FrameChange& change) {
     SDL_Surface* target = screen.get();
@@ -425,7 +432,8 @@ void MultiSelectGame::_draw_view(const FrameView& view, const FrameChange& chang
         // One move of the rows as a block: memmove copes with the overlap.
         SurfaceAccess access(target);
         if (access.ok()) {
-            std::memmove(pixel_row(target, change.moved_top), pixel_row(target, change.moved_top + change.moved_by),
+            std::memmove(pixel_row(target, change.moved_top),
+                         pixel_row(target, change.moved_top + change.moved_by),
                          static_cast<std::size_t>(change.moved_bottom - change.moved_top) *
                              static_cast<std::size_t>(target->pitch));
         }
@@ -446,7 +454,9 @@ void MultiSelectGame::_draw_view(const FrameView& view, const FrameChange& chang
                 if (view.toast) screen_ops->draw_feedback(view.toast->text, view.toast->color);
                 break;
             // The level-complete screen never follows the last level.
-            case GameState::level_complete: screen_ops->draw_level_complete(view.lines, false); break;
+            case GameState::level_complete:
+                screen_ops->draw_level_complete(view.lines, false);
+                break;
             case GameState::game_complete: screen_ops->draw_game_complete(view.lines); break;
             case GameState::license: screen_ops->draw_license(view.scroll_offset); break;
         }
@@ -526,8 +536,9 @@ void MultiSelectGame::present(const std::vector<Rect>& parts) {
     SDL_Surface* target = SDL_GetWindowSurface(window.get());
     // A scaled picture is presented whole: the smoothing of a part's edge
     // depends on the pixels around it.
-    const bool same_window = target && target == presented_surface_ && target->w == presented_size_.x &&
-                             target->h == presented_size_.y && target->w == screen->w && target->h == screen->h;
+    const bool same_window = target && target == presented_surface_ &&
+                             target->w == presented_size_.x && target->h == presented_size_.y &&
+                             target->w == screen->w && target->h == screen->h;
     if (!same_window) {
         present();
         return;
@@ -548,7 +559,8 @@ SDL_Point MultiSelectGame::window_to_logical(int x, int y) const {
     int window_width = settings.SCREEN_WIDTH;
     int window_height = settings.SCREEN_HEIGHT;
     if (window) SDL_GetWindowSize(window.get(), &window_width, &window_height);
-    const SDL_Rect fit = fit_rect(settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT, window_width, window_height);
+    const SDL_Rect fit =
+        fit_rect(settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT, window_width, window_height);
     if (fit.w <= 0 || fit.h <= 0) return SDL_Point{x, y};
     // Floor division, so that a point left of or above the picture stays outside it.
     // Offsets are taken in 64 bits and the result is held to an int: a press
@@ -573,9 +585,7 @@ bool MultiSelectGame::handle_events() {
 
     for (SDL_Event& e : events) {
         switch (e.type) {
-            case SDL_QUIT:
-                _finish_session("stopped");
-                return false;
+            case SDL_QUIT: _finish_session("stopped"); return false;
             case SDL_KEYDOWN:
                 if (!e.key.repeat) _key_pressed(e.key.keysym.sym);
                 break;
@@ -589,7 +599,8 @@ bool MultiSelectGame::handle_events() {
                     e.button.x = logical.x;
                     e.button.y = logical.y;
                 }
-                if (auto point = get_touch_pos(e, screen.get())) _pointer_pressed(point->x, point->y);
+                if (auto point = get_touch_pos(e, screen.get()))
+                    _pointer_pressed(point->x, point->y);
                 break;
             case SDL_FINGERDOWN:
                 if (!web_build) {
@@ -600,18 +611,23 @@ bool MultiSelectGame::handle_events() {
                     const SDL_Rect fit = fit_rect(settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT,
                                                   window_width, window_height);
                     if (fit.w > 0 && fit.h > 0) {
-                        e.tfinger.x = (e.tfinger.x * static_cast<float>(window_width) - static_cast<float>(fit.x)) /
+                        e.tfinger.x = (e.tfinger.x * static_cast<float>(window_width) -
+                                       static_cast<float>(fit.x)) /
                                       static_cast<float>(fit.w);
-                        e.tfinger.y = (e.tfinger.y * static_cast<float>(window_height) - static_cast<float>(fit.y)) /
+                        e.tfinger.y = (e.tfinger.y * static_cast<float>(window_height) -
+                                       static_cast<float>(fit.y)) /
                                       static_cast<float>(fit.h);
                     }
                 }
-                if (auto point = get_touch_pos(e, screen.get())) _pointer_pressed(point->x, point->y);
+                if (auto point = get_touch_pos(e, screen.get()))
+                    _pointer_pressed(point->x, point->y);
                 break;
             case SDL_MOUSEWHEEL:
                 if (state == GameState::license) {
-                    const long long offset = static_cast<long long>(license_scroll_offset) - e.wheel.y;
-                    license_scroll_offset = static_cast<int>(std::clamp(offset, 0LL, MAX_LICENSE_SCROLL));
+                    const long long offset =
+                        static_cast<long long>(license_scroll_offset) - e.wheel.y;
+                    license_scroll_offset =
+                        static_cast<int>(std::clamp(offset, 0LL, MAX_LICENSE_SCROLL));
                 }
                 break;
             default: break;
@@ -635,7 +651,8 @@ void MultiSelectGame::_key_pressed(SDL_Keycode key) {
                 _finish_session("stopped");
                 state = GameState::menu;
             } else if (state == GameState::playing && !cell_rects.empty()) {
-                if (arrow) keyboard_focus_index = move_rect_focus(cell_rects, keyboard_focus_index, key);
+                if (arrow)
+                    keyboard_focus_index = move_rect_focus(cell_rects, keyboard_focus_index, key);
                 if (confirm) _handle_cell(keyboard_focus_index);
             }
             break;
@@ -692,20 +709,25 @@ void MultiSelectGame::_layout(int cell_count) {
     const int H = settings.SCREEN_HEIGHT;
     const int board_width = std::min(1160, W - 60);
     const int board_left = (W - board_width) / 2;
-    prompt_rect = Rect{board_left, 126, board_width, static_cast<int>(settings.FONT_SIZE_MEDIUM * 1.9)};
+    prompt_rect =
+        Rect{board_left, 126, board_width, static_cast<int>(settings.FONT_SIZE_MEDIUM * 1.9)};
     const int area_top = prompt_rect.bottom() + 16;
     const Rect area{board_left, area_top, board_width, H - prompt_rect.bottom() - 80};
     cell_rects = get_grid_rects(area, cell_count, class_settings.GRID_COLUMNS, std::nullopt, 14);
 }
 
-void MultiSelectGame::_add_web_content_block(Rect rect, const std::string& text, StyleEntries style) {
+void MultiSelectGame::_add_web_content_block(Rect rect, const std::string& text,
+                                             StyleEntries style) {
     if (!web_build || text.empty()) return;
     for (auto& [key, value] : style) {
         if (key == "color" || key == "bgColor" || key == "borderColor") value = _css_color(value);
     }
-    _web_content_blocks.push_back(ContentBlock{rect.x, rect.y, rect.width, rect.height, text, std::move(style)});
+    _web_content_blocks.push_back(
+        ContentBlock{rect.x, rect.y, rect.width, rect.height, text, std::move(style)});
 }
 
-std::vector<ContentBlock> MultiSelectGame::_build_web_content_blocks() const { return _web_content_blocks; }
+std::vector<ContentBlock> MultiSelectGame::_build_web_content_blocks() const {
+    return _web_content_blocks;
+}
 
 }  // namespace tirrow

@@ -245,7 +245,7 @@ void persist_written_files() {
     // copy finishes on its own after this frame hands control back.
     EM_ASM({
         try {
-            FS.syncfs(false, function(error) {});
+            FS.syncfs(false, function(error){});
         } catch (error) {
         }
     });
@@ -423,8 +423,8 @@ std::filesystem::path session_logs_dir() {
 }
 
 std::optional<std::string> get_font_path() {
-    constexpr std::array<std::string_view, 3> candidates = {
-        "assets/fonts/malgun.ttf", "malgun.ttf", "NotoSansKR-VF.ttf"};
+    constexpr std::array<std::string_view, 3> candidates = {"assets/fonts/malgun.ttf", "malgun.ttf",
+                                                            "NotoSansKR-VF.ttf"};
     for (const auto candidate : candidates) {
         std::string path = get_resource_path(candidate);
         if (file_exists(path_from_utf8(path))) {
@@ -504,7 +504,6 @@ FontPtr load_ui_font(int size) {
 // coordinates.
 // ---------------------------------------------------------------------------
 
-
 namespace {
 
 CanvasMetricsSource& metrics_source() {
@@ -544,12 +543,14 @@ std::optional<SDL_Point> map_through_canvas(double client_x, double client_y, in
 EM_JS(int, tirrow_read_canvas_metrics, (double* out), {
     try {
         const m = window.__tesselCanvasMetrics;
-        if (m === undefined || m === null) return 0;
-        const keys = ["left", "top", "width", "height", "clientX", "clientY", "viewportWidth",
-                      "viewportHeight"];
+        if (m == = undefined || m == = null) return 0;
+        const keys = [
+            "left", "top", "width", "height", "clientX", "clientY", "viewportWidth",
+            "viewportHeight"
+        ];
         for (let i = 0; i < keys.length; i++) {
             const v = m[keys[i]];
-            HEAPF64[(out >> 3) + i] = (typeof v === "number") ? v : NaN;
+            HEAPF64[(out >> 3) + i] = (typeof v == = "number") ? v : NaN;
         }
         return 1;
     } catch (error) {
@@ -563,7 +564,9 @@ void install_page_canvas_metrics() {
     set_canvas_metrics_source([]() -> std::optional<CanvasMetrics> {
         double v[8];
         if (!tirrow_read_canvas_metrics(v)) return std::nullopt;
-        auto field = [](double x) { return std::isfinite(x) ? std::optional<double>(x) : std::nullopt; };
+        auto field = [](double x) {
+            return std::isfinite(x) ? std::optional<double>(x) : std::nullopt;
+        };
         return CanvasMetrics{field(v[0]), field(v[1]), field(v[2]), field(v[3]),
                              field(v[4]), field(v[5]), field(v[6]), field(v[7])};
     });
@@ -591,7 +594,8 @@ std::optional<SDL_Point> map_pointer_position(const PointerPress& press, int scr
                 const double x = press.normalized->first * *record->viewportWidth;
                 const double y = press.normalized->second * *record->viewportHeight;
                 if (std::isfinite(x) && std::isfinite(y)) {
-                    if (auto point = map_through_canvas(x, y, screen_width, screen_height, metrics)) {
+                    if (auto point =
+                            map_through_canvas(x, y, screen_width, screen_height, metrics)) {
                         return point;
                     }
                 }

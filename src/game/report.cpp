@@ -379,13 +379,9 @@ LocalDateTime civil_from_days(long long z) {
     return t;
 }
 
-long long day_number(const LocalDateTime& t) {
-    return days_from_civil(t.year, t.month, t.day);
-}
+long long day_number(const LocalDateTime& t) { return days_from_civil(t.year, t.month, t.day); }
 
-LocalDateTime date_only(const LocalDateTime& t) {
-    return {t.year, t.month, t.day, 0, 0, 0, 0};
-}
+LocalDateTime date_only(const LocalDateTime& t) { return {t.year, t.month, t.day, 0, 0, 0, 0}; }
 
 // Orders two readings by date and time.
 auto time_key(const LocalDateTime& t) {
@@ -445,9 +441,7 @@ int level_reached(long long picks) {
 
 namespace {
 
-bool is_completed(const SessionRow& row) {
-    return lower(row.status) == "completed";
-}
+bool is_completed(const SessionRow& row) { return lower(row.status) == "completed"; }
 
 double accuracy(long long correct, long long picks) {
     return picks > 0 ? 100.0 * static_cast<double>(correct) / static_cast<double>(picks) : 0.0;
@@ -613,13 +607,9 @@ ReportSection summarize(std::string name, const ParsedSessions& parsed) {
 
 namespace {
 
-double one_decimal(double value) {
-    return std::round(value * 10.0) / 10.0;
-}
+double one_decimal(double value) { return std::round(value * 10.0) / 10.0; }
 
-Json date_json(const std::optional<LocalDateTime>& t) {
-    return t ? Json(korean_date(*t)) : Json();
-}
+Json date_json(const std::optional<LocalDateTime>& t) { return t ? Json(korean_date(*t)) : Json(); }
 
 Json section_json(const ReportSection& s) {
     Json::Array skipped_lines;
@@ -717,17 +707,10 @@ std::string report_json(const std::vector<ReportSection>& sections, const LocalD
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '<':
-                out += "\\u003c";
-                break;
-            case '>':
-                out += "\\u003e";
-                break;
-            case '&':
-                out += "\\u0026";
-                break;
-            default:
-                out += c;
+            case '<': out += "\\u003c"; break;
+            case '>': out += "\\u003e"; break;
+            case '&': out += "\\u0026"; break;
+            default: out += c;
         }
     }
     return out;

@@ -12,7 +12,9 @@ namespace tirrow {
 
 namespace {
 
-std::uint32_t packed(Color c) { return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; }
+std::uint32_t packed(Color c) {
+    return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+}
 
 // About what a text image takes once encoded as runs: its pixels that are
 // not fully transparent, and a header for each row. The glyphs cover a small
@@ -66,16 +68,17 @@ SDL_Surface* UIRenderer::text_image(TTF_Font* font, const std::string& text, Col
         found->second.last_use = ++text_uses_;
         return found->second.image.get();
     }
-    SurfacePtr image(TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{color.r, color.g, color.b, 255}));
+    SurfacePtr image(
+        TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{color.r, color.g, color.b, 255}));
     if (!image) return nullptr;
     SDL_SetSurfaceBlendMode(image.get(), SDL_BLENDMODE_BLEND);
     // A text image is mostly transparent: encoded as runs, it is blitted faster.
     SDL_SetSurfaceRLE(image.get(), 1);
     const std::size_t bytes = encoded_bytes(image.get());
     while (!text_cache_.empty() && text_cache_bytes_ + bytes > TEXT_CACHE_BYTES) {
-        auto oldest = std::min_element(text_cache_.begin(), text_cache_.end(), [](const auto& a, const auto& b) {
-            return a.second.last_use < b.second.last_use;
-        });
+        auto oldest = std::min_element(
+            text_cache_.begin(), text_cache_.end(),
+            [](const auto& a, const auto& b) { return a.second.last_use < b.second.last_use; });
         text_cache_bytes_ -= oldest->second.bytes;
         text_cache_.erase(oldest);
     }
@@ -114,7 +117,8 @@ SDL_Rect UIRenderer::draw_text(TTF_Font* font, const std::string& text, Color co
     return box;
 }
 
-Rect UIRenderer::text_box(TTF_Font* font, const std::string& text, Color color, int x, int y, Anchor anchor) {
+Rect UIRenderer::text_box(TTF_Font* font, const std::string& text, Color color, int x, int y,
+                          Anchor anchor) {
     SDL_Surface* image = text_image(font, text, color);
     if (!image) return Rect{x, y, 0, 0};
     const SDL_Rect box = anchored_box(image->w, image->h, x, y, anchor);
@@ -148,7 +152,8 @@ constexpr int TOP_BAR_TEXT_INSET = 40;
 
 }  // namespace
 
-void UIRenderer::draw_top_bar(const Lines& left_lines, const std::optional<std::string>& center_line,
+void UIRenderer::draw_top_bar(const Lines& left_lines,
+                              const std::optional<std::string>& center_line,
                               const std::optional<Lines>& right_lines) {
     flush_clear();
     draw_panel(screen, top_bar_panel(width_), COLORS.WHITE, COLORS.PANEL_BORDER, 18, 2);
@@ -158,12 +163,14 @@ void UIRenderer::draw_top_bar(const Lines& left_lines, const std::optional<std::
         y += TOP_BAR_LINE_STEP;
     }
     if (center_line && !center_line->empty()) {
-        draw_text(font_medium.get(), *center_line, COLORS.HEADER, width_ / 2, TOP_BAR_CENTER_Y, Anchor::center);
+        draw_text(font_medium.get(), *center_line, COLORS.HEADER, width_ / 2, TOP_BAR_CENTER_Y,
+                  Anchor::center);
     }
     if (right_lines) {
         y = TOP_BAR_FIRST_LINE_Y;
         for (const std::string& line : *right_lines) {
-            draw_text(font_small.get(), line, COLORS.BLACK, width_ - TOP_BAR_TEXT_INSET, y, Anchor::top_right);
+            draw_text(font_small.get(), line, COLORS.BLACK, width_ - TOP_BAR_TEXT_INSET, y,
+                      Anchor::top_right);
             y += TOP_BAR_LINE_STEP;
         }
     }
@@ -174,18 +181,19 @@ Rect UIRenderer::top_bar_box(const Lines& left_lines, const std::optional<std::s
     Rect box = top_bar_panel(width_);
     int y = TOP_BAR_FIRST_LINE_Y;
     for (const std::string& line : left_lines) {
-        box = box.union_with(text_box(font_small.get(), line, COLORS.BLACK, TOP_BAR_TEXT_INSET, y, Anchor::top_left));
+        box = box.union_with(text_box(font_small.get(), line, COLORS.BLACK, TOP_BAR_TEXT_INSET, y,
+                                      Anchor::top_left));
         y += TOP_BAR_LINE_STEP;
     }
     if (center_line && !center_line->empty()) {
-        box = box.union_with(
-            text_box(font_medium.get(), *center_line, COLORS.HEADER, width_ / 2, TOP_BAR_CENTER_Y, Anchor::center));
+        box = box.union_with(text_box(font_medium.get(), *center_line, COLORS.HEADER, width_ / 2,
+                                      TOP_BAR_CENTER_Y, Anchor::center));
     }
     if (right_lines) {
         y = TOP_BAR_FIRST_LINE_Y;
         for (const std::string& line : *right_lines) {
-            box = box.union_with(text_box(font_small.get(), line, COLORS.BLACK, width_ - TOP_BAR_TEXT_INSET, y,
-                                          Anchor::top_right));
+            box = box.union_with(text_box(font_small.get(), line, COLORS.BLACK,
+                                          width_ - TOP_BAR_TEXT_INSET, y, Anchor::top_right));
             y += TOP_BAR_LINE_STEP;
         }
     }
@@ -231,7 +239,8 @@ void UIRenderer::draw_level_complete(const Lines& summary_lines, bool is_last_le
     cover_with_white(215);
     const int cx = width_ / 2;
     const int cy = height_ / 2;
-    draw_text(font_large.get(), lang.get_text("complete"), COLORS.SUCCESS, cx, cy - 80, Anchor::center);
+    draw_text(font_large.get(), lang.get_text("complete"), COLORS.SUCCESS, cx, cy - 80,
+              Anchor::center);
     int y = cy - 20;
     for (const std::string& line : summary_lines) {
         draw_text(font_medium.get(), line, COLORS.BLACK, cx, y, Anchor::center);
@@ -252,7 +261,8 @@ void UIRenderer::draw_game_complete(const Lines& summary_lines) {
         draw_text(font_medium.get(), line, COLORS.BLACK, cx, y, Anchor::center);
         y += 42;
     }
-    draw_text(font_small.get(), lang.get_text("menu"), COLORS.DARK_GRAY, cx, cy + 115, Anchor::center);
+    draw_text(font_small.get(), lang.get_text("menu"), COLORS.DARK_GRAY, cx, cy + 115,
+              Anchor::center);
 }
 
 namespace {
@@ -261,7 +271,8 @@ const Lines& guide_lines() {
     static const Lines lines = [] {
         Lines shown;
         // An empty line is drawn as a space, so that it has a height like the others.
-        for (std::string& line : split_lines(LICENSE_TEXT)) shown.push_back(line.empty() ? std::string(" ") : line);
+        for (std::string& line : split_lines(LICENSE_TEXT))
+            shown.push_back(line.empty() ? std::string(" ") : line);
         return shown;
     }();
     return lines;
@@ -277,12 +288,13 @@ void UIRenderer::draw_license(int scroll_offset) {
     long long y = GUIDE_FIRST_LINE_Y - static_cast<long long>(scroll_offset) * GUIDE_LINE_STEP;
     for (const std::string& line : guide_lines()) {
         if (y >= GUIDE_LINES_TOP && y <= height_ - GUIDE_LINES_BOTTOM_MARGIN) {
-            draw_text(font_small.get(), line, COLORS.BLACK, 42, static_cast<int>(y), Anchor::top_left);
+            draw_text(font_small.get(), line, COLORS.BLACK, 42, static_cast<int>(y),
+                      Anchor::top_left);
         }
         y += GUIDE_LINE_STEP;
     }
-    draw_text(font_small.get(), lang.get_text("press_esc"), COLORS.DARK_GRAY, width_ / 2, height_ - 26,
-              Anchor::center);
+    draw_text(font_small.get(), lang.get_text("press_esc"), COLORS.DARK_GRAY, width_ / 2,
+              height_ - 26, Anchor::center);
 }
 
 GuideRows UIRenderer::guide_rows() {
@@ -297,11 +309,11 @@ GuideRows UIRenderer::guide_rows() {
                 rows.line_height = std::max(rows.line_height, h);
             }
         }
-        rows.title_bottom =
-            text_box(font_large.get(), lang.get_text("license_title"), COLORS.BLACK, width_ / 2, 54, Anchor::center)
-                .bottom();
-        rows.footer_top = text_box(font_small.get(), lang.get_text("press_esc"), COLORS.DARK_GRAY, width_ / 2,
-                                   height_ - 26, Anchor::center)
+        rows.title_bottom = text_box(font_large.get(), lang.get_text("license_title"), COLORS.BLACK,
+                                     width_ / 2, 54, Anchor::center)
+                                .bottom();
+        rows.footer_top = text_box(font_small.get(), lang.get_text("press_esc"), COLORS.DARK_GRAY,
+                                   width_ / 2, height_ - 26, Anchor::center)
                               .y;
         guide_rows_ = rows;
     }
@@ -311,7 +323,8 @@ GuideRows UIRenderer::guide_rows() {
 void UIRenderer::draw_prompt(const Rect& panel, const std::string& text) {
     flush_clear();
     // One line, never wrapped, centred on the panel.
-    draw_text(font_medium.get(), text, COLORS.BLACK, panel.centerx(), panel.centery(), Anchor::center);
+    draw_text(font_medium.get(), text, COLORS.BLACK, panel.centerx(), panel.centery(),
+              Anchor::center);
 }
 
 // ---------------------------------------------------------------------------
@@ -328,7 +341,8 @@ std::uint8_t under_white(int channel, int alpha) {
 
 Color under_white_layer(Color color, int alpha) {
     alpha = std::max(0, std::min(255, alpha));
-    return Color{under_white(color.r, alpha), under_white(color.g, alpha), under_white(color.b, alpha)};
+    return Color{under_white(color.r, alpha), under_white(color.g, alpha),
+                 under_white(color.b, alpha)};
 }
 
 void blend_white_layer(SDL_Surface* surface, int alpha) {

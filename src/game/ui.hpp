@@ -33,7 +33,8 @@ class ScreenOps {
 public:
     virtual ~ScreenOps() = default;
     virtual void draw_menu() = 0;
-    virtual void draw_top_bar(const Lines& left_lines, const std::optional<std::string>& center_line,
+    virtual void draw_top_bar(const Lines& left_lines,
+                              const std::optional<std::string>& center_line,
                               const std::optional<Lines>& right_lines) = 0;
     virtual void draw_feedback(const std::string& text, Color color) = 0;
     virtual void draw_level_complete(const Lines& summary_lines, bool is_last_level) = 0;
@@ -64,7 +65,8 @@ struct GuideRows {
 // Draws on a surface of the logical screen size; never presents.
 class UIRenderer : public ScreenOps {
 public:
-    UIRenderer(SDL_Surface* screen, const LanguageManager& language_manager, const Settings& settings);
+    UIRenderer(SDL_Surface* screen, const LanguageManager& language_manager,
+               const Settings& settings);
 
     SDL_Surface* screen;
     const LanguageManager& lang;
@@ -105,7 +107,8 @@ public:
     SDL_Rect draw_text(TTF_Font* font, const std::string& text, Color color, int x, int y,
                        Anchor anchor);
     // The box draw_text would draw the text in (empty for no text).
-    Rect text_box(TTF_Font* font, const std::string& text, Color color, int x, int y, Anchor anchor);
+    Rect text_box(TTF_Font* font, const std::string& text, Color color, int x, int y,
+                  Anchor anchor);
 
     // Everything draw_top_bar covers with these lines: its panel and its texts.
     Rect top_bar_box(const Lines& left_lines, const std::optional<std::string>& center_line,
@@ -130,7 +133,6 @@ private:
     // Covers the clip rectangle with the white layer over what lies beneath.
     void cover_with_white(int alpha);
 };
-
 
 // A colour under the white layer of alpha/255: per channel
 // (255 * alpha + c * (255 - alpha)) / 255, rounded.

@@ -1,3 +1,12 @@
+// web_dom_overlay: the game's screens handed to the host page, and the page's
+// buttons handed back to the game.
+//
+// [SECTION] JSON
+// [SECTION] HOST PAGE
+// [SECTION] FRAME CAPTURE
+// [SECTION] INSTALLATION
+// [SECTION] STATE RECORD
+// [SECTION] PAGE ACTIONS
 #include "web_dom_overlay.hpp"
 
 #include <cmath>
@@ -12,7 +21,7 @@
 namespace tirrow {
 
 // ---------------------------------------------------------------------------
-// JSON
+// [SECTION] JSON
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -156,7 +165,8 @@ void Json::write(std::string& out) const {
 }
 
 Json content_block_json(const ContentBlock& block) {
-    Json::Object object = {{"x", block.x}, {"y", block.y}, {"w", block.w}, {"h", block.h}, {"text", block.text}};
+    Json::Object object = {
+        {"x", block.x}, {"y", block.y}, {"w", block.w}, {"h", block.h}, {"text", block.text}};
     // A plain loop variable: clang 14 (and so emscripten's) cannot capture a
     // structured binding in a lambda.
     for (const auto& entry : block.style) {
@@ -176,7 +186,7 @@ Json content_block_json(const ContentBlock& block) {
 }
 
 // ---------------------------------------------------------------------------
-// Host page
+// [SECTION] HOST PAGE
 // ---------------------------------------------------------------------------
 
 #ifdef __EMSCRIPTEN__
@@ -185,7 +195,7 @@ Json content_block_json(const ContentBlock& block) {
 EM_JS(int, tirrow_page_present, (), {
     try {
         const ui = window.__tesselGameUi;
-        return (ui !== undefined && ui !== null) ? 1 : 0;
+        return (ui != = undefined && ui != = null) ? 1 : 0;
     } catch (error) {
         return 0;
     }
@@ -204,8 +214,8 @@ EM_JS(int, tirrow_page_focus, (), {
 EM_JS(char*, tirrow_page_consume_action, (), {
     try {
         const value = window.__tesselGameUi.consumeAction();
-        if (value === null || value === undefined || value === "" || value === false ||
-            (typeof value === "number" && value === 0)) {
+        if (value == = null || value == = undefined || value == = "" || value ==
+            = false || (typeof value == = "number" && value == = 0)) {
             return 0;
         }
         const text = String(value);
@@ -306,16 +316,17 @@ void BrowserOverlayBridge::sync(const Json& payload) {
 }
 
 // ---------------------------------------------------------------------------
-// Frame capture
+// [SECTION] FRAME CAPTURE
 // ---------------------------------------------------------------------------
 
 namespace {
 
 ModalRecord modal(const DialogTexts& texts, const Lines& lines, std::string primary_action,
                   std::string secondary_action) {
-    return {std::string(texts.kicker),    std::string(texts.title),         std::string(texts.body),
-            lines,                        std::move(primary_action),        std::string(texts.primary_label),
-            std::move(secondary_action),  std::string(texts.secondary_label)};
+    return {std::string(texts.kicker),   std::string(texts.title),
+            std::string(texts.body),     lines,
+            std::move(primary_action),   std::string(texts.primary_label),
+            std::move(secondary_action), std::string(texts.secondary_label)};
 }
 
 }  // namespace
@@ -324,11 +335,14 @@ ModalRecord level_complete_modal(const Lines& lines) {
     return modal(LEVEL_COMPLETE_DIALOG, lines, "next", "menu");
 }
 
-ModalRecord game_complete_modal(const Lines& lines) { return modal(GAME_COMPLETE_DIALOG, lines, "menu", ""); }
+ModalRecord game_complete_modal(const Lines& lines) {
+    return modal(GAME_COMPLETE_DIALOG, lines, "menu", "");
+}
 
 ModalRecord guide_modal() { return modal(GUIDE_DIALOG, {}, "menu", ""); }
 
-void CapturingScreenOps::draw_top_bar(const Lines& left_lines, const std::optional<std::string>& center_line,
+void CapturingScreenOps::draw_top_bar(const Lines& left_lines,
+                                      const std::optional<std::string>& center_line,
                                       const std::optional<Lines>& right_lines) {
     capture_.hud = HudRecord{left_lines, center_line.value_or(""), right_lines.value_or(Lines{})};
 }
@@ -346,17 +360,18 @@ void CapturingScreenOps::draw_game_complete(const Lines& summary_lines) {
 void CapturingScreenOps::draw_license(int) { capture_.modal = guide_modal(); }
 
 void CapturingScreenOps::draw_prompt(const Rect& panel, const std::string& text) {
-    game_._add_web_content_block(panel, text,
-                                 {{"fontSize", static_cast<long long>(game_.settings.FONT_SIZE_MEDIUM)},
-                                  {"fontWeight", 800LL},
-                                  {"color", COLORS.BLACK},
-                                  {"paddingX", 18LL},
-                                  {"paddingY", 8LL},
-                                  {"lineHeight", 1.2}});
+    game_._add_web_content_block(
+        panel, text,
+        {{"fontSize", static_cast<long long>(game_.settings.FONT_SIZE_MEDIUM)},
+         {"fontWeight", 800LL},
+         {"color", COLORS.BLACK},
+         {"paddingX", 18LL},
+         {"paddingY", 8LL},
+         {"lineHeight", 1.2}});
 }
 
 // ---------------------------------------------------------------------------
-// Installation
+// [SECTION] INSTALLATION
 // ---------------------------------------------------------------------------
 
 WebDomOverlay::WebDomOverlay(MultiSelectGame& game, HostPageLookup lookup)
@@ -395,7 +410,7 @@ WebDomOverlay* web_overlay_of(MultiSelectGame& game) {
 }
 
 // ---------------------------------------------------------------------------
-// State record
+// [SECTION] STATE RECORD
 // ---------------------------------------------------------------------------
 
 Json _build_payload(MultiSelectGame& game, const FrameCapture& capture) {
@@ -404,9 +419,12 @@ Json _build_payload(MultiSelectGame& game, const FrameCapture& capture) {
 
     std::optional<ModalRecord> modal = capture.modal;
     if (!modal) {
-        if (state == GameState::license) modal = guide_modal();
-        else if (state == GameState::game_complete) modal = game_complete_modal({});
-        else if (state == GameState::level_complete) modal = level_complete_modal({});
+        if (state == GameState::license)
+            modal = guide_modal();
+        else if (state == GameState::game_complete)
+            modal = game_complete_modal({});
+        else if (state == GameState::level_complete)
+            modal = level_complete_modal({});
     }
     const HudRecord hud = capture.hud.value_or(HudRecord{});
 
@@ -445,7 +463,7 @@ Json _build_payload(MultiSelectGame& game, const FrameCapture& capture) {
 }
 
 // ---------------------------------------------------------------------------
-// Page actions
+// [SECTION] PAGE ACTIONS
 // ---------------------------------------------------------------------------
 
 void _handle_action(MultiSelectGame& game, const std::optional<std::string>& action,
@@ -465,8 +483,9 @@ void _handle_action(MultiSelectGame& game, const std::optional<std::string>& act
         game.level_manager.next_level();
         game.start_level(game.level_manager.current_level);
         bridge.focus();
-    } else if (*action == "menu" && (state == GameState::level_complete || state == GameState::game_complete ||
-                                     state == GameState::license)) {
+    } else if (*action == "menu" &&
+               (state == GameState::level_complete || state == GameState::game_complete ||
+                state == GameState::license)) {
         if (state != GameState::game_complete) {
             try {
                 game._finish_session("stopped");

@@ -135,7 +135,8 @@ struct FrameCapture {
 
 class CapturingScreenOps : public ScreenOps {
 public:
-    CapturingScreenOps(MultiSelectGame& game, FrameCapture& capture) : game_(game), capture_(capture) {}
+    CapturingScreenOps(MultiSelectGame& game, FrameCapture& capture)
+        : game_(game), capture_(capture) {}
     void draw_menu() override {}
     void draw_top_bar(const Lines& left_lines, const std::optional<std::string>& center_line,
                       const std::optional<Lines>& right_lines) override;

@@ -32,7 +32,7 @@ FocusRing focus_ring(Rect rect, int padding = 6, int radius = 18);
 constexpr int FOCUS_RING_WIDTH = 4;
 
 // Outlines focus_ring(rect, padding, radius) `width` pixels thick, inside the ring's rectangle.
-void draw_rect_focus(SDL_Surface* screen, Rect rect, Color color, int padding = 6, int width = FOCUS_RING_WIDTH,
-                     int radius = 18);
+void draw_rect_focus(SDL_Surface* screen, Rect rect, Color color, int padding = 6,
+                     int width = FOCUS_RING_WIDTH, int radius = 18);
 
 }  // namespace tirrow

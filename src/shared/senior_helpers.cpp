@@ -131,8 +131,7 @@ Uint32 read_pixel(const SDL_Surface* s, i64 x, i64 y) {
     const Uint8* p =
         static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
     switch (s->format->BytesPerPixel) {
-        case 1:
-            return *p;
+        case 1: return *p;
         case 2: {
             Uint16 v = 0;
             std::memcpy(&v, p, sizeof v);
@@ -154,9 +153,7 @@ Uint32 read_pixel(const SDL_Surface* s, i64 x, i64 y) {
 void write_pixel(SDL_Surface* s, i64 x, i64 y, Uint32 pixel) {
     Uint8* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
     switch (s->format->BytesPerPixel) {
-        case 1:
-            *p = static_cast<Uint8>(pixel);
-            break;
+        case 1: *p = static_cast<Uint8>(pixel); break;
         case 2: {
             const auto v = static_cast<Uint16>(pixel);
             std::memcpy(p, &v, sizeof v);
@@ -173,9 +170,7 @@ void write_pixel(SDL_Surface* s, i64 x, i64 y, Uint32 pixel) {
                 p[2] = static_cast<Uint8>(pixel >> 16);
             }
             break;
-        default:
-            std::memcpy(p, &pixel, sizeof pixel);
-            break;
+        default: std::memcpy(p, &pixel, sizeof pixel); break;
     }
 }
 

@@ -40,7 +40,8 @@ struct Rect {
     bool empty() const { return width <= 0 || height <= 0; }
     long long area() const { return empty() ? 0 : static_cast<long long>(width) * height; }
     bool intersects(const Rect& o) const {
-        return !empty() && !o.empty() && x < o.right() && o.x < right() && y < o.bottom() && o.y < bottom();
+        return !empty() && !o.empty() && x < o.right() && o.x < right() && y < o.bottom() &&
+               o.y < bottom();
     }
     // The smallest rectangle holding both; an empty one adds nothing.
     Rect union_with(const Rect& o) const {

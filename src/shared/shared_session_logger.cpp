@@ -104,21 +104,13 @@ bool lock_file(FileHandle handle) {
                       MAXDWORD, MAXDWORD, &whole) != 0;
 }
 
-long long file_size(FileHandle handle) {
-    return _filelengthi64(handle);
-}
+long long file_size(FileHandle handle) { return _filelengthi64(handle); }
 
-void cut_back_to(FileHandle handle, long long size) {
-    _chsize_s(handle, size);
-}
+void cut_back_to(FileHandle handle, long long size) { _chsize_s(handle, size); }
 
-int process_id() {
-    return _getpid();
-}
+int process_id() { return _getpid(); }
 
-void flush_to_disk(FileHandle handle) {
-    _commit(handle);
-}
+void flush_to_disk(FileHandle handle) { _commit(handle); }
 
 FileHandle open_for_rewrite(const std::filesystem::path& file) {
     return _wopen(file.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
@@ -195,9 +187,7 @@ void cut_back_to(FileHandle handle, long long size) {
     (void)ignored;
 }
 
-int process_id() {
-    return static_cast<int>(::getpid());
-}
+int process_id() { return static_cast<int>(::getpid()); }
 
 void flush_to_disk(FileHandle handle) {
     const int ignored = ::fsync(handle);
@@ -750,9 +740,7 @@ std::string open_game_record_text(const OpenGameRecord& record) {
     return std::string(RECORD_MAGIC) + state + "\r\n" + record.row;
 }
 
-std::string SessionLogger::record_prefix() const {
-    return "." + game_key + ".open-";
-}
+std::string SessionLogger::record_prefix() const { return "." + game_key + ".open-"; }
 
 std::filesystem::path SessionLogger::open_game_record() const {
     return log_dir / (record_prefix() + instance_id_ + "-" + std::to_string(session_number_) +

@@ -55,9 +55,9 @@ ClockReading read_system_clock();
 std::string csv_row(const std::vector<std::string>& fields);
 
 inline constexpr std::array<std::string_view, 12> SESSION_COLUMNS = {
-    "game",           "status",          "started_at",    "ended_at",
-    "duration_seconds", "language",      "levels_cleared", "correct_actions",
-    "wrong_actions",  "hints_used",      "restarts",      "score"};
+    "game",     "status",         "started_at",      "ended_at",      "duration_seconds",
+    "language", "levels_cleared", "correct_actions", "wrong_actions", "hints_used",
+    "restarts", "score"};
 
 // Thrown when the sessions folder cannot be made or the file cannot be written.
 class SessionFileError : public std::runtime_error {

@@ -45,8 +45,9 @@ inline std::uint32_t* pixel_row(SDL_Surface* surface, int y) {
 }
 
 inline const std::uint32_t* pixel_row(const SDL_Surface* surface, int y) {
-    return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
-                                                  static_cast<std::ptrdiff_t>(y) * surface->pitch);
+    return reinterpret_cast<const std::uint32_t*>(
+        static_cast<const std::uint8_t*>(surface->pixels) +
+        static_cast<std::ptrdiff_t>(y) * surface->pitch);
 }
 
 }  // namespace tirrow

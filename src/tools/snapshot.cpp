@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
     const std::filesystem::path folder = argc > 1 ? argv[1] : "snapshots";
     std::filesystem::create_directories(folder);
-    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "tirrow_snapshot_logs";
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / "tirrow_snapshot_logs";
 
     bool ok = true;
     for (const ScreenSize size : {ScreenSize{1440, 900}, ScreenSize{1100, 740}}) {

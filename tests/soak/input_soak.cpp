@@ -363,30 +363,22 @@ private:
 
     int coordinate(int size) {
         switch (uniform(0, 9)) {
-            case 0:
-                return uniform(-5000, -1);
-            case 1:
-                return uniform(size, size + 5000);
+            case 0: return uniform(-5000, -1);
+            case 1: return uniform(size, size + 5000);
             case 2:
                 return chance(0.5) ? std::numeric_limits<int>::min()
                                    : std::numeric_limits<int>::max();
-            default:
-                return uniform(0, size - 1);
+            default: return uniform(0, size - 1);
         }
     }
 
     float fraction() {
         switch (uniform(0, 11)) {
-            case 0:
-                return uniform(-3.0f, 0.0f);
-            case 1:
-                return uniform(1.0f, 4.0f);
-            case 2:
-                return std::numeric_limits<float>::quiet_NaN();
-            case 3:
-                return chance(0.5) ? std::numeric_limits<float>::infinity() : -1e30f;
-            default:
-                return uniform(0.0f, 1.0f);
+            case 0: return uniform(-3.0f, 0.0f);
+            case 1: return uniform(1.0f, 4.0f);
+            case 2: return std::numeric_limits<float>::quiet_NaN();
+            case 3: return chance(0.5) ? std::numeric_limits<float>::infinity() : -1e30f;
+            default: return uniform(0.0f, 1.0f);
         }
     }
 
@@ -518,9 +510,7 @@ private:
                 }
                 break;
             }
-            default:
-                e.type = SDL_QUIT;
-                break;
+            default: e.type = SDL_QUIT; break;
         }
         push(e);
     }
