@@ -243,12 +243,15 @@ void persist_written_files() {
 #ifdef __EMSCRIPTEN__
     // Copies the in-memory file system's persistent folders to IndexedDB; the
     // copy finishes on its own after this frame hands control back.
+    // The body is JavaScript, which the formatter would break.
+    // clang-format off
     EM_ASM({
         try {
-            FS.syncfs(false, function(error){});
+            FS.syncfs(false, function(error) {});
         } catch (error) {
         }
     });
+    // clang-format on
 #endif
 }
 
@@ -540,23 +543,24 @@ std::optional<SDL_Point> map_through_canvas(double client_x, double client_y, in
 #ifdef __EMSCRIPTEN__
 // Fills eight numbers (NaN for a missing or non-numeric field); 0 when the page
 // has no record or it cannot be reached.
+// The body is JavaScript, which the formatter would break.
+// clang-format off
 EM_JS(int, tirrow_read_canvas_metrics, (double* out), {
     try {
         const m = window.__tesselCanvasMetrics;
-        if (m == = undefined || m == = null) return 0;
-        const keys = [
-            "left", "top", "width", "height", "clientX", "clientY", "viewportWidth",
-            "viewportHeight"
-        ];
+        if (m === undefined || m === null) return 0;
+        const keys = ["left", "top", "width", "height", "clientX", "clientY", "viewportWidth",
+                      "viewportHeight"];
         for (let i = 0; i < keys.length; i++) {
             const v = m[keys[i]];
-            HEAPF64[(out >> 3) + i] = (typeof v == = "number") ? v : NaN;
+            HEAPF64[(out >> 3) + i] = (typeof v === "number") ? v : NaN;
         }
         return 1;
     } catch (error) {
         return 0;
     }
 });
+// clang-format on
 #endif
 
 void install_page_canvas_metrics() {

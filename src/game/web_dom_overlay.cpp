@@ -192,15 +192,20 @@ Json content_block_json(const ContentBlock& block) {
 #ifdef __EMSCRIPTEN__
 
 // Each function catches whatever the page throws and reports it by its result.
+// The body is JavaScript, which the formatter would break.
+// clang-format off
 EM_JS(int, tirrow_page_present, (), {
     try {
         const ui = window.__tesselGameUi;
-        return (ui != = undefined && ui != = null) ? 1 : 0;
+        return (ui !== undefined && ui !== null) ? 1 : 0;
     } catch (error) {
         return 0;
     }
 });
+// clang-format on
 
+// The body is JavaScript, which the formatter would break.
+// clang-format off
 EM_JS(int, tirrow_page_focus, (), {
     try {
         window.__tesselGameUi.focusCanvas();
@@ -209,13 +214,16 @@ EM_JS(int, tirrow_page_focus, (), {
         return 0;
     }
 });
+// clang-format on
 
 // Returns a malloc'd UTF-8 text, or 0 for no action or a failure.
+// The body is JavaScript, which the formatter would break.
+// clang-format off
 EM_JS(char*, tirrow_page_consume_action, (), {
     try {
         const value = window.__tesselGameUi.consumeAction();
-        if (value == = null || value == = undefined || value == = "" || value ==
-            = false || (typeof value == = "number" && value == = 0)) {
+        if (value === null || value === undefined || value === "" || value === false ||
+            (typeof value === "number" && value === 0)) {
             return 0;
         }
         const text = String(value);
@@ -227,7 +235,10 @@ EM_JS(char*, tirrow_page_consume_action, (), {
         return 0;
     }
 });
+// clang-format on
 
+// The body is JavaScript, which the formatter would break.
+// clang-format off
 EM_JS(int, tirrow_page_set_state, (const char* text), {
     try {
         window.__tesselGameUi.setState(UTF8ToString(text));
@@ -236,6 +247,7 @@ EM_JS(int, tirrow_page_set_state, (const char* text), {
         return 0;
     }
 });
+// clang-format on
 
 namespace {
 
