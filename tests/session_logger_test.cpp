@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -137,9 +138,15 @@ TEST(SessionClockTest, SystemClockReadsLocalTime) {
         return format_iso({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                            local.tm_min, local.tm_sec, 0});
     };
-    const std::time_t before = std::time(nullptr);
+    // The same clock as the game's: time() reads a coarser one that may still
+    // show the last second when the precise one has turned.
+    auto now = [] {
+        return std::chrono::system_clock::to_time_t(
+            std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+    };
+    const std::time_t before = now();
     const ClockReading first = read_system_clock();
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after = now();
     const ClockReading second = read_system_clock();
 
     const std::string printed = format_iso(first.wall);
