@@ -321,6 +321,16 @@ SizeResult measure_frames(ScreenSize size) {
     std::vector<FrameTimes> full_times;
     const std::vector<ScreenCase> cases = screen_cases();
     auto nothing = [] {};
+    auto bare_one = [&] { bare_frame(*game); };
+    // The screen's frames, taking turns with bare frames in blocks.
+    auto in_turn_with_bare_frames = [&](auto&& prepare, auto&& frame) {
+        FrameTimes times;
+        for (int block = 0; block < FRAMES_PER_SCREEN / BLOCK_FRAMES; ++block) {
+            for (int i = 0; i < BLOCK_FRAMES; ++i) time_frame(nothing, bare_one, bare);
+            for (int i = 0; i < BLOCK_FRAMES; ++i) time_frame(prepare, frame, times);
+        }
+        return times;
+    };
     show_question(*game, 9);  // the board the screens are entered from
     for (const ScreenCase& screen_case : cases) {
         // Frames that change as in play: only what changed is drawn.
@@ -339,25 +349,11 @@ SizeResult measure_frames(ScreenSize size) {
         screen_case.enter(*game);
         game->draw();
         for (int i = 0; i < WARM_UP_FRAMES; ++i) prepare(), changed_frame();
-        FrameTimes changed;
-        for (int block = 0; block < FRAMES_PER_SCREEN / BLOCK_FRAMES; ++block) {
-            for (int i = 0; i < BLOCK_FRAMES; ++i)
-                time_frame(
-                    nothing, [&] { bare_frame(*game); }, bare);
-            for (int i = 0; i < BLOCK_FRAMES; ++i) time_frame(prepare, changed_frame, changed);
-        }
-        changed_times.push_back(std::move(changed));
+        changed_times.push_back(in_turn_with_bare_frames(prepare, changed_frame));
 
         screen_case.enter(*game);
         for (int i = 0; i < WARM_UP_FRAMES; ++i) full_frame();
-        FrameTimes full;
-        for (int block = 0; block < FRAMES_PER_SCREEN / BLOCK_FRAMES; ++block) {
-            for (int i = 0; i < BLOCK_FRAMES; ++i)
-                time_frame(
-                    nothing, [&] { bare_frame(*game); }, bare);
-            for (int i = 0; i < BLOCK_FRAMES; ++i) time_frame(nothing, full_frame, full);
-        }
-        full_times.push_back(std::move(full));
+        full_times.push_back(in_turn_with_bare_frames(nothing, full_frame));
     }
     result.bare_p50_us = median(bare.wall);
     result.bare_p99_us = percentile(bare.wall, 0.99);

@@ -18,26 +18,7 @@
 
 using namespace tirrow;
 using tirrow::testing::GameTest;
-
-namespace {
-
-// The rows of a surface, without whatever pads them; a picture kept encoded
-// as runs is decoded for the reading.
-std::vector<std::uint8_t> pixels_of(SDL_Surface* s) {
-    SurfaceAccess access(s);
-    if (!access.ok()) return {};
-    const std::size_t row_bytes = static_cast<std::size_t>(s->w) * s->format->BytesPerPixel;
-    std::vector<std::uint8_t> bytes(row_bytes * static_cast<std::size_t>(s->h));
-    for (int y = 0; y < s->h; ++y) {
-        std::memcpy(
-            &bytes[row_bytes * static_cast<std::size_t>(y)],
-            static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
-            row_bytes);
-    }
-    return bytes;
-}
-
-}  // namespace
+using tirrow::testing::pixels_of;
 
 // ---------------------------------------------------------------------------
 // Picture variants

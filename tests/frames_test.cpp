@@ -20,21 +20,9 @@
 
 using namespace tirrow;
 using tirrow::testing::GameTest;
+using tirrow::testing::pixels_of;
 
 namespace {
-
-// The rows of a surface, without whatever pads them.
-std::vector<std::uint8_t> pixels_of(const SDL_Surface* s) {
-    const std::size_t row_bytes = static_cast<std::size_t>(s->w) * s->format->BytesPerPixel;
-    std::vector<std::uint8_t> bytes(row_bytes * static_cast<std::size_t>(s->h));
-    for (int y = 0; y < s->h; ++y) {
-        std::memcpy(
-            &bytes[row_bytes * static_cast<std::size_t>(y)],
-            static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
-            row_bytes);
-    }
-    return bytes;
-}
 
 class FramesTest : public GameTest {
 protected:

@@ -422,10 +422,6 @@ FrameChange MultiSelectGame::_frame_change(const FrameView& shown, const FrameVi
     return change;
 }
 
-void MultiSelectGame::_draw_view(const FrameView& view) {
-    _draw_view(view, FrameChange::whole(screen->w, screen->h));
-}
-
 void MultiSelectGame::_draw_view(const FrameView& view, const FrameChange& change) {
     SDL_Surface* target = screen.get();
     if (change.moved_bottom > change.moved_top) {

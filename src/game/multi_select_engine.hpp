@@ -275,9 +275,8 @@ protected:
 private:
     void _report_session_failure(const std::exception& failure) const;
     void _set_window_icon();
-    // Draws a frame from its view alone; does not present.
-    void _draw_view(const FrameView& view);
-    // Draws what `change` names of the frame of `view` over the frame on screen.
+    // Draws what `change` names of the frame of `view`, from the view alone,
+    // over the frame on screen; does not present.
     void _draw_view(const FrameView& view, const FrameChange& change);
     void _key_pressed(SDL_Keycode key);
     void _window_event(const SDL_WindowEvent& event);

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,8 +16,22 @@
 #include <vector>
 
 #include "game.hpp"
+#include "surface_pixels.hpp"
 
 namespace tirrow::testing {
+
+// The rows of a surface, without whatever pads them; a surface kept encoded
+// as runs is decoded for the reading.
+inline std::vector<std::uint8_t> pixels_of(SDL_Surface* s) {
+    SurfaceAccess access(s);
+    if (!access.ok()) return {};
+    const std::size_t row_bytes = static_cast<std::size_t>(s->w) * s->format->BytesPerPixel;
+    std::vector<std::uint8_t> bytes(row_bytes * static_cast<std::size_t>(s->h));
+    for (int y = 0; y < s->h; ++y) {
+        std::memcpy(&bytes[row_bytes * static_cast<std::size_t>(y)], pixel_row(s, y), row_bytes);
+    }
+    return bytes;
+}
 
 inline std::filesystem::path fresh_temp_dir(const std::string& name) {
     const auto dir = std::filesystem::temp_directory_path() /
