@@ -205,7 +205,7 @@ std::vector<ScreenCase> screen_cases() {
                          }});
     }
     cases.push_back(entered_from_question("level_complete", [](Game& game) {
-        game.summary_lines = {"이번 단계에서 찾은 낱말 4 / 5"};
+        game.summary_lines = {"이번 단계에서 찾은 그림 4 / 5"};
         game.state = GameState::level_complete;
     }));
     cases.push_back(entered_from_question("game_complete", [](Game& game) {

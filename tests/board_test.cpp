@@ -124,7 +124,7 @@ TEST_F(GameTest, CompleteScreensBlendAWhiteLayer) {
         return Color{ch(c.r), ch(c.g), ch(c.b)};
     };
     game->state = GameState::level_complete;
-    game->summary_lines = {"이번 단계에서 찾은 낱말 4 / 5"};
+    game->summary_lines = {"이번 단계에서 찾은 그림 4 / 5"};
     game->draw();
     EXPECT_EQ(pixel(game->screen.get(), 5, 5), blended(COLORS.BACKGROUND, 215));
     game->state = GameState::game_complete;
@@ -178,9 +178,12 @@ TEST_F(GameTest, ScreensDrawTheirTextsWhereTheyBelong) {
     EXPECT_NEAR((start_top + start_bottom) / 2, 730, 12);
 
     game->state = GameState::license;
-    game->license_scroll_offset = 17;  // past the last line: only title and footer
+    game->license_scroll_offset = 17;  // past the last line: the last screenful
     game->draw();
-    EXPECT_EQ(ink_rows(0, 1440, 100, 840).first, -1);
+    const std::vector<std::uint8_t> far_past = tirrow::testing::pixels_of(game->screen.get());
+    game->license_scroll_offset = game->ui_renderer->guide_layout().max_scroll();
+    game->draw();
+    EXPECT_EQ(tirrow::testing::pixels_of(game->screen.get()), far_past);
     game->license_scroll_offset = 0;
     game->draw();
     EXPECT_NE(ink_rows(42, 400, 110, 134).first, -1);  // line 1 at y 110

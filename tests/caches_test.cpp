@@ -128,16 +128,16 @@ TEST_F(GameTest, TextImagesStayWithinTheirBoundAndTheRecentOnesStay) {
     SDL_Surface* prompt = renderer.text_image(font, "다른 하나를 찾아 주세요.", COLORS.BLACK);
     ASSERT_NE(prompt, nullptr);
     for (int n = 0; n < 300; ++n) {
-        renderer.text_image(font, "이번 단계에서 찾은 낱말 " + std::to_string(n), COLORS.BLACK);
+        renderer.text_image(font, "이번 단계에서 찾은 그림 " + std::to_string(n), COLORS.BLACK);
         // Asked for again on every frame, the prompt is never pushed out.
         ASSERT_EQ(renderer.text_image(font, "다른 하나를 찾아 주세요.", COLORS.BLACK), prompt) << n;
         ASSERT_LE(renderer.text_cache_bytes(), UIRenderer::TEXT_CACHE_BYTES) << n;
     }
     // A text pushed out comes back with the same pixels.
     const std::vector<std::uint8_t> first =
-        pixels_of(renderer.text_image(font, "이번 단계에서 찾은 낱말 0", COLORS.BLACK));
+        pixels_of(renderer.text_image(font, "이번 단계에서 찾은 그림 0", COLORS.BLACK));
     for (int n = 0; n < 300; ++n)
         renderer.text_image(font, "문항 " + std::to_string(n), COLORS.DARK_GRAY);
-    EXPECT_EQ(pixels_of(renderer.text_image(font, "이번 단계에서 찾은 낱말 0", COLORS.BLACK)),
+    EXPECT_EQ(pixels_of(renderer.text_image(font, "이번 단계에서 찾은 그림 0", COLORS.BLACK)),
               first);
 }

@@ -175,7 +175,7 @@ TEST_F(EventStateTable, EveryEventInEveryState) {
 
 TEST_F(EventStateTable, LevelCompleteAdvancesToTheNextLevelAndKeepsTheSession) {
     reach(GameState::level_complete);
-    EXPECT_EQ(game->summary_lines, Lines{"이번 단계에서 찾은 낱말 5 / 5"});
+    EXPECT_EQ(game->summary_lines, Lines{"이번 단계에서 찾은 그림 5 / 5"});
     key(SDLK_SPACE);
     step();
     EXPECT_EQ(game->level_manager.current_level, 1);
@@ -299,19 +299,57 @@ TEST_F(GameTest, EscapeDuringTheToastThenANewGame) {
 
 TEST_F(GameTest, GuideScrollsWithTheWheelAndKeepsItsOffset) {
     key(SDLK_i);
-    wheel(-3);  // toward the player: the text moves up
-    wheel(1);
+    wheel(-1);  // toward the player: the text moves up
     step();
-    EXPECT_EQ(game->license_scroll_offset, 2);
+    EXPECT_EQ(game->license_scroll_offset, 1);
     wheel(5);  // away from the player, past the top
     step();
     EXPECT_EQ(game->license_scroll_offset, 0);
-    wheel(-4);
+    const int last = game->ui_renderer->guide_layout().max_scroll();
+    ASSERT_GT(last, 0) << "the guide is longer than a screen";
+    wheel(-1000);  // never past the last screenful
+    step();
+    EXPECT_EQ(game->license_scroll_offset, last);
     key(SDLK_ESCAPE);
     key(SDLK_i);
     step();
     EXPECT_EQ(game->state, GameState::license);
-    EXPECT_EQ(game->license_scroll_offset, 4);
+    EXPECT_EQ(game->license_scroll_offset, last);
+}
+
+TEST_F(GameTest, GuideScrollsByWholeLinesWithTheKeys) {
+    // The smallest screen, where the guide's lines run furthest past a screenful.
+    game = make_game(ScreenSize{1100, 740});
+    const GuideLayout& guide = game->ui_renderer->guide_layout();
+    const int last = guide.max_scroll();
+    const int page = std::max(1, guide.visible - 1);
+    ASSERT_GT(last, 0);
+    struct Case {
+        SDL_Keycode key;
+        int from;
+        int to;
+    };
+    const Case cases[] = {
+        {SDLK_DOWN, 0, 1},
+        {SDLK_DOWN, last, last},
+        {SDLK_UP, 1, 0},
+        {SDLK_UP, 0, 0},
+        {SDLK_PAGEDOWN, 0, std::min(page, last)},
+        {SDLK_PAGEUP, last, std::max(0, last - page)},
+        {SDLK_END, 0, last},
+        {SDLK_HOME, last, 0},
+        {SDLK_LEFT, 1, 1},
+    };
+    key(SDLK_i);
+    step();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(SDL_GetKeyName(c.key)) + " from " + std::to_string(c.from));
+        game->license_scroll_offset = c.from;
+        key(c.key);
+        step();
+        EXPECT_EQ(game->state, GameState::license);
+        EXPECT_EQ(game->license_scroll_offset, c.to);
+    }
 }
 
 TEST_F(GameTest, AWholeGamePlayedToTheEndWritesOneCompletedRow) {

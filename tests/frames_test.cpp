@@ -140,7 +140,7 @@ TEST_F(FramesTest, EveryFrameOfRandomPlayShowsWhatADrawnAfreshFrameShows) {
         {"level complete",
          [](Game& g) {
              g.start_level(3);
-             g.summary_lines = {"이번 단계에서 찾은 낱말 2 / 5"};
+             g.summary_lines = {"이번 단계에서 찾은 그림 2 / 5"};
              g.state = GameState::level_complete;
          }},
     };
@@ -211,7 +211,8 @@ TEST_F(FramesTest, OnlyThePartsThatChangedAreDrawnAgain) {
         {"I: the guide", [this] { key(SDLK_i), step(); }, Drawn::whole, 100},
         {"the wheel, one line", [this] { wheel(-1), step(); }, Drawn::moved, 25},
         {"the wheel, one line back", [this] { wheel(1), step(); }, Drawn::moved, 25},
-        {"a fling past a screenful", [this] { wheel(-40), step(); }, Drawn::parts, 100},
+        {"a fling to the last line", [this] { wheel(-40), step(); }, Drawn::moved, 25},
+        {"Home: back to the top", [this] { key(SDLK_HOME), step(); }, Drawn::moved, 25},
     };
     const FrameChange whole = FrameChange::whole(1440, 900);
     game->start_level(14);  // nine cells

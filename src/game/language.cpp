@@ -51,11 +51,11 @@ std::string LanguageManager::get_text(std::string_view key) const {
 }
 
 std::string level_summary_line(int found, int targets) {
-    return "이번 단계에서 찾은 낱말 " + std::to_string(found) + " / " + std::to_string(targets);
+    return "이번 단계에서 찾은 그림 " + std::to_string(found) + " / " + std::to_string(targets);
 }
 
 std::string game_total_line(int total_found) {
-    return "전체 찾은 낱말 " + std::to_string(total_found);
+    return "전체 찾은 그림 " + std::to_string(total_found);
 }
 
 }  // namespace tirrow

@@ -17,9 +17,9 @@ extern const std::string_view LICENSE_TEXT;
 
 extern const std::array<std::pair<std::string_view, std::string_view>, 19> TRANSLATIONS;
 
-// The level-complete screen's line, such as "이번 단계에서 찾은 낱말 4 / 5".
+// The level-complete screen's line, such as "이번 단계에서 찾은 그림 4 / 5".
 std::string level_summary_line(int found, int targets);
-// The game-complete screen's line, such as "전체 찾은 낱말 87".
+// The game-complete screen's line, such as "전체 찾은 그림 87".
 std::string game_total_line(int total_found);
 
 // The host page's dialogs in the web build: the texts the player reads.

@@ -217,7 +217,11 @@ int main(int argc, char** argv) {
 
     tirrow::program_settings();  // measures the display before anything else runs
     tirrow::print_banner(std::cout);
-    return tirrow::run_desktop_program([] { return std::make_unique<tirrow::Game>(); });
+    return tirrow::run_desktop_program([] {
+        auto game = std::make_unique<tirrow::Game>();
+        game->fit_window_to_display();
+        return game;
+    });
 }
 
 #endif

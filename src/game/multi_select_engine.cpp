@@ -27,9 +27,8 @@ namespace tirrow {
 
 namespace {
 
-// The wheel may raise the guide's offset without limit; this bound is far past
-// the last line and keeps the arithmetic well inside an int.
-constexpr long long MAX_LICENSE_SCROLL = 1'000'000;
+// A title bar's height where the system does not tell it.
+constexpr int ASSUMED_TITLE_BAR = 32;
 
 std::uint32_t map_color(const SDL_Surface* surface, Color c) {
     return SDL_MapRGB(surface->format, c.r, c.g, c.b);
@@ -360,31 +359,33 @@ FrameChange MultiSelectGame::_frame_change(const FrameView& shown, const FrameVi
 
     if (next.state == GameState::license && shown.state == GameState::license) {
         if (shown.lines != next.lines) return whole;
-        // The lines move by whole steps: rows far enough from where lines come
-        // and go, and from the title and the footer, show the same pixels
-        // moved; the rest of the band of lines is drawn again.
-        const GuideRows rows = ui_renderer->guide_rows();
-        const long long lines = static_cast<long long>(next.scroll_offset) - shown.scroll_offset;
-        const long long moved = lines * GUIDE_LINE_STEP;
-        const int band_top = rows.lines_top;
-        const int band_bottom = std::min(H, rows.lines_last + rows.line_height);
+        // The lines move by whole slots of one line height: the slots whose
+        // line is still shown move as one block, and only the slots where
+        // lines come in are drawn again.
+        const GuideLayout& guide = ui_renderer->guide_layout();
+        const int top = guide.lines_top();
+        const int bottom = guide.lines_bottom();
+        const int lines = ui_renderer->clamp_guide_scroll(next.scroll_offset) -
+                          ui_renderer->clamp_guide_scroll(shown.scroll_offset);
         FrameChange change;
-        change.changed = {Rect{0, band_top, W, band_bottom - band_top}};
-        const long long distance = moved < 0 ? -moved : moved;
-        const long long keep_top =
-            std::max<long long>({rows.lines_top + distance + rows.line_height - 1,
-                                 rows.title_bottom + distance, band_top});
-        const long long keep_bottom = std::min<long long>(
-            {rows.lines_last - distance + 1, rows.footer_top - distance, band_bottom});
-        if (keep_bottom - keep_top < GUIDE_LINE_STEP) {
+        if (lines == 0) return change;
+        change.changed = {Rect{0, top, W, bottom - top}};
+        const int distance = lines < 0 ? -lines : lines;
+        if (distance >= guide.visible) {
             change.redraw = change.changed;
             return change;
         }
-        change.moved_top = static_cast<int>(keep_top);
-        change.moved_bottom = static_cast<int>(keep_bottom);
-        change.moved_by = static_cast<int>(moved);
-        change.redraw = {Rect{0, band_top, W, change.moved_top - band_top},
-                         Rect{0, change.moved_bottom, W, band_bottom - change.moved_bottom}};
+        const int kept = (guide.visible - distance) * guide.line_step;
+        change.moved_by = lines * guide.line_step;
+        if (lines > 0) {
+            change.moved_top = top;
+            change.moved_bottom = top + kept;
+            change.redraw = {Rect{0, change.moved_bottom, W, bottom - change.moved_bottom}};
+        } else {
+            change.moved_top = bottom - kept;
+            change.moved_bottom = bottom;
+            change.redraw = {Rect{0, top, W, change.moved_top - top}};
+        }
         return change;
     }
     if (!boards) return whole;
@@ -570,6 +571,46 @@ SDL_Point MultiSelectGame::window_to_logical(int x, int y) const {
                      to_logical(static_cast<long long>(y) - fit.y, settings.SCREEN_HEIGHT, fit.h)};
 }
 
+SDL_Rect first_window_rect(int logical_width, int logical_height, const SDL_Rect& usable,
+                           const WindowBorders& borders) {
+    const int room_w = usable.w - borders.left - borders.right;
+    const int room_h = usable.h - borders.top - borders.bottom;
+    SDL_Rect inside{0, 0, logical_width, logical_height};
+    if (room_w <= 0 || room_h <= 0)
+        return SDL_Rect{usable.x, usable.y, logical_width, logical_height};
+    if (logical_width > room_w || logical_height > room_h) {
+        const SDL_Rect fit = fit_rect(logical_width, logical_height, room_w, room_h);
+        inside.w = std::max(1, fit.w);
+        inside.h = std::max(1, fit.h);
+    }
+    inside.x = usable.x + borders.left + (room_w - inside.w) / 2;
+    inside.y = usable.y + borders.top + (room_h - inside.h) / 2;
+    return inside;
+}
+
+void MultiSelectGame::fit_window_to_display() {
+    if (!window) return;
+    const int display = SDL_GetWindowDisplayIndex(window.get());
+    SDL_Rect usable{};
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+    WindowBorders borders;
+    if (SDL_GetWindowBordersSize(window.get(), &borders.top, &borders.left, &borders.bottom,
+                                 &borders.right) != 0) {
+        // Not known before the window is shown on some systems: room for a
+        // usual title bar, so the foot of the window stays above the taskbar.
+        borders = WindowBorders{ASSUMED_TITLE_BAR, 0, 0, 0};
+    }
+    const SDL_Rect place =
+        first_window_rect(settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT, usable, borders);
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window.get(), &w, &h);
+    if (place.w != w || place.h != h) SDL_SetWindowSize(window.get(), place.w, place.h);
+    SDL_SetWindowPosition(window.get(), place.x, place.y);
+    // The new size is presented as a resize is.
+    present_pending_ = true;
+}
+
 // ---------------------------------------------------------------------------
 // [SECTION] INPUT
 // ---------------------------------------------------------------------------
@@ -619,12 +660,7 @@ bool MultiSelectGame::handle_events() {
                     _pointer_pressed(point->x, point->y);
                 break;
             case SDL_MOUSEWHEEL:
-                if (state == GameState::license) {
-                    const long long offset =
-                        static_cast<long long>(license_scroll_offset) - e.wheel.y;
-                    license_scroll_offset =
-                        static_cast<int>(std::clamp(offset, 0LL, MAX_LICENSE_SCROLL));
-                }
+                if (state == GameState::license) _scroll_guide(-static_cast<long long>(e.wheel.y));
                 break;
             default: break;
         }
@@ -660,7 +696,28 @@ void MultiSelectGame::_key_pressed(SDL_Keycode key) {
             break;
         case GameState::license:
             if (leave) state = GameState::menu;
+            _guide_key(key);
             break;
+    }
+}
+
+void MultiSelectGame::_scroll_guide(long long lines) {
+    license_scroll_offset =
+        ui_renderer->clamp_guide_scroll(static_cast<long long>(license_scroll_offset) + lines);
+}
+
+void MultiSelectGame::_guide_key(SDL_Keycode key) {
+    const GuideLayout& guide = ui_renderer->guide_layout();
+    // A page keeps one line of the last in view, so the reader finds their place.
+    const long long page = std::max(1, guide.visible - 1);
+    switch (key) {
+        case SDLK_UP: _scroll_guide(-1); break;
+        case SDLK_DOWN: _scroll_guide(1); break;
+        case SDLK_PAGEUP: _scroll_guide(-page); break;
+        case SDLK_PAGEDOWN: _scroll_guide(page); break;
+        case SDLK_HOME: license_scroll_offset = 0; break;
+        case SDLK_END: license_scroll_offset = guide.max_scroll(); break;
+        default: break;
     }
 }
 
@@ -705,8 +762,8 @@ void MultiSelectGame::_layout(int cell_count) {
     const int H = settings.SCREEN_HEIGHT;
     const int board_width = std::min(1160, W - 60);
     const int board_left = (W - board_width) / 2;
-    prompt_rect =
-        Rect{board_left, 126, board_width, static_cast<int>(settings.FONT_SIZE_MEDIUM * 1.9)};
+    prompt_rect = Rect{board_left, ui_renderer->board_top(), board_width,
+                       static_cast<int>(settings.FONT_SIZE_MEDIUM * 1.9)};
     const int area_top = prompt_rect.bottom() + 16;
     const Rect area{board_left, area_top, board_width, H - prompt_rect.bottom() - 80};
     cell_rects = get_grid_rects(area, cell_count, class_settings.GRID_COLUMNS, std::nullopt, 14);

@@ -145,6 +145,21 @@ private:
 // keeping its aspect, centred.
 SDL_Rect fit_rect(int logical_width, int logical_height, int window_width, int window_height);
 
+// The frame the system puts round a window: its title bar and edges.
+struct WindowBorders {
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+};
+
+// Where a first window of the logical size goes in the display's usable area
+// (the screen less its taskbar or dock): as it is when it fits with its
+// borders, else smaller at the same aspect; centred in that area either way.
+// The rectangle is the window's inside, without the borders.
+SDL_Rect first_window_rect(int logical_width, int logical_height, const SDL_Rect& usable,
+                           const WindowBorders& borders);
+
 // Something installed on a game that lives as long as it (the web overlay).
 class EngineExtension {
 public:
@@ -230,6 +245,9 @@ public:
     bool frame();
     // The desktop frame loop, paced to FPS; ends with SDL shut down.
     void run();
+    // Fits the window, title bar included, into the usable area of the display
+    // it opened on; the logical screen stays as it is and is shown scaled.
+    void fit_window_to_display();
     // Closes the window and shuts SDL down; a second call does nothing.
     void shutdown_sdl();
 
@@ -279,6 +297,9 @@ private:
     // over the frame on screen; does not present.
     void _draw_view(const FrameView& view, const FrameChange& change);
     void _key_pressed(SDL_Keycode key);
+    // Moves the guide by whole lines, never above its top or past its last screenful.
+    void _scroll_guide(long long lines);
+    void _guide_key(SDL_Keycode key);
     void _window_event(const SDL_WindowEvent& event);
 
     std::optional<FrameView> shown_view_;  // what the window shows

@@ -59,7 +59,10 @@ UIRenderer::UIRenderer(SDL_Surface* target, const LanguageManager& language_mana
       font_medium(load_ui_font(settings.FONT_SIZE_MEDIUM)),
       font_small(load_ui_font(settings.FONT_SIZE_SMALL)),
       width_(settings.SCREEN_WIDTH),
-      height_(settings.SCREEN_HEIGHT) {}
+      height_(settings.SCREEN_HEIGHT),
+      large_size_(settings.FONT_SIZE_LARGE),
+      medium_size_(settings.FONT_SIZE_MEDIUM),
+      small_size_(settings.FONT_SIZE_SMALL) {}
 
 SDL_Surface* UIRenderer::text_image(TTF_Font* font, const std::string& text, Color color) {
     if (!font || text.empty()) return nullptr;
@@ -144,60 +147,107 @@ void UIRenderer::draw_menu() {
 
 namespace {
 
-Rect top_bar_panel(int width) { return Rect{20, 16, width - 40, 96}; }
-constexpr int TOP_BAR_FIRST_LINE_Y = 30;
-constexpr int TOP_BAR_LINE_STEP = 30;
-constexpr int TOP_BAR_CENTER_Y = 54;
+constexpr int TOP_BAR_TOP = 16;
+constexpr int GUIDE_TITLE_Y = 54;
+constexpr int GUIDE_FOOTER_FROM_BOTTOM = 26;
+// Between the guide's lines and the title above them or the key hint below.
+constexpr int GUIDE_GAP = 4;
+// Between the last summary line and the key hint of the complete screens.
+constexpr int COMPLETE_FOOTER_GAP = 12;
+constexpr int TOP_BAR_SIDE_MARGIN = 20;
+constexpr int TOP_BAR_MIN_HEIGHT = 96;
+// The lines' boxes keep clear of the panel's outline (their glyphs sit well
+// inside the boxes).
+constexpr int TOP_BAR_PADDING = 2;
 constexpr int TOP_BAR_TEXT_INSET = 40;
+// The game's top bar has two lines a side; the panel always holds that many,
+// so the board below it stays where it is from one question to the next.
+constexpr int TOP_BAR_LINES = 2;
+// Below the top bar, before the board; the board starts no higher than BOARD_TOP.
+constexpr int TOP_BAR_GAP = 6;
+constexpr int BOARD_TOP = 126;
+
+// The distance from one line's top to the next: the face's own line skip, or
+// its height where that is larger, so that no two lines ever share a row.
+int line_step(TTF_Font* font, int fallback) {
+    if (!font) return fallback;
+    return std::max({TTF_FontLineSkip(font), TTF_FontHeight(font), 1});
+}
+
+int text_height(TTF_Font* font, int fallback) {
+    return font ? std::max(TTF_FontHeight(font), 1) : fallback;
+}
 
 }  // namespace
+
+TopBarLayout UIRenderer::top_bar_layout(const Lines& left_lines,
+                                        const std::optional<std::string>& center_line,
+                                        const std::optional<Lines>& right_lines) {
+    const int step = line_step(font_small.get(), small_size_);
+    const std::size_t count =
+        std::max({left_lines.size(), right_lines ? right_lines->size() : std::size_t{0},
+                  static_cast<std::size_t>(TOP_BAR_LINES)});
+    const int lines_height = static_cast<int>(count) * step;
+    TopBarLayout layout;
+    layout.panel = Rect{TOP_BAR_SIDE_MARGIN, TOP_BAR_TOP, width_ - 2 * TOP_BAR_SIDE_MARGIN,
+                        std::max(TOP_BAR_MIN_HEIGHT, lines_height + 2 * TOP_BAR_PADDING)};
+    layout.box = layout.panel;
+    // The side lines sit in the middle of the panel as a block; the centre line on its middle.
+    const int first_y = layout.panel.y + (layout.panel.height - lines_height) / 2;
+    int y = first_y;
+    for (const std::string& line : left_lines) {
+        const Rect box =
+            text_box(font_small.get(), line, COLORS.BLACK, TOP_BAR_TEXT_INSET, y, Anchor::top_left);
+        layout.left.push_back(box);
+        layout.box = layout.box.union_with(box);
+        y += step;
+    }
+    if (center_line && !center_line->empty()) {
+        layout.center = text_box(font_medium.get(), *center_line, COLORS.HEADER, width_ / 2,
+                                 layout.panel.centery(), Anchor::center);
+        layout.box = layout.box.union_with(*layout.center);
+    }
+    if (right_lines) {
+        y = first_y;
+        for (const std::string& line : *right_lines) {
+            const Rect box = text_box(font_small.get(), line, COLORS.BLACK,
+                                      width_ - TOP_BAR_TEXT_INSET, y, Anchor::top_right);
+            layout.right.push_back(box);
+            layout.box = layout.box.union_with(box);
+            y += step;
+        }
+    }
+    return layout;
+}
 
 void UIRenderer::draw_top_bar(const Lines& left_lines,
                               const std::optional<std::string>& center_line,
                               const std::optional<Lines>& right_lines) {
     flush_clear();
-    draw_panel(screen, top_bar_panel(width_), COLORS.WHITE, COLORS.PANEL_BORDER, 18, 2);
-    int y = TOP_BAR_FIRST_LINE_Y;
-    for (const std::string& line : left_lines) {
-        draw_text(font_small.get(), line, COLORS.BLACK, TOP_BAR_TEXT_INSET, y, Anchor::top_left);
-        y += TOP_BAR_LINE_STEP;
+    const TopBarLayout layout = top_bar_layout(left_lines, center_line, right_lines);
+    draw_panel(screen, layout.panel, COLORS.WHITE, COLORS.PANEL_BORDER, 18, 2);
+    for (std::size_t i = 0; i < left_lines.size(); ++i) {
+        draw_text(font_small.get(), left_lines[i], COLORS.BLACK, layout.left[i].x, layout.left[i].y,
+                  Anchor::top_left);
     }
-    if (center_line && !center_line->empty()) {
-        draw_text(font_medium.get(), *center_line, COLORS.HEADER, width_ / 2, TOP_BAR_CENTER_Y,
-                  Anchor::center);
+    if (layout.center) {
+        draw_text(font_medium.get(), *center_line, COLORS.HEADER, layout.center->x,
+                  layout.center->y, Anchor::top_left);
     }
-    if (right_lines) {
-        y = TOP_BAR_FIRST_LINE_Y;
-        for (const std::string& line : *right_lines) {
-            draw_text(font_small.get(), line, COLORS.BLACK, width_ - TOP_BAR_TEXT_INSET, y,
-                      Anchor::top_right);
-            y += TOP_BAR_LINE_STEP;
-        }
+    for (std::size_t i = 0; i < layout.right.size(); ++i) {
+        draw_text(font_small.get(), (*right_lines)[i], COLORS.BLACK, layout.right[i].x,
+                  layout.right[i].y, Anchor::top_left);
     }
 }
 
 Rect UIRenderer::top_bar_box(const Lines& left_lines, const std::optional<std::string>& center_line,
                              const std::optional<Lines>& right_lines) {
-    Rect box = top_bar_panel(width_);
-    int y = TOP_BAR_FIRST_LINE_Y;
-    for (const std::string& line : left_lines) {
-        box = box.union_with(text_box(font_small.get(), line, COLORS.BLACK, TOP_BAR_TEXT_INSET, y,
-                                      Anchor::top_left));
-        y += TOP_BAR_LINE_STEP;
-    }
-    if (center_line && !center_line->empty()) {
-        box = box.union_with(text_box(font_medium.get(), *center_line, COLORS.HEADER, width_ / 2,
-                                      TOP_BAR_CENTER_Y, Anchor::center));
-    }
-    if (right_lines) {
-        y = TOP_BAR_FIRST_LINE_Y;
-        for (const std::string& line : *right_lines) {
-            box = box.union_with(text_box(font_small.get(), line, COLORS.BLACK,
-                                          width_ - TOP_BAR_TEXT_INSET, y, Anchor::top_right));
-            y += TOP_BAR_LINE_STEP;
-        }
-    }
-    return box;
+    return top_bar_layout(left_lines, center_line, right_lines).box;
+}
+
+int UIRenderer::board_top() {
+    return std::max(BOARD_TOP,
+                    top_bar_layout({}, std::nullopt, std::nullopt).panel.bottom() + TOP_BAR_GAP);
 }
 
 void UIRenderer::draw_feedback(const std::string& text, Color color) {
@@ -235,89 +285,187 @@ void UIRenderer::cover_with_white(int alpha) {
     blend_white_layer(screen, alpha);
 }
 
+CompleteLayout UIRenderer::complete_layout(bool game_complete, std::size_t summary_lines) {
+    const int cy = height_ / 2;
+    // Where each text sits when there is room; a text moves down only as far
+    // as it must to clear the one above.
+    const int title_y = cy - (game_complete ? 70 : 80);
+    const int summary_y = cy - (game_complete ? 10 : 20);
+    const int footer_y = cy + (game_complete ? 115 : 110);
+    constexpr int SUMMARY_STEP = 42;
+
+    const int title_h = text_height(font_large.get(), large_size_);
+    const int summary_h = text_height(font_medium.get(), medium_size_);
+    const int footer_h = text_height(font_small.get(), small_size_);
+    CompleteLayout layout;
+    layout.title_y = title_y;
+    int y = std::max(summary_y, title_y + (title_h + 1) / 2 + summary_h / 2);
+    for (std::size_t i = 0; i < summary_lines; ++i) {
+        layout.summary_y.push_back(y);
+        y += std::max(SUMMARY_STEP, line_step(font_medium.get(), medium_size_));
+    }
+    const int above = layout.summary_y.empty() ? title_y + (title_h + 1) / 2
+                                               : layout.summary_y.back() + (summary_h + 1) / 2;
+    layout.footer_y = std::max(footer_y, above + footer_h / 2 + COMPLETE_FOOTER_GAP);
+    return layout;
+}
+
 void UIRenderer::draw_level_complete(const Lines& summary_lines, bool is_last_level) {
     cover_with_white(215);
     const int cx = width_ / 2;
-    const int cy = height_ / 2;
-    draw_text(font_large.get(), lang.get_text("complete"), COLORS.SUCCESS, cx, cy - 80,
+    const CompleteLayout layout = complete_layout(false, summary_lines.size());
+    draw_text(font_large.get(), lang.get_text("complete"), COLORS.SUCCESS, cx, layout.title_y,
               Anchor::center);
-    int y = cy - 20;
-    for (const std::string& line : summary_lines) {
-        draw_text(font_medium.get(), line, COLORS.BLACK, cx, y, Anchor::center);
-        y += 42;
+    for (std::size_t i = 0; i < summary_lines.size(); ++i) {
+        draw_text(font_medium.get(), summary_lines[i], COLORS.BLACK, cx, layout.summary_y[i],
+                  Anchor::center);
     }
     draw_text(font_small.get(), lang.get_text(is_last_level ? "press_space" : "next_level"),
-              COLORS.DARK_GRAY, cx, cy + 110, Anchor::center);
+              COLORS.DARK_GRAY, cx, layout.footer_y, Anchor::center);
 }
 
 void UIRenderer::draw_game_complete(const Lines& summary_lines) {
     cover_with_white(225);
     const int cx = width_ / 2;
-    const int cy = height_ / 2;
-    draw_text(font_large.get(), lang.get_text("all_complete"), COLORS.SUCCESS, cx, cy - 70,
+    const CompleteLayout layout = complete_layout(true, summary_lines.size());
+    draw_text(font_large.get(), lang.get_text("all_complete"), COLORS.SUCCESS, cx, layout.title_y,
               Anchor::center);
-    int y = cy - 10;
-    for (const std::string& line : summary_lines) {
-        draw_text(font_medium.get(), line, COLORS.BLACK, cx, y, Anchor::center);
-        y += 42;
+    for (std::size_t i = 0; i < summary_lines.size(); ++i) {
+        draw_text(font_medium.get(), summary_lines[i], COLORS.BLACK, cx, layout.summary_y[i],
+                  Anchor::center);
     }
-    draw_text(font_small.get(), lang.get_text("menu"), COLORS.DARK_GRAY, cx, cy + 115,
+    draw_text(font_small.get(), lang.get_text("menu"), COLORS.DARK_GRAY, cx, layout.footer_y,
               Anchor::center);
+}
+
+// ---------------------------------------------------------------------------
+// Guide
+// ---------------------------------------------------------------------------
+
+const Lines& guide_text_lines() {
+    static const Lines lines = split_lines(LICENSE_TEXT);
+    return lines;
 }
 
 namespace {
 
-const Lines& guide_lines() {
-    static const Lines lines = [] {
-        Lines shown;
-        // An empty line is drawn as a space, so that it has a height like the others.
-        for (std::string& line : split_lines(LICENSE_TEXT))
-            shown.push_back(line.empty() ? std::string(" ") : line);
-        return shown;
-    }();
-    return lines;
+// The length of the UTF-8 sequence that starts with this byte (1 for a stray byte).
+std::size_t utf8_length(unsigned char lead) {
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC2 && lead < 0xE0) return 2;
+    return 1;
+}
+
+int text_width(TTF_Font* font, const std::string& text) {
+    int w = 0;
+    int h = 0;
+    if (!font || text.empty() || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+    return w;
 }
 
 }  // namespace
 
-void UIRenderer::draw_license(int scroll_offset) {
-    flush_clear();
-    draw_text(font_large.get(), lang.get_text("license_title"), COLORS.BLACK, width_ / 2, 54,
-              Anchor::center);
-    // 64-bit: the offset grows without limit as the wheel turns toward the player.
-    long long y = GUIDE_FIRST_LINE_Y - static_cast<long long>(scroll_offset) * GUIDE_LINE_STEP;
-    for (const std::string& line : guide_lines()) {
-        if (y >= GUIDE_LINES_TOP && y <= height_ - GUIDE_LINES_BOTTOM_MARGIN) {
-            draw_text(font_small.get(), line, COLORS.BLACK, 42, static_cast<int>(y),
-                      Anchor::top_left);
+Lines wrap_text(TTF_Font* font, const std::string& text, int max_width) {
+    if (text.empty() || text_width(font, text) <= max_width) return {text};
+    std::size_t indent = text.find_first_not_of(' ');
+    if (indent == std::string::npos) return {text};
+    // A list item goes on under its first word.
+    if (text.compare(indent, 2, "- ") == 0) indent += 2;
+    const std::string hang(indent, ' ');
+
+    Lines lines;
+    std::string line = text.substr(0, indent);
+    std::size_t line_start = line.size();  // where the line's own words begin
+    std::size_t at = indent;
+    while (at < text.size()) {
+        // The next word, with the spaces that lead into it.
+        const std::size_t word_start = text.find_first_not_of(' ', at);
+        if (word_start == std::string::npos) break;  // trailing spaces
+        std::size_t word_end = text.find(' ', word_start);
+        if (word_end == std::string::npos) word_end = text.size();
+        const std::string piece = text.substr(at, word_end - at);
+        if (text_width(font, line + piece) <= max_width) {
+            line += piece;
+            at = word_end;
+            continue;
         }
-        y += GUIDE_LINE_STEP;
+        if (line.size() > line_start) {
+            // The word starts the next line, without the spaces before it.
+            lines.push_back(line);
+            line = hang;
+            line_start = line.size();
+            at = word_start;
+            continue;
+        }
+        // One word wider than a whole line: cut it where it runs out of room,
+        // keeping at least one character a line so that the cutting ends.
+        at = word_start;
+        std::size_t cut = at;
+        while (cut < word_end) {
+            const std::size_t next =
+                std::min(word_end, cut + utf8_length(static_cast<unsigned char>(text[cut])));
+            if (cut > at && text_width(font, line + text.substr(at, next - at)) > max_width) break;
+            cut = next;
+        }
+        line += text.substr(at, cut - at);
+        at = cut;
+        if (at < word_end) {
+            lines.push_back(line);
+            line = hang;
+            line_start = line.size();
+        }
     }
-    draw_text(font_small.get(), lang.get_text("press_esc"), COLORS.DARK_GRAY, width_ / 2,
-              height_ - 26, Anchor::center);
+    if (line.size() > line_start) lines.push_back(line);
+    return lines;
 }
 
-GuideRows UIRenderer::guide_rows() {
-    if (!guide_rows_) {
-        GuideRows rows;
-        rows.lines_top = GUIDE_LINES_TOP;
-        rows.lines_last = height_ - GUIDE_LINES_BOTTOM_MARGIN;
-        for (const std::string& line : guide_lines()) {
-            int w = 0;
-            int h = 0;
-            if (font_small && TTF_SizeUTF8(font_small.get(), line.c_str(), &w, &h) == 0) {
-                rows.line_height = std::max(rows.line_height, h);
+const GuideLayout& UIRenderer::guide_layout() {
+    if (!guide_layout_) {
+        GuideLayout layout;
+        layout.title_y = GUIDE_TITLE_Y;
+        layout.footer_y = height_ - GUIDE_FOOTER_FROM_BOTTOM;
+        layout.line_step = line_step(font_small.get(), small_size_);
+        layout.footer_top = layout.footer_y - text_height(font_small.get(), small_size_) / 2;
+        const int title_bottom =
+            layout.title_y + (text_height(font_large.get(), large_size_) + 1) / 2;
+        layout.first_line_y = std::max(GUIDE_FIRST_LINE_Y, title_bottom + GUIDE_GAP);
+        const int room = layout.footer_top - GUIDE_GAP - layout.first_line_y;
+        layout.visible = std::max(1, room / layout.line_step);
+        for (const std::string& line : guide_text_lines()) {
+            // An empty line is drawn as a space, so that it has a height like the others.
+            if (line.empty()) {
+                layout.lines.emplace_back(" ");
+                continue;
             }
+            for (std::string& part :
+                 wrap_text(font_small.get(), line, width_ - 2 * GUIDE_TEXT_INSET))
+                layout.lines.push_back(std::move(part));
         }
-        rows.title_bottom = text_box(font_large.get(), lang.get_text("license_title"), COLORS.BLACK,
-                                     width_ / 2, 54, Anchor::center)
-                                .bottom();
-        rows.footer_top = text_box(font_small.get(), lang.get_text("press_esc"), COLORS.DARK_GRAY,
-                                   width_ / 2, height_ - 26, Anchor::center)
-                              .y;
-        guide_rows_ = rows;
+        guide_layout_ = std::move(layout);
     }
-    return *guide_rows_;
+    return *guide_layout_;
+}
+
+int UIRenderer::clamp_guide_scroll(long long scroll_offset) {
+    return static_cast<int>(std::clamp<long long>(scroll_offset, 0, guide_layout().max_scroll()));
+}
+
+void UIRenderer::draw_license(int scroll_offset) {
+    flush_clear();
+    const GuideLayout& layout = guide_layout();
+    draw_text(font_large.get(), lang.get_text("license_title"), COLORS.BLACK, width_ / 2,
+              layout.title_y, Anchor::center);
+    // Only whole lines, so that none runs under the key hint at the foot.
+    const int first = clamp_guide_scroll(scroll_offset);
+    const int last = std::min(static_cast<int>(layout.lines.size()), first + layout.visible);
+    for (int i = first; i < last; ++i) {
+        draw_text(font_small.get(), layout.lines[static_cast<std::size_t>(i)], COLORS.BLACK,
+                  GUIDE_TEXT_INSET, layout.first_line_y + (i - first) * layout.line_step,
+                  Anchor::top_left);
+    }
+    draw_text(font_small.get(), lang.get_text("press_esc"), COLORS.DARK_GRAY, width_ / 2,
+              layout.footer_y, Anchor::center);
 }
 
 void UIRenderer::draw_prompt(const Rect& panel, const std::string& text) {

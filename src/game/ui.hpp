@@ -8,10 +8,13 @@
 //  [X] text images are kept while their text, font and colour stay the same,
 //      up to a bound in bytes
 //  [X] where the parts of a screen lie (the top bar, the toast, the guide's
-//      rows), from the same geometry the drawing uses, so that a frame can be
-//      drawn again only where it changed
+//      lines, the complete screens): the drawing and the changed-area
+//      rectangles both come from these layouts
+//  [X] every line one line height of its font apart, inside its panel; the
+//      guide wraps a line too long for the screen and scrolls by whole lines
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,22 +48,45 @@ public:
     virtual void draw_prompt(const Rect& panel, const std::string& text) = 0;
 };
 
-// The guide's rows. Its lines are GUIDE_LINE_STEP apart, the first at
-// GUIDE_FIRST_LINE_Y when the guide is at its top; a line is shown when its top
-// lies in [GUIDE_LINES_TOP, height - GUIDE_LINES_BOTTOM_MARGIN].
-constexpr int GUIDE_FIRST_LINE_Y = 110;
-constexpr int GUIDE_LINE_STEP = 24;
-constexpr int GUIDE_LINES_TOP = 80;
-constexpr int GUIDE_LINES_BOTTOM_MARGIN = 60;
-
-// Where the guide's parts lie, in rows of the screen.
-struct GuideRows {
-    int lines_top = 0;     // the first row a line may start on
-    int lines_last = 0;    // the last row a line may start on
-    int line_height = 0;   // the tallest line's height
-    int title_bottom = 0;  // the title ends above this row
-    int footer_top = 0;    // the key hint at the foot starts on this row
+// Where the top bar's parts lie: its panel, grown to hold its lines one line
+// height apart, and each text's box.
+struct TopBarLayout {
+    Rect panel;
+    std::vector<Rect> left;  // one box a left line
+    std::optional<Rect> center;
+    std::vector<Rect> right;  // one box a right line
+    Rect box;                 // everything above together
 };
+
+// The guide's lines as the screen shows them: the text wrapped to the width
+// of the screen, one line height of the small font apart, and only whole
+// lines between the title and the key hint at the foot.
+struct GuideLayout {
+    Lines lines;           // wrapped; an empty line is a space
+    int title_y = 0;       // the title's centre
+    int first_line_y = 0;  // the top of the first line shown
+    int line_step = 0;     // one line height of the small font
+    int visible = 0;       // whole lines that fit above the key hint
+    int footer_y = 0;      // the key hint's centre
+    int footer_top = 0;    // the key hint's box starts on this row
+    int max_scroll() const { return std::max(0, static_cast<int>(lines.size()) - visible); }
+    // The rows the lines are drawn in: [lines_top, lines_bottom).
+    int lines_top() const { return first_line_y; }
+    int lines_bottom() const { return first_line_y + visible * line_step; }
+};
+
+// The level-complete and game-complete screens: the title, the summary lines
+// and the key hint at the foot, stacked so that no two touch.
+struct CompleteLayout {
+    int title_y = 0;  // centres
+    std::vector<int> summary_y;
+    int footer_y = 0;
+};
+
+// The first line of the guide starts on this row when the guide is at its top.
+constexpr int GUIDE_FIRST_LINE_Y = 110;
+// Left and right of the guide's lines.
+constexpr int GUIDE_TEXT_INSET = 42;
 
 // Draws on a surface of the logical screen size; never presents.
 class UIRenderer : public ScreenOps {
@@ -110,16 +136,30 @@ public:
     Rect text_box(TTF_Font* font, const std::string& text, Color color, int x, int y,
                   Anchor anchor);
 
+    // Where draw_top_bar puts its panel and these lines.
+    TopBarLayout top_bar_layout(const Lines& left_lines,
+                                const std::optional<std::string>& center_line,
+                                const std::optional<Lines>& right_lines);
     // Everything draw_top_bar covers with these lines: its panel and its texts.
     Rect top_bar_box(const Lines& left_lines, const std::optional<std::string>& center_line,
                      const std::optional<Lines>& right_lines);
+    // The first row of the board: below the top bar, however tall its lines make it.
+    int board_top();
     // The toast's panel for this text.
     Rect feedback_box(const std::string& text, Color color);
-    GuideRows guide_rows();
+    // Where the guide's parts lie; the same for the whole run.
+    const GuideLayout& guide_layout();
+    // The guide's offset held to its lines: from the top to the last screenful.
+    int clamp_guide_scroll(long long scroll_offset);
+    // Where the complete screens' texts go, for this many summary lines.
+    CompleteLayout complete_layout(bool game_complete, std::size_t summary_lines);
 
 private:
     int width_;
     int height_;
+    int large_size_;  // the fonts' sizes, for spacing should a font be missing
+    int medium_size_;
+    int small_size_;
     struct KeptText {
         SurfacePtr image;
         std::size_t bytes = 0;
@@ -128,11 +168,19 @@ private:
     std::map<std::tuple<TTF_Font*, std::string, std::uint32_t>, KeptText> text_cache_;
     std::size_t text_cache_bytes_ = 0;
     std::uint64_t text_uses_ = 0;
-    std::optional<GuideRows> guide_rows_;
+    std::optional<GuideLayout> guide_layout_;
     std::optional<Color> pending_clear_;  // the fill clear asked for, not yet made
     // Covers the clip rectangle with the white layer over what lies beneath.
     void cover_with_white(int alpha);
 };
+
+// Text cut into lines no wider than max_width in font: at spaces where it can,
+// inside a word only when one word is wider than the line. A line that begins
+// with "- " goes on under its first word, and an indented line keeps its indent.
+Lines wrap_text(TTF_Font* font, const std::string& text, int max_width);
+
+// The guide's text, a line an element, as written (an empty line stays empty).
+const Lines& guide_text_lines();
 
 // A colour under the white layer of alpha/255: per channel
 // (255 * alpha + c * (255 - alpha)) / 255, rounded.

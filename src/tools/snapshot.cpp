@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
             game.feedback_timer = 0;
         }
 
-        game.summary_lines = {"이번 단계에서 찾은 낱말 4 / 5"};
+        game.summary_lines = {"이번 단계에서 찾은 그림 4 / 5"};
         game.state = GameState::level_complete;
         ok &= save(game, folder, "level_complete");
         game.total_found = 87;

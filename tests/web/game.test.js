@@ -125,8 +125,8 @@ describe('the real game in the page', { skip }, () => {
     await waitForState(page, (s) => s.hudVisible, 'the first question');
     for (const right of [true, true, false, true, false]) await pick(page, right);
     const dialog = await waitForState(page, (s) => s.modalVisible, 'the level-complete dialog');
-    assert.deepEqual(dialog.modalLines, ['이번 단계에서 찾은 낱말 3 / 5']);
-    assert.equal(await page.locator('#dialog-lines').innerText(), '이번 단계에서 찾은 낱말 3 / 5');
+    assert.deepEqual(dialog.modalLines, ['이번 단계에서 찾은 그림 3 / 5']);
+    assert.equal(await page.locator('#dialog-lines').innerText(), '이번 단계에서 찾은 그림 3 / 5');
 
     await page.click('#dialog-primary');  // 다음 단계
     const level2 = await waitForState(page, (s) => s.hudVisible, 'level 2');

@@ -302,7 +302,7 @@ describe('dialogs', () => {
       kicker: 'ROUND CLEAR',
       title: '단계를 마쳤습니다',
       body: '다음 단계 버튼이나 스페이스바로 계속 진행할 수 있습니다.',
-      lines: ['이번 단계에서 찾은 낱말 4 / 5'],
+      lines: ['이번 단계에서 찾은 그림 4 / 5'],
       buttons: [['#dialog-primary', '다음 단계', 'next'], ['#dialog-secondary', '메인으로', 'menu']],
     },
     {
@@ -310,7 +310,7 @@ describe('dialogs', () => {
       kicker: 'COMPLETE',
       title: '모든 단계를 마쳤습니다',
       body: '메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.',
-      lines: ['모든 단계에서 찾은 낱말 95 / 100'],
+      lines: ['모든 단계에서 찾은 그림 95 / 100'],
       buttons: [['#dialog-primary', '메인으로', 'menu']],
     },
     {
