@@ -59,7 +59,8 @@ std::string name_of(ScreenSize size) {
 int lines_with_ink(const GuideLayout& guide, int first) {
     int count = 0;
     for (int i = first; i < first + guide.visible && i < static_cast<int>(guide.lines.size()); ++i)
-        count += guide.lines[static_cast<std::size_t>(i)].find_first_not_of(' ') != std::string::npos;
+        count +=
+            guide.lines[static_cast<std::size_t>(i)].find_first_not_of(' ') != std::string::npos;
     return count;
 }
 
@@ -83,8 +84,8 @@ TEST_F(ReadableTest, TheGuidesLinesNeverTouchAndStayAboveTheKeyHint) {
             const auto runs = ink_runs(s, 0, size.width, 0, size.height, COLORS.BACKGROUND);
             ASSERT_EQ(static_cast<int>(runs.size()), 2 + lines_with_ink(guide, offset));
             // Nothing runs off the right edge: a long line was wrapped.
-            EXPECT_TRUE(blank_columns(s, size.width - GUIDE_TEXT_INSET / 2, size.width,
-                                      COLORS.BACKGROUND));
+            EXPECT_TRUE(
+                blank_columns(s, size.width - GUIDE_TEXT_INSET / 2, size.width, COLORS.BACKGROUND));
         }
         // At its end the guide shows its last line whole, above the key hint.
         const std::string& last_line = guide.lines.back();
@@ -104,12 +105,13 @@ TEST_F(ReadableTest, TheTopBarsLinesAreApartAndInsideItsPanel) {
         game->start_level(14);  // "단계 15" over "문항 1 / 5"
         game->draw();
         SDL_Surface* s = game->screen.get();
-        const TopBarLayout bar = game->ui_renderer->top_bar_layout({"단계 15", "문항 1 / 5"},
-                                                                   std::string("x"), Lines{"점수 0"});
+        const TopBarLayout bar = game->ui_renderer->top_bar_layout(
+            {"단계 15", "문항 1 / 5"}, std::string("x"), Lines{"점수 0"});
         // Clear of the panel's rounded corners, whose outline is not text.
         const Rect inner = bar.panel.inflate(-40, 0);
         ASSERT_LE(bar.panel.bottom(), game->prompt_rect.y);
-        const auto left = ink_runs(s, inner.x, size.width / 4, 0, game->prompt_rect.y, COLORS.WHITE);
+        const auto left =
+            ink_runs(s, inner.x, size.width / 4, 0, game->prompt_rect.y, COLORS.WHITE);
         const auto right =
             ink_runs(s, size.width * 3 / 4, inner.right(), 0, game->prompt_rect.y, COLORS.WHITE);
         // The rows above and below the panel are the background, not white:
@@ -170,18 +172,19 @@ TEST(WrapText, LongLinesBreakAtSpacesAndKeepTheirIndent) {
         TTF_SizeUTF8(font.get(), text.c_str(), &w, &h);
         return w;
     };
-    const std::string words = "이 게임은 인지 훈련을 돕는 도구이며, 치매를 진단하거나 치료하지 않습니다.";
+    const std::string words =
+        "이 게임은 인지 훈련을 돕는 도구이며, 치매를 진단하거나 치료하지 않습니다.";
     struct Case {
         std::string text;
         int max_width;
         std::string hang;  // what each line after the first starts with
     };
     const Case cases[] = {
-        {words, width(words), ""},                  // fits: one line
-        {words, width(words) / 2, ""},              // two or three lines
-        {"- " + words, width(words) / 2, "  "},     // a list item goes on under its first word
-        {"  " + words, width(words) / 3, "  "},     // an indented line keeps its indent
-        {std::string(40, 'W'), width("WWWWW"), ""}, // one word wider than a line is cut
+        {words, width(words), ""},                   // fits: one line
+        {words, width(words) / 2, ""},               // two or three lines
+        {"- " + words, width(words) / 2, "  "},      // a list item goes on under its first word
+        {"  " + words, width(words) / 3, "  "},      // an indented line keeps its indent
+        {std::string(40, 'W'), width("WWWWW"), ""},  // one word wider than a line is cut
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + " in " + std::to_string(c.max_width));
@@ -216,7 +219,11 @@ TEST(FirstWindow, FitsTheUsableAreaWithItsTitleBar) {
     const Case cases[] = {
         {"a 1366x768 laptop with a taskbar", 1306, 740, {0, 0, 1366, 728}, {30, 1, 1, 1}, true},
         {"a large screen", 1440, 900, {0, 0, 1920, 1040}, {30, 1, 1, 1}, false},
-        {"a second screen with its taskbar on top", 1440, 900, {1920, 40, 1280, 984}, {32, 0, 0, 0},
+        {"a second screen with its taskbar on top",
+         1440,
+         900,
+         {1920, 40, 1280, 984},
+         {32, 0, 0, 0},
          true},
         {"borders not known", 1100, 740, {0, 0, 1280, 760}, {0, 0, 0, 0}, false},
     };

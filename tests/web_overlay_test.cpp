@@ -263,9 +263,17 @@ TEST_F(OverlayTest, DialogsCarryTheirButtons) {
     game->state = GameState::license;
     step();
     EXPECT_NE(last().find(R"("modalKicker": "GUIDE")"), std::string::npos);
+    // The whole guide, the notice that the game does not diagnose or treat
+    // dementia included, and a body that names the button by its label.
+    EXPECT_NE(last().find(R"("modalLines": )" + Json::lines(guide_text_lines()).dump()),
+              std::string::npos);
+    EXPECT_NE(last().find(R"("modalBody": "\uba54\uc778\uc73c\ub85c \ubc84\ud2bc\uc774\ub098 Esc)"),
+              std::string::npos);
+    EXPECT_NE(last().find(R"(\uce58\ub9e4\ub97c \uc9c4\ub2e8\ud558\uac70\ub098)"),
+              std::string::npos);
     EXPECT_NE(
         last().find(
-            R"("modalLines": [], "primaryAction": "menu", "primaryLabel": "\uba54\uc778\uc73c\ub85c", "secondaryAction": "", "secondaryLabel": "")"),
+            R"("primaryAction": "menu", "primaryLabel": "\uba54\uc778\uc73c\ub85c", "secondaryAction": "", "secondaryLabel": "")"),
         std::string::npos);
     wheel(-3);
     const std::size_t sent = page.states.size();
@@ -291,6 +299,9 @@ TEST_F(OverlayTest, ActionsOnlyWhereTheirButtonBelongs) {
         {GameState::feedback, "start", GameState::feedback, 0},
         {GameState::feedback, "menu", GameState::feedback, 0},
         {GameState::license, "menu", GameState::menu, 1},
+        {GameState::menu, "guide", GameState::license, 0},
+        {GameState::playing, "guide", GameState::playing, 0},
+        {GameState::level_complete, "guide", GameState::level_complete, 0},
         {GameState::game_complete, "menu", GameState::menu, 1},
         {GameState::menu, "start", GameState::playing, 1},
     };

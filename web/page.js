@@ -3,12 +3,14 @@
 // The game (index.js with index.wasm) draws only the board on the canvas. Once
 // per frame it may hand this page its state as one JSON text, and once per
 // frame it takes one button press back. The page shows from that state:
-//  [X] the menu, with the start button and the sessions download
+//  [X] the menu, with the start button, the guide button and the sessions download
 //  [X] "기록 보기": the progress report of the rows this browser keeps, over
 //      the page, with print and back buttons (report/ beside the game)
 //  [X] the HUD lines over the top band of the canvas
 //  [X] the toast, announced politely to screen readers
-//  [X] the dialogs with their kicker, title, body, lines and two buttons
+//  [X] the dialogs with their kicker, title, body, lines and two buttons; the
+//      guide's lines scroll inside its dialog by touch, wheel and keys
+//  [X] the focus outline only once a key was pressed, never after a touch
 //  [X] the content blocks, laid over the canvas at their logical rectangles
 //  [X] blockPointer: the page takes the pointer, or lets it through to the canvas
 // It publishes two globals of the window, both read by the game:
@@ -43,6 +45,9 @@ const TIRROW_SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessi
   // The sessions file can appear after the menu is shown (the stored copy is
   // read asynchronously at start), so the menu looks for it again now and then.
   const DOWNLOAD_RECHECK_MS = 2000;
+
+  // The kicker of the guide's dialog.
+  const GUIDE_KICKER = 'GUIDE';
 
   const LOADING_FAILED_TEXT = '게임을 불러오지 못했습니다. 페이지를 새로 고쳐 주세요.';
   // How often a page left open asks whether a new build was put up.
@@ -90,7 +95,7 @@ const TIRROW_SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessi
     wakeGame();
   }
 
-  for (const button of [byId('start-button'), dialogPrimary, dialogSecondary]) {
+  for (const button of [byId('start-button'), byId('guide-button'), dialogPrimary, dialogSecondary]) {
     button.addEventListener('click', pressButton);
   }
 
@@ -118,6 +123,17 @@ const TIRROW_SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessi
   // ---------------------------------------------------------------------------
   // Keyboard: the focus ring of the page
   // ---------------------------------------------------------------------------
+
+  // The focus outline is for someone who moves the focus with the keys: a
+  // touch, a click or the page giving the focus itself shows none. The page's
+  // own focus calls would otherwise show it, since no key was pressed yet.
+  const root = document.documentElement;
+  window.addEventListener('keydown', (event) => {
+    if (!['Shift', 'Control', 'Alt', 'Meta'].includes(event.key)) root.dataset.input = 'keys';
+  }, true);
+  for (const type of ['pointerdown', 'mousedown', 'touchstart']) {
+    window.addEventListener(type, () => { root.dataset.input = 'pointer'; }, { capture: true, passive: true });
+  }
 
   // The topmost modal dialog that is shown, if any.
   function openDialog() {
@@ -151,7 +167,7 @@ const TIRROW_SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessi
 
   // A press beside the buttons leaves the focus where it was (on the canvas).
   byId('shield').addEventListener('mousedown', (event) => {
-    if (!event.target.closest('button, a, input, select, textarea')) event.preventDefault();
+    if (!event.target.closest('button, a, input, select, textarea, #dialog-lines')) event.preventDefault();
   });
 
   // ---------------------------------------------------------------------------
@@ -466,7 +482,14 @@ const TIRROW_SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessi
     toast.classList.toggle('shown', toastText !== '');
 
     const wasOpen = !dialog.hidden;
+    const wasGuide = dialog.classList.contains('guide');
+    const guide = Boolean(state.modalVisible) && asText(state.modalKicker) === GUIDE_KICKER;
     dialog.hidden = !state.modalVisible;
+    // The guide's lines are the guide itself: a text that scrolls in the
+    // dialog, by touch, wheel and keys, with its button always in view.
+    dialog.classList.toggle('guide', guide);
+    dialogLines.tabIndex = guide ? 0 : -1;
+    if (guide && !wasGuide) dialogLines.scrollTop = 0;
     dialogKicker.textContent = asText(state.modalKicker);
     dialogTitle.textContent = asText(state.modalTitle);
     dialogBody.textContent = asText(state.modalBody);
@@ -499,9 +522,26 @@ const TIRROW_SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessi
     focusBefore = null;
   }
 
+  // In the guide the arrows, Page Up and Page Down, Home and End move its
+  // text by whole lines, whichever of its parts has the focus.
+  function scrollGuide(key) {
+    const line = parseFloat(getComputedStyle(dialogLines).lineHeight) || 32;
+    const page = Math.max(line, Math.floor(dialogLines.clientHeight / line - 1) * line);
+    const by = { ArrowDown: line, ArrowUp: -line, PageDown: page, PageUp: -page }[key];
+    if (by !== undefined) dialogLines.scrollBy({ top: by });
+    else if (key === 'Home') dialogLines.scrollTop = 0;
+    else if (key === 'End') dialogLines.scrollTop = dialogLines.scrollHeight;
+    else return false;
+    return true;
+  }
+
   // Esc leaves a dialog whose one button goes to the menu (the guide), as the
   // game's own Esc does from the canvas.
   dialog.addEventListener('keydown', (event) => {
+    if (dialog.classList.contains('guide') && scrollGuide(event.key)) {
+      event.preventDefault();
+      return;
+    }
     if (event.key !== 'Escape') return;
     const buttons = [dialogPrimary, dialogSecondary].filter((button) => !button.hidden);
     if (buttons.length === 1 && buttons[0].dataset.action === 'menu') {

@@ -37,8 +37,7 @@ inline constexpr DialogTexts GAME_COMPLETE_DIALOG{
     "COMPLETE", "모든 단계를 마쳤습니다", "메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.",
     "메인으로", ""};
 inline constexpr DialogTexts GUIDE_DIALOG{
-    "GUIDE", "게임 안내", "메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다.", "메인으로",
-    ""};
+    "GUIDE", "게임 안내", "메인으로 버튼이나 Esc 키로 빠져나올 수 있습니다.", "메인으로", ""};
 
 class LanguageManager {
 public:

@@ -351,7 +351,8 @@ ModalRecord game_complete_modal(const Lines& lines) {
     return modal(GAME_COMPLETE_DIALOG, lines, "menu", "");
 }
 
-ModalRecord guide_modal() { return modal(GUIDE_DIALOG, {}, "menu", ""); }
+// The guide's dialog holds the whole guide; the page wraps and scrolls it.
+ModalRecord guide_modal() { return modal(GUIDE_DIALOG, guide_text_lines(), "menu", ""); }
 
 void CapturingScreenOps::draw_top_bar(const Lines& left_lines,
                                       const std::optional<std::string>& center_line,
@@ -491,6 +492,9 @@ void _handle_action(MultiSelectGame& game, const std::optional<std::string>& act
         game.feedback_timer = 0;
         game.start_level(0);
         bridge.focus();
+    } else if (*action == "guide" && state == GameState::menu) {
+        // The guide's dialog takes the focus itself.
+        game.state = GameState::license;
     } else if (*action == "next" && state == GameState::level_complete) {
         game.level_manager.next_level();
         game.start_level(game.level_manager.current_level);

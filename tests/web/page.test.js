@@ -93,14 +93,14 @@ function assertNear(actual, expected, tolerance, what) {
 // ---------------------------------------------------------------------------
 
 describe('menu', () => {
-  test('the menu state shows the title, subtitle, a large start button and the guide hint', async () => {
+  test('the menu state shows the title, subtitle, a large start button and the guide button', async () => {
     const page = await gamePage();
     assert.equal(await page.evaluate(() => window.__tirrowTest.states[0]), PAYLOADS.MENU);
 
     assert.equal(await page.textContent('#menu-title'), 'Tirrow');
     assert.equal(await page.textContent('#menu-subtitle'), '거의 같은 그림 가운데 하나만 다릅니다. 찾아 보세요.');
     assert.equal(await page.textContent('#start-button'), '시작하기');
-    assert.equal(await page.textContent('#menu-hint'), 'I: 게임 안내');
+    assert.equal(await page.textContent('#guide-button'), '게임 안내');
     assert.ok(await page.isVisible('#start-button'));
     assert.ok((await rectOf(page, '#start-button')).height >= 64, 'the start button is large');
 
@@ -317,8 +317,8 @@ describe('dialogs', () => {
       state: 'GUIDE',
       kicker: 'GUIDE',
       title: '게임 안내',
-      body: '메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다.',
-      lines: [],
+      body: '메인으로 버튼이나 Esc 키로 빠져나올 수 있습니다.',
+      lines: ['Tirrow 안내', '', '연구 힌트', '- 거의 같아 보이는 것들 사이에서 하나만 다른 것을 찾으려면', '  하나하나 꼼꼼히 살펴야 합니다. 시지각과 주의 유지를 함께 씁니다.', '- 앞 단계에서는 좌우가 뒤집혀 금방 눈에 띄지만,', '  뒤 단계에서는 조금 기울었거나 조금 작을 뿐이라 더 자세히 봐야 합니다.', '', '조작 방법', '- 여러 칸에 거의 같은 그림이 놓여 있습니다.', '- 그중 하나만 다릅니다. 그 칸을 눌러 주세요.', '- 시간 제한이 없으니 천천히 비교해 보세요.', '', '이 게임은 인지 훈련을 돕는 도구이며, 치매를 진단하거나 치료하지 않습니다.', '특정 기관의 검사나 프로그램과는 관련이 없습니다.', '자세한 참고 연구는 함께 들어 있는 RESEARCH_BASIS.md 에 적어 두었습니다.'],
       buttons: [['#dialog-primary', '메인으로', 'menu']],
     },
   ];
