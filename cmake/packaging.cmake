@@ -42,6 +42,11 @@ if(WIN32)
   configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${TIRROW_PACKAGING_DIR}/licenses/Tirrow.txt
                  @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${TIRROW_PACKAGING_DIR}/licenses/Tirrow.txt DESTINATION licenses)
+  # The report's chart library ships in assets/report; its licences come with
+  # it from npm.
+  install(FILES ${TIRROW_CHART_WORK}/node_modules/d3/LICENSE DESTINATION licenses RENAME D3.txt)
+  install(FILES ${TIRROW_CHART_WORK}/node_modules/@observablehq/plot/LICENSE
+          DESTINATION licenses RENAME Observable-Plot.txt)
   set(TIRROW_LICENSES_DIR "" CACHE PATH "A folder with the licences of the libraries linked into tirrow.exe")
   if(TIRROW_LICENSES_DIR)
     install(DIRECTORY ${TIRROW_LICENSES_DIR}/ DESTINATION licenses)
