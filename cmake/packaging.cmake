@@ -5,7 +5,8 @@
 #   .deb  /usr/bin/tirrow, /usr/share/tirrow/{assets,RESEARCH_BASIS.md}, two
 #         desktop entries, the icon in the hicolor sizes, copyright and changelog
 #   zip   tirrow-<version>-windows-x64/ with tirrow.exe, assets, the research
-#         note, README.txt (Korean), report.cmd and the libraries' licences
+#         note, README.txt (Korean), report.cmd and licenses/ (the game's own
+#         and the linked libraries')
 #
 # The program finds its assets either way (platform_utils: beside the program,
 # or <prefix>/share/tirrow for <prefix>/bin/tirrow). The assets folder is the
@@ -36,7 +37,16 @@ if(WIN32)
   configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/report.cmd ${TIRROW_PACKAGING_DIR}/report.cmd
                  @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${TIRROW_PACKAGING_DIR}/README.txt ${TIRROW_PACKAGING_DIR}/report.cmd DESTINATION .)
-  # The licences of what is linked into tirrow.exe, gathered by package.sh.
+  # licenses/ holds the game's own licence and those of what is linked into
+  # tirrow.exe, which package.sh gathers.
+  configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${TIRROW_PACKAGING_DIR}/licenses/Tirrow.txt
+                 @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${TIRROW_PACKAGING_DIR}/licenses/Tirrow.txt DESTINATION licenses)
+  # The report's chart library ships in assets/report; its licences come with
+  # it from npm.
+  install(FILES ${TIRROW_CHART_WORK}/node_modules/d3/LICENSE DESTINATION licenses RENAME D3.txt)
+  install(FILES ${TIRROW_CHART_WORK}/node_modules/@observablehq/plot/LICENSE
+          DESTINATION licenses RENAME Observable-Plot.txt)
   set(TIRROW_LICENSES_DIR "" CACHE PATH "A folder with the licences of the libraries linked into tirrow.exe")
   if(TIRROW_LICENSES_DIR)
     install(DIRECTORY ${TIRROW_LICENSES_DIR}/ DESTINATION licenses)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the web game and packs its static site into dist/tirrow-<version>-web.zip,
-# ready for any static web host (see README: Hosting the web version).
+# ready for any static web host (see docs/WEB.md).
 #
 #   scripts/package_web.sh      (the web build itself is ./web.sh --build-only)
 set -euo pipefail

@@ -35,6 +35,8 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$WORK/apt.log" 2>
   || fail "apt-get install failed: $(tail -n 5 "$WORK/apt.log")"
 [ "$(command -v tirrow)" = /usr/bin/tirrow ] || fail "tirrow is not on the PATH as /usr/bin/tirrow"
 mapfile -t owned < <(dpkg -L tirrow)
+grep -qxF "Copyright (c) 2026 Tirrow developers" /usr/share/doc/tirrow/copyright \
+  || fail "/usr/share/doc/tirrow/copyright does not name the game's own licence"
 
 start_display
 say "starting tirrow from the PATH as $PLAYER"

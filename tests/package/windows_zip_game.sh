@@ -25,9 +25,12 @@ python3 -m zipfile -e "${zips[0]}" "$folder"
 program_dir=$(find "$folder" -mindepth 1 -maxdepth 1 -type d -name 'tirrow-*-windows-x64')
 [ -n "$program_dir" ] || fail "the zip has no tirrow-<version>-windows-x64 folder at its top"
 for item in tirrow.exe assets/icons assets/fonts assets/app_icon/tirrow-64.png RESEARCH_BASIS.md \
-  README.txt report.cmd licenses/SDL2.txt assets/LICENSES.md; do
+  README.txt report.cmd licenses/Tirrow.txt licenses/SDL2.txt assets/LICENSES.md; do
   [ -e "$program_dir/$item" ] || fail "the zip lacks $item"
 done
+# The game's own licence, word for word, with the line ends Notepad reads.
+sed 's/$/\r/' "$root/LICENSE" | cmp -s - "$program_dir/licenses/Tirrow.txt" \
+  || fail "licenses/Tirrow.txt is not LICENSE with CR LF line ends"
 
 # A windowed program, and nothing to install beside it: every DLL it imports
 # ships with Windows.
