@@ -281,11 +281,13 @@ TEST_F(GameTest, EscapeDuringTheToastThenANewGame) {
     step();
     ASSERT_EQ(game->state, GameState::menu);
     EXPECT_TRUE(game->pending_advance);
-    steps(10);  // the timer keeps counting in the menu
+    EXPECT_EQ(game->feedback_timer, 0);  // the toast went with its game
+    steps(10);
     key(SDLK_SPACE);
     step();
     EXPECT_EQ(game->state, GameState::playing);
-    EXPECT_GT(game->feedback_timer, 0);  // the old toast still shows over question 1
+    EXPECT_EQ(game->feedback_timer, 0);  // question 1 shows no toast of the last game
+    EXPECT_FALSE(game->_frame_view().toast);
     EXPECT_FALSE(game->pending_advance);
     steps(FEEDBACK_DURATION);
     EXPECT_EQ(game->state, GameState::playing);  // nothing moves on when it ends

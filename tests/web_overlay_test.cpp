@@ -349,7 +349,9 @@ TEST_F(OverlayTest, StartClearsAToastLeftByEscape) {
     key(SDLK_ESCAPE);
     step();
     ASSERT_EQ(game->state, GameState::menu);
-    ASSERT_GT(game->feedback_timer, 0);
+    EXPECT_EQ(game->feedback_timer, 0);
+    // Should a toast outlive its game all the same, the next game starts without it.
+    game->feedback_timer = FEEDBACK_DURATION;
     act("start");
     EXPECT_EQ(game->feedback_timer, 0);
     EXPECT_EQ(game->total_misses, 0);
@@ -371,4 +373,77 @@ TEST_F(GameTest, TheDesktopBuildIsLeftUntouched) {
     apply_web_dom_overlay(*game, "velno_45");
     EXPECT_EQ(game->screen_ops, before);
     EXPECT_EQ(web_overlay_of(*game), nullptr);
+}
+
+// One command, three ways of asking for it: the desktop's key, a press on the
+// screen and the page's button all leave the game in the same state.
+namespace {
+
+// What a command leaves behind that the player or the sessions file would see.
+struct After {
+    GameState state;
+    int level;
+    int question;
+    int toast;
+    bool session;
+    std::size_t rows;
+    friend bool operator==(const After&, const After&) = default;
+};
+
+}  // namespace
+
+TEST_F(GameTest, AKeyAPressAndAPageButtonAreOneCommand) {
+    auto after = [&](Game& g) {
+        const LevelInfo info = g.level_manager.get_level_info();
+        return After{g.state,          info.level,
+                     info.question,    g.feedback_timer,
+                     g.session_active, session_rows(g.session_logger.file_path()).size()};
+    };
+    auto finish_level = [](Game& g) {
+        g.apply(PlayerCommand{PlayerCommand::Kind::start_game});
+        for (int q = 0; q < 5; ++q) {
+            g._handle_cell(g.level_manager.get_current_trial()->odd_index);
+            while (g.state == GameState::feedback) g.frame();
+        }
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Game&)> setup;
+        SDL_Keycode key;
+        bool by_press;  // the screen takes a press for it
+        std::string action;
+    };
+    const Case cases[] = {
+        {"start, over a toast left behind",
+         [](Game& g) { g.feedback_timer = FEEDBACK_DURATION, g.feedback_text = "찾았습니다."; },
+         SDLK_SPACE, true, "start"},
+        {"the guide from the title screen", [](Game&) {}, SDLK_i, false, "guide"},
+        {"the next level", finish_level, SDLK_SPACE, true, "next"},
+        {"the finished game's screen to the title screen",
+         [](Game& g) { g.state = GameState::game_complete; }, SDLK_SPACE, true, "menu"},
+        {"the guide to the title screen", [](Game& g) { g.state = GameState::license; },
+         SDLK_ESCAPE, true, "menu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<After> seen;
+        for (int way = 0; way < 3; ++way) {
+            if (way == 1 && !c.by_press) continue;
+            std::filesystem::remove_all(log_dir);
+            game = make_game(ScreenSize{1440, 900});
+            FakePage page;
+            if (way == 2) {
+                apply_web_dom_overlay(*game, "velno_45", HostPageLookup([&page] { return &page; }));
+            }
+            c.setup(*game);
+            step();
+            if (way == 0) key(c.key);
+            if (way == 1) click(720, 450);
+            if (way == 2) page.actions.push_back(c.action);
+            step();
+            seen.push_back(after(*game));
+        }
+        for (const After& a : seen) EXPECT_EQ(a, seen.front()) << static_cast<int>(a.state);
+        EXPECT_NE(seen.front().state, GameState::game_complete);
+    }
 }

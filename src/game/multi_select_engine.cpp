@@ -266,6 +266,10 @@ void MultiSelectGame::_advance_after_feedback() {
 void MultiSelectGame::_start_new_game() {
     total_found = 0;
     total_misses = 0;
+    // Whatever way the last game ended, the new one starts with no toast.
+    feedback_timer = 0;
+    feedback_text.clear();
+    summary_lines.clear();
     start_level(0);
 }
 
@@ -421,6 +425,25 @@ FrameChange MultiSelectGame::_frame_change(const FrameView& shown, const FrameVi
     if (area * 100 > whole_screen.area() * WHOLE_FRAME_SHARE_PERCENT) return whole;
     change.changed = change.redraw;
     return change;
+}
+
+void MultiSelectGame::_describe_view(const FrameView& view, ScreenOps& ops) {
+    _web_content_blocks.clear();
+    switch (view.state) {
+        case GameState::menu: ops.draw_menu(); break;
+        case GameState::playing:
+        case GameState::feedback:
+            if (view.board) {
+                const BoardView& board = *view.board;
+                ops.draw_top_bar(board.left_lines, board.center_line, board.right_lines);
+                if (!board.prompt.empty()) ops.draw_prompt(board.prompt_rect, board.prompt);
+            }
+            if (view.toast) ops.draw_feedback(view.toast->text, view.toast->color);
+            break;
+        case GameState::level_complete: ops.draw_level_complete(view.lines, false); break;
+        case GameState::game_complete: ops.draw_game_complete(view.lines); break;
+        case GameState::license: ops.draw_license(view.scroll_offset); break;
+    }
 }
 
 void MultiSelectGame::_draw_view(const FrameView& view, const FrameChange& change) {
@@ -660,7 +683,9 @@ bool MultiSelectGame::handle_events() {
                     _pointer_pressed(point->x, point->y);
                 break;
             case SDL_MOUSEWHEEL:
-                if (state == GameState::license) _scroll_guide(-static_cast<long long>(e.wheel.y));
+                if (const std::optional<PlayerCommand> command =
+                        command_for_wheel(state, e.wheel.y))
+                    apply(*command);
                 break;
             default: break;
         }
@@ -668,37 +693,149 @@ bool MultiSelectGame::handle_events() {
     return true;
 }
 
-void MultiSelectGame::_key_pressed(SDL_Keycode key) {
-    const bool arrow = key == SDLK_LEFT || key == SDLK_RIGHT || key == SDLK_UP || key == SDLK_DOWN;
+std::optional<PlayerCommand> command_for_key(GameState state, SDL_Keycode key) {
+    using K = PlayerCommand::Kind;
     const bool confirm = key == SDLK_SPACE || key == SDLK_RETURN;
-    const bool leave = key == SDLK_ESCAPE;
+    const bool arrow = key == SDLK_LEFT || key == SDLK_RIGHT || key == SDLK_UP || key == SDLK_DOWN;
     switch (state) {
         case GameState::menu:
-            if (key == SDLK_i) state = GameState::license;
-            if (confirm) _start_new_game();
+            if (key == SDLK_i) return PlayerCommand{K::open_guide};
+            if (confirm) return PlayerCommand{K::start_game};
             break;
         case GameState::playing:
+            if (arrow) return PlayerCommand{K::move_focus, static_cast<int>(key)};
+            if (confirm) return PlayerCommand{K::pick_focused};
+            [[fallthrough]];
         case GameState::feedback:
-            if (leave) {
-                _finish_session("stopped");
-                state = GameState::menu;
-            } else if (state == GameState::playing && !cell_rects.empty()) {
-                if (arrow)
-                    keyboard_focus_index = move_rect_focus(cell_rects, keyboard_focus_index, key);
-                if (confirm) _handle_cell(keyboard_focus_index);
-            }
+            if (key == SDLK_ESCAPE) return PlayerCommand{K::leave};
             break;
         case GameState::level_complete:
-            if (confirm) _go_next_level();
+            if (confirm) return PlayerCommand{K::next_level};
             break;
         case GameState::game_complete:
-            if (confirm) state = GameState::menu;
+            if (confirm) return PlayerCommand{K::leave};
             break;
         case GameState::license:
-            if (leave) state = GameState::menu;
-            _guide_key(key);
+            switch (key) {
+                case SDLK_ESCAPE: return PlayerCommand{K::leave};
+                case SDLK_UP: return PlayerCommand{K::scroll_guide, -1};
+                case SDLK_DOWN: return PlayerCommand{K::scroll_guide, 1};
+                case SDLK_PAGEUP: return PlayerCommand{K::page_guide, -1};
+                case SDLK_PAGEDOWN: return PlayerCommand{K::page_guide, 1};
+                case SDLK_HOME: return PlayerCommand{K::guide_top};
+                case SDLK_END: return PlayerCommand{K::guide_end};
+                default: break;
+            }
             break;
     }
+    return std::nullopt;
+}
+
+std::optional<PlayerCommand> command_for_press(GameState state, const std::vector<Rect>& cell_rects,
+                                               int x, int y) {
+    using K = PlayerCommand::Kind;
+    switch (state) {
+        case GameState::menu: return PlayerCommand{K::start_game};
+        case GameState::playing:
+            for (std::size_t i = 0; i < cell_rects.size(); ++i) {
+                if (cell_rects[i].contains(x, y))
+                    return PlayerCommand{K::pick, static_cast<int>(i)};
+            }
+            return std::nullopt;
+        case GameState::feedback: return std::nullopt;
+        case GameState::level_complete: return PlayerCommand{K::next_level};
+        case GameState::game_complete:
+        case GameState::license: return PlayerCommand{K::leave};
+    }
+    return std::nullopt;
+}
+
+std::optional<PlayerCommand> command_for_wheel(GameState state, int wheel_y) {
+    // The wheel turned toward the player (negative) moves the text up.
+    if (state != GameState::license || wheel_y == 0) return std::nullopt;
+    return PlayerCommand{PlayerCommand::Kind::scroll_guide,
+                         wheel_y == INT_MIN ? INT_MAX : -wheel_y};
+}
+
+std::optional<PlayerCommand> command_for_page_action(GameState state, std::string_view action) {
+    using K = PlayerCommand::Kind;
+    if (action == "start" && state == GameState::menu) return PlayerCommand{K::start_game};
+    if (action == "guide" && state == GameState::menu) return PlayerCommand{K::open_guide};
+    if (action == "next" && state == GameState::level_complete) return PlayerCommand{K::next_level};
+    if (action == "menu" && (state == GameState::level_complete ||
+                             state == GameState::game_complete || state == GameState::license))
+        return PlayerCommand{K::leave};
+    // "restart" belongs to a game-over state this game never enters.
+    return std::nullopt;
+}
+
+bool MultiSelectGame::apply(const PlayerCommand& command) {
+    using K = PlayerCommand::Kind;
+    switch (state) {
+        case GameState::menu:
+            if (command.kind == K::start_game) {
+                _start_new_game();
+                return true;
+            }
+            if (command.kind == K::open_guide) {
+                state = GameState::license;
+                return true;
+            }
+            return false;
+        case GameState::playing:
+            if (cell_rects.empty() && command.kind != K::leave) return false;
+            switch (command.kind) {
+                case K::pick: _handle_cell(command.value); return true;
+                case K::pick_focused: _handle_cell(keyboard_focus_index); return true;
+                case K::move_focus:
+                    keyboard_focus_index =
+                        move_rect_focus(cell_rects, keyboard_focus_index, command.value);
+                    return true;
+                case K::leave: _leave_to_menu(); return true;
+                default: return false;
+            }
+        case GameState::feedback:
+            if (command.kind != K::leave) return false;
+            _leave_to_menu();
+            return true;
+        case GameState::level_complete:
+            if (command.kind == K::next_level) {
+                _go_next_level();
+                return true;
+            }
+            if (command.kind == K::leave) {
+                _leave_to_menu();
+                return true;
+            }
+            return false;
+        case GameState::game_complete:
+            if (command.kind != K::leave) return false;
+            _leave_to_menu();
+            return true;
+        case GameState::license: {
+            const GuideLayout& guide = ui_renderer->guide_layout();
+            // A screenful keeps one line of the last in view, so the reader finds their place.
+            const long long page = std::max(1, guide.visible - 1);
+            switch (command.kind) {
+                case K::leave: state = GameState::menu; return true;
+                case K::scroll_guide: _scroll_guide(command.value); return true;
+                case K::page_guide: _scroll_guide(page * command.value); return true;
+                case K::guide_top: license_scroll_offset = 0; return true;
+                case K::guide_end: license_scroll_offset = guide.max_scroll(); return true;
+                default: return false;
+            }
+        }
+    }
+    return false;
+}
+
+void MultiSelectGame::_key_pressed(SDL_Keycode key) {
+    if (const std::optional<PlayerCommand> command = command_for_key(state, key)) apply(*command);
+}
+
+void MultiSelectGame::_pointer_pressed(int x, int y) {
+    if (const std::optional<PlayerCommand> command = command_for_press(state, cell_rects, x, y))
+        apply(*command);
 }
 
 void MultiSelectGame::_scroll_guide(long long lines) {
@@ -706,37 +843,12 @@ void MultiSelectGame::_scroll_guide(long long lines) {
         ui_renderer->clamp_guide_scroll(static_cast<long long>(license_scroll_offset) + lines);
 }
 
-void MultiSelectGame::_guide_key(SDL_Keycode key) {
-    const GuideLayout& guide = ui_renderer->guide_layout();
-    // A page keeps one line of the last in view, so the reader finds their place.
-    const long long page = std::max(1, guide.visible - 1);
-    switch (key) {
-        case SDLK_UP: _scroll_guide(-1); break;
-        case SDLK_DOWN: _scroll_guide(1); break;
-        case SDLK_PAGEUP: _scroll_guide(-page); break;
-        case SDLK_PAGEDOWN: _scroll_guide(page); break;
-        case SDLK_HOME: license_scroll_offset = 0; break;
-        case SDLK_END: license_scroll_offset = guide.max_scroll(); break;
-        default: break;
-    }
-}
-
-void MultiSelectGame::_pointer_pressed(int x, int y) {
-    switch (state) {
-        case GameState::menu: _start_new_game(); break;
-        case GameState::playing:
-            for (std::size_t i = 0; i < cell_rects.size(); ++i) {
-                if (cell_rects[i].contains(x, y)) {
-                    _handle_cell(static_cast<int>(i));
-                    break;
-                }
-            }
-            break;
-        case GameState::feedback: break;
-        case GameState::level_complete: _go_next_level(); break;
-        case GameState::game_complete:
-        case GameState::license: state = GameState::menu; break;
-    }
+void MultiSelectGame::_leave_to_menu() {
+    _finish_session("stopped");
+    feedback_timer = 0;
+    feedback_text.clear();
+    summary_lines.clear();
+    state = GameState::menu;
 }
 
 void MultiSelectGame::_window_event(const SDL_WindowEvent& event) {

@@ -160,6 +160,42 @@ struct WindowBorders {
 SDL_Rect first_window_rect(int logical_width, int logical_height, const SDL_Rect& usable,
                            const WindowBorders& borders);
 
+// ---------------------------------------------------------------------------
+// Commands
+// ---------------------------------------------------------------------------
+
+// What the player asks of the game, whichever way they asked. The desktop's
+// keys, presses and wheel and the host page's buttons are each translated into
+// a command, and MultiSelectGame::apply is the one place that acts on it.
+struct PlayerCommand {
+    enum class Kind {
+        start_game,  // a new game from the title screen
+        open_guide,
+        pick,          // the cell numbered `value`
+        pick_focused,  // the cell the focus ring is on
+        move_focus,    // toward the arrow key in `value`
+        next_level,
+        leave,         // back to the title screen; a game under way is stopped
+        scroll_guide,  // by `value` lines
+        page_guide,    // by `value` screenfuls
+        guide_top,
+        guide_end,
+    };
+    Kind kind;
+    int value = 0;
+    friend bool operator==(const PlayerCommand&, const PlayerCommand&) = default;
+};
+
+// The desktop's input table: what a key, a press at a logical point or a turn
+// of the wheel asks for in a state, if anything.
+std::optional<PlayerCommand> command_for_key(GameState state, SDL_Keycode key);
+std::optional<PlayerCommand> command_for_press(GameState state, const std::vector<Rect>& cell_rects,
+                                               int x, int y);
+std::optional<PlayerCommand> command_for_wheel(GameState state, int wheel_y);
+// The host page's buttons: an action acts only in the state whose screen shows
+// its button ("start", "guide", "next", "menu").
+std::optional<PlayerCommand> command_for_page_action(GameState state, std::string_view action);
+
 // Something installed on a game that lives as long as it (the web overlay).
 class EngineExtension {
 public:
@@ -231,6 +267,9 @@ public:
 
     // What the current state shows.
     FrameView _frame_view() const;
+    // Hands `ops` the texts of a frame of `view`, the ones a host page shows
+    // (screens, top bar, prompt, toast), and none of the board's pictures.
+    void _describe_view(const FrameView& view, ScreenOps& ops);
     // What must be drawn again to turn the frame of `shown` into that of `next`.
     FrameChange _frame_change(const FrameView& shown, const FrameView& next);
     // Whether the last engine_draw drew a new frame.
@@ -265,6 +304,9 @@ public:
 
     bool handle_events();
     void _pointer_pressed(int x, int y);
+    // Acts on a command in the current state; false when the state has no use
+    // for it (nothing changed).
+    bool apply(const PlayerCommand& command);
 
     void _layout(int cell_count);
     void _add_web_content_block(Rect rect, const std::string& text, StyleEntries style);
@@ -299,7 +341,8 @@ private:
     void _key_pressed(SDL_Keycode key);
     // Moves the guide by whole lines, never above its top or past its last screenful.
     void _scroll_guide(long long lines);
-    void _guide_key(SDL_Keycode key);
+    // Back to the title screen: a game under way is stopped, its toast put away.
+    void _leave_to_menu();
     void _window_event(const SDL_WindowEvent& event);
 
     std::optional<FrameView> shown_view_;  // what the window shows

@@ -407,13 +407,16 @@ MultiSelectGame& apply_web_dom_overlay(MultiSelectGame& game, std::string_view /
         o->engine_update();
     };
     game.draw = [&game, o] {
-        o->_tessel_overlay_capture = FrameCapture{};
         // Until the page has taken a record, every frame is drawn to make one.
         if (!o->bridge._cache) game.invalidate_frame();
         o->engine_draw();
         // A frame that was not drawn shows what the last one showed, and the
-        // page already has that frame's record.
-        if (game.frame_drawn()) o->bridge.sync(_build_payload(game, o->_tessel_overlay_capture));
+        // page already has that frame's record. A drawn frame's record comes
+        // from its whole view: the parts drawn again may hold none of its texts.
+        if (!game.frame_drawn()) return;
+        o->_tessel_overlay_capture = FrameCapture{};
+        game._describe_view(game._frame_view(), o->capture_ops);
+        o->bridge.sync(_build_payload(game, o->_tessel_overlay_capture));
     };
     return game;
 }
@@ -482,40 +485,11 @@ Json _build_payload(MultiSelectGame& game, const FrameCapture& capture) {
 void _handle_action(MultiSelectGame& game, const std::optional<std::string>& action,
                     BrowserOverlayBridge& bridge) {
     if (!action) return;
-    const GameState state = game.state;
-    if (*action == "start" && state == GameState::menu) {
-        game.total_found = 0;
-        game.total_misses = 0;
-        game.license_scroll_offset = 0;
-        game.summary_lines.clear();
-        game.feedback_text.clear();
-        game.feedback_timer = 0;
-        game.start_level(0);
-        bridge.focus();
-    } else if (*action == "guide" && state == GameState::menu) {
-        // The guide's dialog takes the focus itself.
-        game.state = GameState::license;
-    } else if (*action == "next" && state == GameState::level_complete) {
-        game.level_manager.next_level();
-        game.start_level(game.level_manager.current_level);
-        bridge.focus();
-    } else if (*action == "menu" &&
-               (state == GameState::level_complete || state == GameState::game_complete ||
-                state == GameState::license)) {
-        if (state != GameState::game_complete) {
-            try {
-                game._finish_session("stopped");
-            } catch (...) {
-            }
-        }
-        game.license_scroll_offset = 0;
-        game.feedback_text.clear();
-        game.feedback_timer = 0;
-        game.summary_lines.clear();
-        game.state = GameState::menu;
-        bridge.focus();
-    }
-    // "restart" belongs to a game-over state this game never enters.
+    const std::optional<PlayerCommand> command = command_for_page_action(game.state, *action);
+    if (!command || !game.apply(*command)) return;
+    // The keys are the game's again once a button took the player on; the
+    // guide's dialog keeps the focus it takes itself.
+    if (command->kind != PlayerCommand::Kind::open_guide) bridge.focus();
 }
 
 }  // namespace tirrow

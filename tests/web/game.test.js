@@ -81,6 +81,83 @@ describe('the real game in the page', { skip }, () => {
     await context.close();
   });
 
+  test('on a tablet, by touch alone: the guide opens, shows its lines, scrolls and closes', async () => {
+    // A small tablet on its side: the guide is longer than the dialog can show.
+    const context = await web.browser.newContext({ viewport: { width: 1024, height: 600 }, hasTouch: true, isMobile: true });
+    const page = await gamePage(null, context);
+    const outline = () => page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle);
+    // The page gave the canvas the focus on load; nobody pressed a key.
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'canvas');
+    assert.equal(await outline(), 'none', 'no focus outline after the load');
+
+    await page.tap('#guide-button');
+    const guide = await waitForState(page, (s) => s.modalKicker === 'GUIDE', 'the guide');
+    assert.equal(guide.primaryLabel, '메인으로');
+    assert.match(guide.modalBody, /^메인으로 버튼/);
+    const lines = await page.$$eval('#dialog-lines > li', (items) => items.map((li) => li.textContent));
+    assert.deepEqual(lines, guide.modalLines);
+    assert.ok(lines.some((line) => line.includes('치매를 진단하거나 치료하지 않습니다')));
+    assert.equal(await outline(), 'none', 'no focus outline after a tap');
+
+    // The lines scroll inside the dialog by a finger's swipe; the button stays in view.
+    const room = await page.evaluate(() => {
+      const lines = document.getElementById('dialog-lines');
+      return lines.scrollHeight - lines.clientHeight;
+    });
+    assert.ok(room > 0, 'the guide is longer than its dialog');
+    const box = await page.locator('#dialog-lines').boundingBox();
+    // A finger laid on the text and drawn up, as the system's touch input sends it.
+    const cdp = await context.newCDPSession(page);
+    const x = Math.round(box.x + box.width / 2);
+    const from = Math.round(box.y + box.height * 0.8);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y: from }] });
+    for (let i = 1; i <= 10; i++) {
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x, y: from - i * 12 }] });
+    }
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await page.waitForFunction(() => document.getElementById('dialog-lines').scrollTop > 0, null, { timeout: 3000 })
+      .catch(() => {});
+    assert.ok(await page.evaluate(() => document.getElementById('dialog-lines').scrollTop) > 0, 'the swipe scrolled the guide');
+    assert.ok(await page.isVisible('#dialog-primary'));
+    const button = await page.locator('#dialog-primary').boundingBox();
+    assert.ok(button.y + button.height <= 600, 'the button is on the screen');
+
+    await page.tap('#dialog-primary');
+    await waitForState(page, (s) => s.menuVisible, 'the menu again');
+    assert.ok(await page.isHidden('#dialog'));
+    assert.deepEqual(page.scriptErrors.map(String), []);
+    await context.close();
+  });
+
+  test('the guide by keys: I opens it, End and Home scroll it, Esc leaves; Tab shows the focus outline', async () => {
+    const page = await gamePage({ width: 1024, height: 640 });
+    await page.evaluate(() => window.__tesselGameUi.focusCanvas());
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle), 'solid',
+      'the focus outline shows once the focus moved by keys');
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('KeyI');
+    await waitForState(page, (s) => s.modalKicker === 'GUIDE', 'the guide');
+    await page.waitForSelector('#dialog', { state: 'visible' });
+    const scrollTop = () => page.evaluate(() => document.getElementById('dialog-lines').scrollTop);
+    const room = await page.evaluate(() => {
+      const lines = document.getElementById('dialog-lines');
+      return lines.scrollHeight - lines.clientHeight;
+    });
+    assert.ok(room > 0, 'the guide is longer than its dialog at this size');
+    await page.keyboard.press('End');
+    await page.waitForFunction((end) => document.getElementById('dialog-lines').scrollTop >= end - 1, room);
+    await page.keyboard.press('Home');
+    await page.waitForFunction(() => document.getElementById('dialog-lines').scrollTop === 0);
+    await page.keyboard.press('ArrowDown');
+    await page.waitForFunction(() => document.getElementById('dialog-lines').scrollTop > 0);
+    assert.ok(await scrollTop() < room, 'one line, not the whole guide');
+    await page.keyboard.press('Escape');
+    await waitForState(page, (s) => s.menuVisible, 'the menu again');
+    assert.deepEqual(page.scriptErrors.map(String), []);
+    await page.context().close();
+  });
+
   test('a question that waits sends the page nothing', async () => {
     const page = await gamePage();
     await page.click('#start-button');
