@@ -807,6 +807,67 @@ TEST_F(SessionLoggerTest, ARecordThatCannotBeWrittenYetIsKeptForTheNextStart) {
     EXPECT_EQ(sessions_file(), std::string(HEADER) + row);
 }
 
+#ifdef __linux__
+// When a process started, as the system tells it: the 22nd field of its stat file.
+std::string start_time_of(pid_t pid) {
+    const std::string stat = read_bytes("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int number = 3; number <= 22; ++number) fields >> field;
+    return field;
+}
+
+TEST_F(SessionLoggerTest, ARecordIsNeverTakenFromAProcessThatStillRuns) {
+    // The record's program still runs, but its lock file was taken away (by
+    // hand, a cleaning or a syncing tool), so its lock alone says it is gone.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (;;) ::pause();
+    }
+    ASSERT_GT(child, 0);
+    const std::string row =
+        "velno_45_visual_discrimination,stopped,2025-03-14T10:00:00,"
+        "2025-03-14T10:00:09,9,ko,0,2,0,0,0,2\r\n";
+    const std::string pid = std::to_string(child);
+    const std::string running = pid + "x" + start_time_of(child) + "x0badcafe";
+    auto recovered = [&](const std::string& id) {
+        fs::remove_all(log_dir);
+        fs::create_directories(log_dir);
+        write_bytes(log_dir / (".velno_45_visual_discrimination.open-" + id + "-1.game"),
+                    OPEN + row);
+        auto logger = make_logger();
+        const int rows = logger.recover_open_games();
+        EXPECT_EQ(hidden_files(log_dir).size(), rows == 0 ? 1u : 0u);
+        return rows == 1 && sessions_file() == std::string(HEADER) + row;
+    };
+    struct Case {
+        const char* name;
+        std::string id;
+        bool recovered;
+    };
+    const Case cases[] = {
+        {"its process runs", running, false},
+        {"its process id is another program's now", pid + "x1x0badcafe", true},
+        {"no process has its id", "999999999x1x0badcafe", true},
+        {"an id without a start time: the lock alone tells", pid + "x0badcafe", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(recovered(c.id), c.recovered);
+    }
+
+    // Killed, and not yet collected by its parent: gone all the same.
+    ::kill(child, SIGKILL);
+    while (fs::exists("/proc/" + pid + "/stat") &&
+           read_bytes("/proc/" + pid + "/stat").find(") Z ") == std::string::npos) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(recovered(running));
+    ::waitpid(child, nullptr, 0);
+    EXPECT_TRUE(recovered(running));
+}
+#endif
+
 // ---------------------------------------------------------------------------
 // Where the file goes
 

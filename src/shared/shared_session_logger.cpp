@@ -8,12 +8,15 @@
 #include "shared_session_logger.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
+#include <sstream>
 #include <system_error>
 #include <utility>
 
@@ -75,10 +78,21 @@ std::filesystem::path resolved(const std::filesystem::path& dir) {
     return error ? absolute : canonical;
 }
 
+// The number the whole text spells in decimal digits, or nothing.
+template <typename Number>
+std::optional<Number> whole_number(std::string_view text) {
+    Number number{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return number;
+}
+
 // ---------------------------------------------------------------------------
 // [SECTION] FILE CALLS
 // ---------------------------------------------------------------------------
-// The operating system's file calls, and only these, differ by platform.
+// The operating system's file and process calls, and only these, differ by platform.
 
 #ifdef _WIN32
 using FileHandle = int;
@@ -135,6 +149,26 @@ void release_lock_file(FileHandle handle, const std::filesystem::path& file) {
     _close(handle);
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
+}
+
+// When the process with this id was created, in the system's own count;
+// nothing when no such process runs or the system does not say.
+std::optional<unsigned long long> process_started(long long pid) {
+    const HANDLE process =
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) {
+        return std::nullopt;
+    }
+    DWORD exit_code = 0;
+    FILETIME created{}, exited{}, kernel{}, user{};
+    // A process that ended lives on as long as someone holds a handle to it.
+    const bool running = GetExitCodeProcess(process, &exit_code) && exit_code == STILL_ACTIVE;
+    const bool timed = GetProcessTimes(process, &created, &exited, &kernel, &user);
+    CloseHandle(process);
+    if (!running || !timed) {
+        return std::nullopt;
+    }
+    return (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
 }
 #else
 using FileHandle = int;
@@ -228,6 +262,37 @@ void release_lock_file(FileHandle handle, const std::filesystem::path& file) {
     std::filesystem::remove(file, ignored);
     ::close(handle);
 }
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+// When the process with this id started, in clock ticks since the machine
+// booted (the 22nd field of its stat file); nothing when no such process runs.
+std::optional<unsigned long long> process_started(long long pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(in, text)) {
+        return std::nullopt;
+    }
+    // The second field is the program's name in parentheses, which may hold
+    // spaces and parentheses of its own; the fields after it are plain.
+    const std::size_t name_end = text.rfind(')');
+    if (name_end == std::string::npos) {
+        return std::nullopt;
+    }
+    std::istringstream fields(text.substr(name_end + 1));
+    std::string state, field;
+    fields >> state;
+    for (int number = 4; number <= 22 && fields >> field; ++number) {
+    }
+    // A process that ended but was not yet collected by its parent is gone too.
+    if (!fields || state == "Z" || state == "X") {
+        return std::nullopt;
+    }
+    return whole_number<unsigned long long>(field);
+}
+#else
+// No process table to ask (the browser's one page, other systems): the lock alone tells.
+std::optional<unsigned long long> process_started(long long) { return std::nullopt; }
+#endif
 #endif
 
 class OpenFile {
@@ -393,11 +458,36 @@ bool row_written_since(const std::filesystem::path& file, std::string_view row, 
     return false;
 }
 
+// This program's id: its process id, when that process started (where the
+// system says) and a random number, so that no two programs ever share one.
 std::string make_instance_id() {
     std::random_device device;
-    char text[48];
-    std::snprintf(text, sizeof text, "%dx%08x", process_id(), static_cast<unsigned>(device()));
+    const auto random = static_cast<unsigned>(device());
+    char text[64];
+    if (const auto started = process_started(process_id())) {
+        std::snprintf(text, sizeof text, "%dx%llux%08x", process_id(), *started, random);
+    } else {
+        std::snprintf(text, sizeof text, "%dx%08x", process_id(), random);
+    }
     return text;
+}
+
+// Whether the program that named its records with this id still runs: a
+// process with its id is running and started when the id says. An id without
+// a start time says nothing, and neither does this program's own process
+// (another logger in it may have ended): there the lock alone tells.
+bool owner_still_runs(std::string_view id) {
+    const std::size_t first = id.find('x');
+    if (first == std::string_view::npos) {
+        return false;
+    }
+    const std::size_t second = id.find('x', first + 1);
+    if (second == std::string_view::npos) {
+        return false;
+    }
+    const auto pid = whole_number<long long>(id.substr(0, first));
+    const auto started = whole_number<unsigned long long>(id.substr(first + 1, second - first - 1));
+    return pid && started && *pid != process_id() && process_started(*pid) == *started;
 }
 
 }  // namespace
@@ -645,7 +735,10 @@ void SessionLogger::close() {
 //   .<game>.open-<id>.lock        held locked while that program runs
 //   .<game>.open-<id>-<n>.game    its n-th session's record: a first line that
 //                                 names the format, then the row, ended by CR LF
-// A record whose program's lock can be taken belongs to a program that is gone.
+// The id is the program's process id, when that process started (where the
+// system says) and a random number. A record belongs to a program that is
+// gone once that program's lock can be taken and no running process has the
+// id's process id and start time.
 
 namespace {
 
@@ -813,6 +906,13 @@ int SessionLogger::recover_open_games() {
 
     int appended = 0;
     for (auto& [id, files] : left) {
+        // Two witnesses must agree that the program is gone: its lock is free
+        // and no running process is the one that saved the records. A lock file
+        // can be taken away (by hand, a cleaning or a syncing tool) while its
+        // program plays on, and that program still writes its own row.
+        if (owner_still_runs(id)) {
+            continue;
+        }
         const auto lock =
             InstanceLock::try_take(log_dir / (prefix + id + std::string(LOCK_SUFFIX)));
         if (!lock) {

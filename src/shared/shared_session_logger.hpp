@@ -10,7 +10,9 @@
 //  [X] the open game's record: the row the game would get if it stopped now,
 //      rewritten whole (temporary file, flushed, renamed) at its start and after
 //      each pick, removed once its row is in the sessions file; a record left by
-//      a program that died (crash, kill, power cut) becomes its row at the next start
+//      a program that died (crash, kill, power cut) becomes its row at the next
+//      start, and never while that program still runs, even if its lock file
+//      was taken away
 //  [ ] no failure handling of its own: folder and file errors go to the caller
 #pragma once
 
