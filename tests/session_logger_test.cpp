@@ -886,13 +886,5 @@ TEST_F(SessionLoggerTest, LogDirIsAbsoluteWithLinksResolved) {
               through_link.log_dir / "velno_45_visual_discrimination_sessions.csv");
 }
 
-#ifdef __linux__
-TEST_F(SessionLoggerTest, DefaultLogDirIsBesideTheProgram) {
-    const fs::path program_dir = fs::read_symlink("/proc/self/exe").parent_path();
-    const SessionLogger logger{std::string(GAME)};
-    EXPECT_EQ(logger.log_dir, fs::weakly_canonical(program_dir / "session_logs"));
-}
-#endif
-
 }  // namespace
 }  // namespace tirrow

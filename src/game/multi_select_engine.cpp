@@ -99,10 +99,8 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
     : class_settings(std::move(settings_of_class)),
       settings(screen_settings),
       level_manager(seams.random ? LevelManager(*seams.random) : LevelManager()),
-      session_logger(
-          class_settings.SESSION_NAME,
-          seams.log_dir ? seams.log_dir : std::optional<std::filesystem::path>(session_logs_dir()),
-          seams.clock ? seams.clock : SessionClock(read_system_clock)) {
+      session_logger(class_settings.SESSION_NAME, seams.log_dir ? *seams.log_dir : sessions_dir(),
+                     seams.clock ? seams.clock : SessionClock(read_system_clock)) {
     setup_sdl_environment();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());

@@ -20,8 +20,6 @@
 #include <system_error>
 #include <utility>
 
-#include <SDL.h>
-
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -54,19 +52,6 @@ std::string path_text(const std::filesystem::path& path) {
 }
 
 std::string error_text(int error) { return std::generic_category().message(error); }
-
-std::filesystem::path default_log_dir() {
-    std::filesystem::path base;
-    if (char* sdl_base = SDL_GetBasePath()) {
-        const std::string text(sdl_base);
-        SDL_free(sdl_base);
-        base = std::filesystem::path(std::u8string(text.begin(), text.end()));
-    } else {
-        std::error_code error;
-        base = std::filesystem::current_path(error);
-    }
-    return base / "session_logs";
-}
 
 std::filesystem::path resolved(const std::filesystem::path& dir) {
     std::error_code error;
@@ -601,16 +586,21 @@ void append_session_rows(const std::filesystem::path& file, std::string_view row
 // [SECTION] SESSION LOGGER
 // ---------------------------------------------------------------------------
 
-SessionLogger::SessionLogger(std::string game_key, std::optional<std::filesystem::path> log_dir,
+std::filesystem::path sessions_file_in(const std::filesystem::path& sessions_dir,
+                                       std::string_view game_key) {
+    std::string name(game_key);
+    name += "_sessions.csv";
+    return resolved(sessions_dir) / name;
+}
+
+SessionLogger::SessionLogger(std::string game_key, const std::filesystem::path& log_dir,
                              SessionClock clock)
-    : game_key(std::move(game_key)),
-      log_dir(resolved(log_dir ? *log_dir : default_log_dir())),
-      clock_(std::move(clock)) {}
+    : game_key(std::move(game_key)), log_dir(resolved(log_dir)), clock_(std::move(clock)) {}
 
 SessionLogger::~SessionLogger() = default;
 
 std::filesystem::path SessionLogger::file_path() const {
-    return log_dir / (game_key + "_sessions.csv");
+    return sessions_file_in(log_dir, game_key);
 }
 
 void SessionLogger::start(const std::string& language) {

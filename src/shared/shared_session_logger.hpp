@@ -87,21 +87,25 @@ std::optional<OpenGameRecord> parse_open_game_record(std::string_view text,
                                                      std::string_view game_key);
 std::string open_game_record_text(const OpenGameRecord& record);
 
+// The sessions file of a game in a sessions folder, the folder made absolute
+// with its links resolved. Every reader and writer of the file finds it here.
+std::filesystem::path sessions_file_in(const std::filesystem::path& sessions_dir,
+                                       std::string_view game_key);
+
 // Holds the lock that tells other programs this one is alive; released when the
 // program ends in any way. Owned by the logger once it has saved a record.
 class InstanceLock;
 
 class SessionLogger {
 public:
-    // log_dir defaults to "session_logs" beside the running program.
-    explicit SessionLogger(std::string game_key, std::optional<std::filesystem::path> log_dir = {},
-                           SessionClock clock = read_system_clock);
+    SessionLogger(std::string game_key, const std::filesystem::path& log_dir,
+                  SessionClock clock = read_system_clock);
     ~SessionLogger();
     SessionLogger(const SessionLogger&) = delete;
     SessionLogger& operator=(const SessionLogger&) = delete;
 
     std::string game_key;
-    std::filesystem::path log_dir;
+    std::filesystem::path log_dir;  // absolute, links resolved
     bool active = false;
     std::optional<LocalDateTime> started_at;
     std::map<std::string, long long> metrics;
