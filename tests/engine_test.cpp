@@ -389,8 +389,8 @@ TEST_F(GameTest, ScoreRunsAcrossLevelsWhileTheTopBarCountsTheLevel) {
     pick_by_keys(odd());
     EXPECT_EQ(game->level_manager.get_level_info().found, 1);
     EXPECT_EQ(game->total_found, 6);
-    EXPECT_EQ(game->session_logger.metrics.at("score"), 6);
-    EXPECT_EQ(game->session_logger.metrics.at("correct_actions"), 6);
+    EXPECT_EQ(game->session_logger.counts.score, 6);
+    EXPECT_EQ(game->session_logger.counts.correct_actions, 6);
     // Clicks during the toast count nothing and do not restart it.
     const int timer = game->feedback_timer;
     click(328, 381);

@@ -174,7 +174,6 @@ void MultiSelectGame::_ensure_session_started() {
         // The folder could not be made now; the session still counts in memory
         // and its row is written, or kept, when it closes.
         _report_session_failure(failure);
-        session_logger.open(language_manager.get_current_language());
     }
     session_active = true;
     _save_open_game();
@@ -193,22 +192,19 @@ void MultiSelectGame::_save_open_game() {
 
 void MultiSelectGame::_finish_session(std::string_view status) {
     if (!session_active) return;
-    if (std::optional<std::string> row = session_logger.take_row(status)) {
-        unsaved_rows_.push_back(std::move(*row));
-    }
     session_active = false;
-    flush_unsaved_rows();
+    try {
+        session_logger.finish(status);
+        persist_written_files();
+    } catch (const std::exception& failure) {
+        _report_session_failure(failure);
+    }
 }
 
 bool MultiSelectGame::flush_unsaved_rows() {
-    if (unsaved_rows_.empty()) return true;
-    std::string rows;
-    for (const std::string& row : unsaved_rows_) rows += row;
+    if (unsaved_rows().empty()) return true;
     try {
-        std::filesystem::create_directories(session_logger.log_dir);
-        append_session_rows(session_logger.file_path(), rows);
-        unsaved_rows_.clear();
-        session_logger.rows_written();
+        session_logger.write_unsaved_rows();
         persist_written_files();
         return true;
     } catch (const std::exception& failure) {

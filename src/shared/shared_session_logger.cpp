@@ -43,9 +43,6 @@ namespace tirrow {
 
 namespace {
 
-constexpr const char* METRIC_KEYS[] = {"levels_cleared", "correct_actions", "wrong_actions",
-                                       "hints_used",     "restarts",        "score"};
-
 std::string path_text(const std::filesystem::path& path) {
     const auto utf8 = path.u8string();
     return std::string(utf8.begin(), utf8.end());
@@ -604,86 +601,55 @@ std::filesystem::path SessionLogger::file_path() const {
 }
 
 void SessionLogger::start(const std::string& language) {
-    // Whatever was open is dropped first, so a failure below leaves no session behind.
-    if (active && record_saved_) {
+    if (active() && record_saved_) {
         remove_record(open_game_record());
     }
     close();
+    ++session_number_;
+    const ClockReading now = clock_();
+    language_ = language;
+    started_at_ = now.wall;
+    started_monotonic_ = now.monotonic;
 
     std::error_code error;
     std::filesystem::create_directories(log_dir, error);
     if (error) {
         throw SessionFileError(log_dir, error.message());
     }
-
-    open(language);
-}
-
-void SessionLogger::open(const std::string& language) {
-    if (active && record_saved_) {
-        remove_record(open_game_record());
-    }
-    close();
-    ++session_number_;
-    const ClockReading now = clock_();
-    for (const char* key : METRIC_KEYS) {
-        metrics[key] = 0;
-    }
-    metadata["language"] = language;
-    started_at = now.wall;
-    started_monotonic_ = now.monotonic;
-    active = true;
-}
-
-void SessionLogger::increment(const std::string& key, long long amount) {
-    if (active) {
-        metrics[key] += amount;
-    }
-}
-
-void SessionLogger::set_metric(const std::string& key, long long value) {
-    if (active) {
-        metrics[key] = value;
-    }
-}
-
-void SessionLogger::set_metadata(const std::string& key, const std::string& value) {
-    if (active) {
-        metadata[key] = value;
-    }
 }
 
 void SessionLogger::finish(std::string_view status) {
-    if (!active || !started_at) {
+    if (active()) {
+        std::string row = build_row(status);
+        seal_record(row, sessions_file_size(file_path()));
+        if (record_saved_) {
+            unsaved_records_.push_back(open_game_record());
+        }
+        unsaved_rows_.push_back(std::move(row));
+        close();
+    }
+    write_unsaved_rows();
+}
+
+void SessionLogger::write_unsaved_rows() {
+    if (unsaved_rows_.empty()) {
         return;
     }
-    const std::string row = build_row(status);
-    seal_record(row, sessions_file_size(file_path()));
-    append_session_rows(file_path(), row);
-    if (record_saved_) {
-        remove_record(open_game_record());
+    std::string rows;
+    for (const std::string& row : unsaved_rows_) {
+        rows += row;
     }
-    close();
-}
-
-std::optional<std::string> SessionLogger::take_row(std::string_view status) {
-    if (!active || !started_at) {
-        return std::nullopt;
+    std::error_code error;
+    std::filesystem::create_directories(log_dir, error);
+    if (error) {
+        throw SessionFileError(log_dir, error.message());
     }
-    std::string row = build_row(status);
-    seal_record(row, sessions_file_size(file_path()));
-    if (record_saved_) {
-        unwritten_records_.push_back(open_game_record());
-    }
-    close();
-    return row;
-}
-
-void SessionLogger::rows_written() {
-    for (const auto& record : unwritten_records_) {
+    append_session_rows(file_path(), rows);
+    unsaved_rows_.clear();
+    for (const auto& record : unsaved_records_) {
         remove_record(record);
     }
-    unwritten_records_.clear();
+    unsaved_records_.clear();
 }
 
 std::string SessionLogger::build_row(std::string_view status) const {
@@ -692,29 +658,26 @@ std::string SessionLogger::build_row(std::string_view status) const {
     // must not give a negative duration.
     const auto duration =
         std::chrono::duration_cast<std::chrono::seconds>(end.monotonic - started_monotonic_);
-
-    const auto language = metadata.find("language");
-    std::vector<std::string> fields = {
+    return csv_row({
         game_key,
         std::string(status),
-        format_iso(*started_at),
+        format_iso(*started_at_),
         format_iso(end.wall),
         std::to_string(duration.count()),
-        language != metadata.end() ? language->second : "ko",
-    };
-    for (const char* key : METRIC_KEYS) {
-        const auto metric = metrics.find(key);
-        fields.push_back(std::to_string(metric != metrics.end() ? metric->second : 0));
-    }
-    return csv_row(fields);
+        language_,
+        std::to_string(counts.levels_cleared),
+        std::to_string(counts.correct_actions),
+        std::to_string(counts.wrong_actions),
+        std::to_string(counts.hints_used),
+        std::to_string(counts.restarts),
+        std::to_string(counts.score),
+    });
 }
 
 void SessionLogger::close() {
     record_saved_ = false;
-    active = false;
-    started_at.reset();
-    metrics.clear();
-    metadata.clear();
+    started_at_.reset();
+    counts = {};
 }
 
 // ---------------------------------------------------------------------------
@@ -831,7 +794,7 @@ std::filesystem::path SessionLogger::open_game_record() const {
 }
 
 void SessionLogger::save_open_game() {
-    if (!active || !started_at) {
+    if (!active()) {
         return;
     }
     if (instance_id_.empty()) {

@@ -275,7 +275,7 @@ private:
         // had counted at each close. A reading while open is a close only when
         // the logger is closed by the next reading or the end of the frame.
         seams.clock = [this] {
-            if (game_ && game_->session_logger.active) {
+            if (game_ && game_->session_logger.active()) {
                 settle_reading();
                 const bool complete = game_->state == GameState::game_complete;
                 reading_while_open_ =
@@ -298,7 +298,7 @@ private:
     // logger is closed now; otherwise it saved the open game's record.
     void settle_reading() {
         if (!reading_while_open_) return;
-        if (!game_->session_logger.active) {
+        if (!game_->session_logger.active()) {
             closed_.push_back(*reading_while_open_);
             ++closed_count_;
             completed_ += reading_while_open_->complete;
@@ -547,7 +547,7 @@ private:
                         g.state == GameState::level_complete);
         if (g.session_active != open_by_state)
             fail(at("a session open outside a game, or closed in one"));
-        if (g.session_logger.active != g.session_active)
+        if (g.session_logger.active() != g.session_active)
             fail(at("the logger and the engine disagree"));
         if (opened_ - closed_count_ != (g.session_active ? 1 : 0))
             fail(at("sessions opened and closed do not pair"));
