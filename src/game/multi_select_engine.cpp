@@ -250,11 +250,13 @@ void MultiSelectGame::_advance_after_feedback() {
     }
     const LevelInfo info = level_manager.get_level_info();
     summary_lines = {level_summary_line(info.found, info.targets)};
+    session_logger.counts.levels_cleared += 1;
     if (level_manager.is_last_level()) {
         state = GameState::game_complete;
         _finish_session("completed");
     } else {
         state = GameState::level_complete;
+        _save_open_game();
     }
 }
 
