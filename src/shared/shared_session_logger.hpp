@@ -120,8 +120,8 @@ public:
     const std::string game_key;
     const std::filesystem::path log_dir;  // absolute, links resolved
 
-    // The open session's counts. start() sets them to zero, so whatever is
-    // counted while no session is open never reaches a row.
+    // The open session's counts. Opening and closing a session set them to
+    // zero, so whatever is counted while none is open never reaches a row.
     SessionCounts counts;
 
     bool active() const { return started_at_.has_value(); }
