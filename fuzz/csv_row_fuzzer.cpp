@@ -76,32 +76,40 @@ void session_row(FuzzedDataProvider& in) {
     const auto minutes = std::chrono::minutes(in.ConsumeIntegralInRange<int>(0, 100000));
     const int second = in.ConsumeIntegralInRange<int>(0, 59);
     int readings = 0;
-    SessionLogger logger(game, std::filesystem::path("/nonexistent"), [&] {
+    // A folder that cannot be made, so the row is kept rather than written.
+    SessionLogger logger(game, std::filesystem::path("/dev/null/sessions"), [&] {
         ClockReading r;
         r.wall = {2025, 3, 14, 9, 5, second, 0};
         r.monotonic = readings++ == 0 ? std::chrono::steady_clock::duration{} : minutes;
         return r;
     });
-    logger.open(language);
-    const char* metrics[] = {"levels_cleared", "correct_actions", "wrong_actions",
-                             "hints_used",     "restarts",        "score"};
-    std::vector<std::string> counts;
-    for (const char* key : metrics) {
-        const long long value = in.ConsumeIntegral<long long>();
-        logger.set_metric(key, value);
-        counts.push_back(std::to_string(value));
+    try {
+        logger.start(language);
+    } catch (const SessionFileError&) {
     }
-    const std::optional<std::string> row = logger.take_row(status);
-    if (!row) fail("no row for an open session", "");
-    const auto read = read_row(*row);
-    if (!read || read->size() != 12) fail("a session row without twelve fields", *row);
+    SessionCounts& c = logger.counts;
+    std::vector<std::string> counts;
+    for (long long* count : {&c.levels_cleared, &c.correct_actions, &c.wrong_actions, &c.hints_used,
+                             &c.restarts, &c.score}) {
+        *count = in.ConsumeIntegral<long long>();
+        counts.push_back(std::to_string(*count));
+    }
+    try {
+        logger.finish(status);
+        fail("a row written into a folder that cannot be made", "");
+    } catch (const SessionFileError&) {
+    }
+    if (logger.unsaved_rows().size() != 1) fail("no row kept for an open session", "");
+    const std::string row = logger.unsaved_rows().front();
+    const auto read = read_row(row);
+    if (!read || read->size() != 12) fail("a session row without twelve fields", row);
     const std::vector<std::string>& f = *read;
-    if (f[0] != game || f[1] != status || f[5] != language) fail("a text field changed", *row);
+    if (f[0] != game || f[1] != status || f[5] != language) fail("a text field changed", row);
     if (f[4] != std::to_string(std::chrono::duration_cast<std::chrono::seconds>(minutes).count())) {
-        fail("the duration changed", *row);
+        fail("the duration changed", row);
     }
     for (std::size_t i = 0; i < 6; ++i) {
-        if (f[6 + i] != counts[i]) fail("a count changed", *row);
+        if (f[6 + i] != counts[i]) fail("a count changed", row);
     }
 }
 

@@ -395,7 +395,63 @@ TEST_F(GameTest, AWholeGamePlayedToTheEndWritesOneCompletedRow) {
     EXPECT_EQ(row[7], std::to_string(right));        // correct_actions
     EXPECT_EQ(row[8], std::to_string(100 - right));  // wrong_actions
     EXPECT_EQ(row[11], row[7]);                      // score == correct_actions
-    EXPECT_EQ(row[6] + row[9] + row[10], "000");
+    EXPECT_EQ(row[6], "20");                         // levels_cleared
+    EXPECT_EQ(row[9] + row[10], "00");
+}
+
+TEST_F(GameTest, LevelsClearedCountsTheLevelsThatGameFinished) {
+    // levels_cleared of the row a game's record holds, or of its sessions row.
+    const auto levels_cleared = [](const std::string& row) {
+        std::vector<std::string> fields;
+        std::stringstream cells(row);
+        for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+        return fields.size() == 12 ? fields[6] : "(" + row + ")";
+    };
+    struct Case {
+        const char* name;
+        int levels_finished;
+        bool left_on_summary;  // quit on the last level's summary, else Escape in the next level
+    };
+    const Case cases[] = {
+        {"left in the first level", 0, false},
+        {"quit on the first level's summary", 1, true},
+        {"left in the third level", 2, false},
+        {"quit on the third level's summary", 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game = make_game(ScreenSize{1440, 900});
+        std::filesystem::remove_all(log_dir);
+        key(SDLK_SPACE);
+        step();
+        for (int level = 1; level <= c.levels_finished; ++level) {
+            for (int question = 0; question < 5; ++question) {
+                pick_by_keys(question % 2 == 0 ? odd() : wrong_cell());
+                steps(FEEDBACK_DURATION);
+            }
+            ASSERT_EQ(game->state, GameState::level_complete);
+            // A program cut off on the summary still has the level counted.
+            const std::string record =
+                tirrow::testing::read_file(game->session_logger.open_game_record());
+            EXPECT_EQ(levels_cleared(record.substr(record.find("\r\n", 20) + 2)),
+                      std::to_string(level));
+            if (level < c.levels_finished || !c.left_on_summary) {
+                key(SDLK_SPACE);
+                step();
+            }
+        }
+        if (c.left_on_summary) {
+            quit();
+            EXPECT_FALSE(step());
+        } else {
+            pick_by_keys(odd());
+            key(SDLK_ESCAPE);
+            step();
+        }
+        const auto rows = session_rows(sessions_file());
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][6], std::to_string(c.levels_finished));
+    }
 }
 
 TEST_F(GameTest, AGameLeftWithEscapeThenShutdownWritesOneStoppedRow) {
@@ -429,8 +485,8 @@ TEST_F(GameTest, ScoreRunsAcrossLevelsWhileTheTopBarCountsTheLevel) {
     pick_by_keys(odd());
     EXPECT_EQ(game->level_manager.get_level_info().found, 1);
     EXPECT_EQ(game->total_found, 6);
-    EXPECT_EQ(game->session_logger.metrics.at("score"), 6);
-    EXPECT_EQ(game->session_logger.metrics.at("correct_actions"), 6);
+    EXPECT_EQ(game->session_logger.counts.score, 6);
+    EXPECT_EQ(game->session_logger.counts.correct_actions, 6);
     // Clicks during the toast count nothing and do not restart it.
     const int timer = game->feedback_timer;
     click(328, 381);

@@ -1,5 +1,6 @@
 // Platform name, process preparation, shipped files and the UI font with its fallbacks.
 #include "platform_utils.hpp"
+#include "shared_session_logger.hpp"
 
 #include <gtest/gtest.h>
 
@@ -312,7 +313,7 @@ TEST(InstalledCopy, RowsGoBesideAWritableCopyElseToTheUsersDataFolder) {
         SCOPED_TRACE(c.name);
         fs::create_directories(c.base / "assets");
         if (c.sessions_folder_exists) fs::create_directories(c.base / "session_logs");
-        EXPECT_EQ(session_logs_dir_for(c.base), c.expected);
+        EXPECT_EQ(sessions_dir(data_dir_for(c.base)), c.expected);
         // Deciding makes nothing: the folder appears when a session opens.
         EXPECT_EQ(fs::exists(c.base / "session_logs"), c.sessions_folder_exists);
         EXPECT_EQ(std::distance(fs::directory_iterator(c.base), fs::directory_iterator()),
@@ -322,6 +323,14 @@ TEST(InstalledCopy, RowsGoBesideAWritableCopyElseToTheUsersDataFolder) {
 }
 
 #if defined(__linux__)
+TEST(InstalledCopy, TheRunningCopysRowsGoBesideIt) {
+    // A build folder is a copy's own folder that it may write.
+    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path();
+    EXPECT_EQ(sessions_file_in(sessions_dir(), "velno_45_visual_discrimination"),
+              fs::weakly_canonical(program / "session_logs") /
+                  "velno_45_visual_discrimination_sessions.csv");
+}
+
 TEST(InstalledCopy, TheDataFolderFollowsXdgDataHomeElseHome) {
     struct Case {
         std::optional<fs::path> xdg_data_home;
@@ -355,7 +364,8 @@ TEST(InstalledCopy, AFolderThatCannotBeWrittenSendsRowsToTheUsersDataFolder) {
                               fs::perms::others_read | fs::perms::others_exec);
     tirrow::testing::run_without_root([&] {
         const ScopedEnv data("XDG_DATA_HOME", fs::path("/nonexistent/data"));
-        EXPECT_EQ(session_logs_dir_for(base), fs::path("/nonexistent/data/tirrow/session_logs"));
+        EXPECT_EQ(sessions_dir(data_dir_for(base)),
+                  fs::path("/nonexistent/data/tirrow/session_logs"));
     });
     EXPECT_EQ(std::distance(fs::directory_iterator(base), fs::directory_iterator()), 1);
 }

@@ -276,6 +276,73 @@ TEST_F(GameTest, AProgramKilledAfterTwoPicksLeavesItsStoppedRowAtTheNextStart) {
     EXPECT_EQ(session_rows(sessions_file()).size(), 1u);
 }
 
+TEST_F(GameTest, ARunningGameKeepsItsRecordWhenItsLockFileIsTakenAway) {
+    // A cleaning or syncing tool removes the lock file of a game that is being
+    // played; a second copy started in the same folder must not take the game
+    // for dead and write its row, because the first copy writes its own.
+    game.reset();
+    SDL_Quit();
+    int told[2], go[2];
+    ASSERT_EQ(::pipe(told), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(told[0]);
+        ::close(go[1]);
+        set_installed_fonts_enabled(false);
+        EngineSeams seams;
+        seams.log_dir = log_dir;
+        seams.random = LevelManager::Random{3};
+        Game first(Settings::for_screen({1100, 740}), seams);
+        const auto tell = [&](char step) {
+            if (::write(told[1], &step, 1) != 1) ::_exit(3);
+        };
+        press(first, SDLK_SPACE);
+        first._handle_cell(first.level_manager.get_current_trial()->odd_index);
+        tell('1');
+        char byte;
+        if (::read(go[0], &byte, 1) != 1) ::_exit(4);
+        press(first, SDLK_ESCAPE);  // its own row
+        tell('2');
+        for (;;) ::pause();
+    }
+    ::close(told[1]);
+    ::close(go[0]);
+    const auto heard = [&](char step) {
+        char byte = 0;
+        return ::read(told[0], &byte, 1) == 1 && byte == step;
+    };
+
+    ASSERT_TRUE(heard('1'));
+    int locks_removed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(log_dir)) {
+        if (entry.path().extension() == ".lock") {
+            std::filesystem::remove(entry.path());
+            ++locks_removed;
+        }
+    }
+    EXPECT_EQ(locks_removed, 1);
+    game = make_game({1440, 900});  // the second copy
+    EXPECT_FALSE(std::filesystem::exists(sessions_file())) << "the running game's row written";
+
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    EXPECT_TRUE(heard('2'));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ::close(told[0]);
+    ::close(go[1]);
+    const auto rows = session_rows(sessions_file());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1], "stopped");
+    EXPECT_EQ(rows[0][7], "1");
+
+    // Nor is anything left for a later start to write a second time.
+    game.reset();
+    game = make_game({1440, 900});
+    EXPECT_EQ(session_rows(sessions_file()).size(), 1u);
+}
+
 TEST_F(GameTest, KilledDuringPlayAgainAndAgainNoGameIsLost) {
     // The game runs in a child process that is killed with SIGKILL at a random
     // moment, again and again, all runs sharing one sessions file. Each run

@@ -173,10 +173,10 @@ TEST_F(SessionLoggerTest, WorkedExampleGivesExactBytes) {
     logger.start("ko");
     for (int pick = 0; pick < 100; ++pick) {
         if (pick % 25 < 23) {
-            logger.increment("correct_actions");
-            logger.set_metric("score", logger.metrics["correct_actions"]);
+            logger.counts.correct_actions += 1;
+            logger.counts.score = logger.counts.correct_actions;
         } else {
-            logger.increment("wrong_actions");
+            logger.counts.wrong_actions += 1;
         }
     }
     logger.finish("completed");
@@ -184,10 +184,9 @@ TEST_F(SessionLoggerTest, WorkedExampleGivesExactBytes) {
     EXPECT_EQ(sessions_file(), std::string(HEADER) +
                                    "velno_45_visual_discrimination,completed,2025-03-14T09:05:00,"
                                    "2025-03-14T09:17:31,750,ko,0,92,8,0,0,92\r\n");
-    EXPECT_FALSE(logger.active);
-    EXPECT_FALSE(logger.started_at);
-    EXPECT_TRUE(logger.metrics.empty());
-    EXPECT_TRUE(logger.metadata.empty());
+    EXPECT_FALSE(logger.active());
+    EXPECT_EQ(logger.counts, SessionCounts{});
+    EXPECT_TRUE(logger.unsaved_rows().empty());
 }
 
 TEST_F(SessionLoggerTest, DurationIsWholeSecondsOfTheMonotonicClock) {
@@ -208,10 +207,12 @@ TEST_F(SessionLoggerTest, DurationIsWholeSecondsOfTheMonotonicClock) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        fs::remove_all(log_dir);
         auto logger = make_logger(scripted({c.start, c.end}));
         logger.start();
-        EXPECT_EQ(logger.take_row("stopped"), "velno_45_visual_discrimination,stopped," +
-                                                  c.times_and_duration + ",ko,0,0,0,0,0,0\r\n");
+        logger.finish("stopped");
+        EXPECT_EQ(sessions_file(), std::string(HEADER) + "velno_45_visual_discrimination,stopped," +
+                                       c.times_and_duration + ",ko,0,0,0,0,0,0\r\n");
     }
 }
 
@@ -253,7 +254,7 @@ TEST_F(SessionLoggerTest, FileDeletedBetweenSessionsGetsANewHeader) {
     fs::remove(logger.file_path());
 
     logger.start();
-    logger.increment("wrong_actions", 4);
+    logger.counts.wrong_actions += 4;
     logger.finish("stopped");
 
     EXPECT_EQ(sessions_file(), std::string(HEADER) +
@@ -280,7 +281,7 @@ TEST_F(SessionLoggerTest, FoldersNamedInKoreanKeepTheirNames) {
     log_dir = temp.path / u8"김영희" / u8"게임" / "session_logs";
     auto logger = make_logger();
     logger.start();
-    logger.increment("wrong_actions");
+    logger.counts.wrong_actions += 1;
     logger.finish("stopped");
 
     EXPECT_EQ(sessions_file(), std::string(HEADER) +
@@ -300,13 +301,12 @@ TEST_F(SessionLoggerTest, FoldersNamedInKoreanKeepTheirNames) {
 TEST_F(SessionLoggerTest, ClosingWhenClosedDoesNothing) {
     auto logger = make_logger();
     logger.finish("stopped");
-    EXPECT_EQ(logger.take_row("stopped"), std::nullopt);
     EXPECT_FALSE(fs::exists(log_dir)) << "neither folder nor file is touched";
 
     logger.start();
     logger.finish("completed");
     logger.finish("stopped");
-    EXPECT_EQ(logger.take_row("stopped"), std::nullopt);
+    logger.finish("stopped");
     EXPECT_EQ(sessions_file(), std::string(HEADER) +
                                    "velno_45_visual_discrimination,completed,2025-03-14T10:00:00,"
                                    "2025-03-14T10:00:01,1,ko,0,0,0,0,0,0\r\n");
@@ -314,63 +314,48 @@ TEST_F(SessionLoggerTest, ClosingWhenClosedDoesNothing) {
 
 TEST_F(SessionLoggerTest, CountsWhileClosedAreDropped) {
     auto logger = make_logger();
-    logger.increment("correct_actions", 5);
-    logger.set_metric("score", 9);
-    logger.set_metadata("language", "en");
-    EXPECT_TRUE(logger.metrics.empty());
-    EXPECT_TRUE(logger.metadata.empty());
+    logger.counts.correct_actions += 5;
+    logger.counts.score = 9;
 
     logger.start("ko");
-    logger.increment("correct_actions");
+    EXPECT_EQ(logger.counts, SessionCounts{});
+    logger.counts.correct_actions += 1;
     logger.finish("stopped");
-    logger.increment("correct_actions", 7);
-    logger.set_metric("score", 7);
+    EXPECT_EQ(logger.counts, SessionCounts{});
+    logger.counts.correct_actions += 7;
+    logger.counts.score = 7;
 
     logger.start("ko");
-    const std::map<std::string, long long> zeros = {{"levels_cleared", 0}, {"correct_actions", 0},
-                                                    {"wrong_actions", 0},  {"hints_used", 0},
-                                                    {"restarts", 0},       {"score", 0}};
-    EXPECT_EQ(logger.metrics, zeros);
-    EXPECT_EQ(logger.metadata, (std::map<std::string, std::string>{{"language", "ko"}}));
-    EXPECT_EQ(logger.take_row("stopped"),
-              "velno_45_visual_discrimination,stopped,2025-03-14T10:00:02,2025-03-14T10:00:03,"
-              "1,ko,0,0,0,0,0,0\r\n");
+    EXPECT_EQ(logger.counts, SessionCounts{});
+    logger.finish("stopped");
+    EXPECT_EQ(sessions_file(),
+              std::string(HEADER) +
+                  "velno_45_visual_discrimination,stopped,2025-03-14T10:00:00,2025-03-14T10:00:01,"
+                  "1,ko,0,1,0,0,0,0\r\n"
+                  "velno_45_visual_discrimination,stopped,2025-03-14T10:00:02,2025-03-14T10:00:03,"
+                  "1,ko,0,0,0,0,0,0\r\n");
 }
 
-TEST_F(SessionLoggerTest, OnlyTheSixMetricsAreWrittenWithFallbacks) {
+TEST_F(SessionLoggerTest, EachCountGoesToItsOwnColumn) {
     auto logger = make_logger();
-    logger.start("ko");
-    logger.set_metric("bonus", 7);
-    logger.increment("streak");
-    logger.metrics.erase("score");
-    logger.metadata.erase("language");
-    logger.increment("wrong_actions", 3);
-    EXPECT_EQ(logger.metrics["bonus"], 7) << "an extra key is kept while the session is open";
-    EXPECT_EQ(logger.metrics["streak"], 1);
-
-    EXPECT_EQ(logger.take_row("stopped"),
-              "velno_45_visual_discrimination,stopped,2025-03-14T10:00:00,2025-03-14T10:00:01,"
-              "1,ko,0,0,3,0,0,0\r\n");
-}
-
-TEST_F(SessionLoggerTest, TakeRowClosesWithoutWriting) {
-    auto logger = make_logger();
-    logger.start();
-    logger.increment("correct_actions", 2);
-    const auto row = logger.take_row("stopped");
-    ASSERT_TRUE(row);
-    EXPECT_FALSE(logger.active);
-    EXPECT_FALSE(fs::exists(logger.file_path()));
-
-    // The caller may keep the row and append it later, header first on a new file.
-    append_session_rows(logger.file_path(), *row);
-    EXPECT_EQ(sessions_file(), std::string(HEADER) + *row);
+    logger.start("en");
+    logger.counts = {.levels_cleared = 1,
+                     .correct_actions = 22,
+                     .wrong_actions = 333,
+                     .hints_used = 4444,
+                     .restarts = 55555,
+                     .score = -6};
+    logger.finish("stopped");
+    EXPECT_EQ(sessions_file(),
+              std::string(HEADER) +
+                  "velno_45_visual_discrimination,stopped,2025-03-14T10:00:00,2025-03-14T10:00:01,"
+                  "1,en,1,22,333,4444,55555,-6\r\n");
 }
 
 // ---------------------------------------------------------------------------
 // Failures go to the caller
 
-TEST_F(SessionLoggerTest, FolderThatCannotBeMadeFailsStartAndLeavesTheLoggerClosed) {
+TEST_F(SessionLoggerTest, FolderThatCannotBeMadeFailsStartButTheSessionCounts) {
     write_bytes(temp.path / "blocker", "a file, not a folder");
     log_dir = temp.path / "blocker" / "session_logs";
     auto logger = make_logger();
@@ -382,16 +367,26 @@ TEST_F(SessionLoggerTest, FolderThatCannotBeMadeFailsStartAndLeavesTheLoggerClos
         EXPECT_FALSE(error.reason.empty());
         EXPECT_NE(std::string(error.what()).find(error.reason), std::string::npos);
     }
-    EXPECT_FALSE(logger.active);
-    EXPECT_FALSE(logger.started_at);
-    logger.increment("correct_actions");
-    EXPECT_TRUE(logger.metrics.empty());
+    EXPECT_TRUE(logger.active());
+    logger.counts.correct_actions += 1;
+    EXPECT_THROW(logger.finish("stopped"), SessionFileError);
+    EXPECT_FALSE(logger.active());
+    EXPECT_EQ(logger.unsaved_rows(),
+              std::vector<std::string>{"velno_45_visual_discrimination,stopped,2025-03-14T10:00:00,"
+                                       "2025-03-14T10:00:01,1,ko,0,1,0,0,0,0\r\n"});
+
+    fs::remove(temp.path / "blocker");
+    logger.write_unsaved_rows();
+    EXPECT_TRUE(logger.unsaved_rows().empty());
+    EXPECT_EQ(sessions_file(), std::string(HEADER) +
+                                   "velno_45_visual_discrimination,stopped,2025-03-14T10:00:00,"
+                                   "2025-03-14T10:00:01,1,ko,0,1,0,0,0,0\r\n");
 }
 
-TEST_F(SessionLoggerTest, FileThatCannotBeWrittenKeepsTheSessionOpen) {
+TEST_F(SessionLoggerTest, ARowThatCannotBeWrittenIsKeptAndWrittenBeforeTheNext) {
     auto logger = make_logger();
     logger.start();
-    logger.increment("correct_actions", 3);
+    logger.counts.correct_actions += 3;
     fs::create_directory(logger.file_path());
 
     try {
@@ -401,16 +396,25 @@ TEST_F(SessionLoggerTest, FileThatCannotBeWrittenKeepsTheSessionOpen) {
         EXPECT_EQ(error.path, logger.file_path());
         EXPECT_FALSE(error.reason.empty());
     }
-    EXPECT_TRUE(logger.active);
-    EXPECT_TRUE(logger.started_at);
-    EXPECT_EQ(logger.metrics["correct_actions"], 3);
+    EXPECT_FALSE(logger.active()) << "the game it records has ended";
+    ASSERT_EQ(logger.unsaved_rows().size(), 1u);
 
-    // Once the way is clear, a later attempt writes the same session.
+    // Still in the way: the next game's row is kept behind the first.
+    logger.start();
+    EXPECT_THROW(logger.finish("completed"), SessionFileError);
+    EXPECT_THROW(logger.write_unsaved_rows(), SessionFileError);
+    EXPECT_EQ(logger.unsaved_rows().size(), 2u);
+
+    // Once the way is clear, the next finish writes both, oldest first, even
+    // with no session open.
     fs::remove(logger.file_path());
     logger.finish("stopped");
+    EXPECT_TRUE(logger.unsaved_rows().empty());
     EXPECT_EQ(sessions_file(), std::string(HEADER) +
                                    "velno_45_visual_discrimination,stopped,2025-03-14T10:00:00,"
-                                   "2025-03-14T10:00:02,2,ko,0,3,0,0,0,0\r\n");
+                                   "2025-03-14T10:00:01,1,ko,0,3,0,0,0,0\r\n"
+                                   "velno_45_visual_discrimination,completed,2025-03-14T10:00:02,"
+                                   "2025-03-14T10:00:03,1,ko,0,0,0,0,0,0\r\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -633,10 +637,10 @@ fs::path dead_program_record(const fs::path& dir, int session = 1) {
 TEST_F(SessionLoggerTest, TheRecordHoldsTheRowUpToTheLastSaveUntilTheRowIsWritten) {
     auto logger = make_logger();  // each reading one second after the last
     logger.start();
-    logger.increment("correct_actions");
-    logger.set_metric("score", 1);
+    logger.counts.correct_actions += 1;
+    logger.counts.score = 1;
     logger.save_open_game();
-    logger.increment("wrong_actions");
+    logger.counts.wrong_actions += 1;
     logger.save_open_game();
     const fs::path record = logger.open_game_record();
     EXPECT_EQ(read_bytes(record), OPEN +
@@ -650,19 +654,32 @@ TEST_F(SessionLoggerTest, TheRecordHoldsTheRowUpToTheLastSaveUntilTheRowIsWritte
                                    "velno_45_visual_discrimination,completed,2025-03-14T10:00:00,"
                                    "2025-03-14T10:00:03,3,ko,0,1,1,0,0,1\r\n");
 
-    // A row the caller takes to write itself: the record holds it, final status
-    // and all, until the caller says it is written.
+    // A row that cannot be written yet: the record holds it, final status and
+    // all, until it is written.
     logger.start();
     logger.save_open_game();
     const fs::path second = logger.open_game_record();
     EXPECT_NE(second, record);
-    const auto size_before = static_cast<long long>(fs::file_size(logger.file_path()));
-    const auto row = logger.take_row("completed");
-    ASSERT_TRUE(row);
-    EXPECT_EQ(read_bytes(second), std::string(RECORD_MAGIC) + "written from " +
-                                      std::to_string(size_before) + "\r\n" + *row);
-    logger.rows_written();
+    const fs::path aside = temp.path / "aside.csv";
+    fs::rename(logger.file_path(), aside);
+    fs::create_directory(logger.file_path());
+    EXPECT_THROW(logger.finish("completed"), SessionFileError);
+    ASSERT_EQ(logger.unsaved_rows().size(), 1u);
+    const std::string row = logger.unsaved_rows().front();
+    EXPECT_EQ(row,
+              "velno_45_visual_discrimination,completed,2025-03-14T10:00:04,2025-03-14T10:00:06,2,"
+              "ko,0,0,0,0,0,0\r\n");
+    // The file's size could not be read, so the row is looked for from its start.
+    EXPECT_EQ(read_bytes(second), std::string(RECORD_MAGIC) + "written from 0\r\n" + row);
+
+    fs::remove(logger.file_path());
+    fs::rename(aside, logger.file_path());
+    logger.write_unsaved_rows();
     EXPECT_FALSE(fs::exists(second));
+    EXPECT_EQ(sessions_file(), std::string(HEADER) +
+                                   "velno_45_visual_discrimination,completed,2025-03-14T10:00:00,"
+                                   "2025-03-14T10:00:03,3,ko,0,1,1,0,0,1\r\n" +
+                                   row);
 }
 
 TEST_F(SessionLoggerTest, ARecordLeftByAProgramThatIsGoneBecomesItsRowOnce) {
@@ -670,8 +687,8 @@ TEST_F(SessionLoggerTest, ARecordLeftByAProgramThatIsGoneBecomesItsRowOnce) {
     {
         auto before = make_logger();
         before.start();
-        before.increment("correct_actions", 2);
-        before.set_metric("score", 2);
+        before.counts.correct_actions += 2;
+        before.counts.score = 2;
         before.save_open_game();
         saved = read_bytes(before.open_game_record()).substr(OPEN.size());
 
@@ -807,6 +824,67 @@ TEST_F(SessionLoggerTest, ARecordThatCannotBeWrittenYetIsKeptForTheNextStart) {
     EXPECT_EQ(sessions_file(), std::string(HEADER) + row);
 }
 
+#ifdef __linux__
+// When a process started, as the system tells it: the 22nd field of its stat file.
+std::string start_time_of(pid_t pid) {
+    const std::string stat = read_bytes("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int number = 3; number <= 22; ++number) fields >> field;
+    return field;
+}
+
+TEST_F(SessionLoggerTest, ARecordIsNeverTakenFromAProcessThatStillRuns) {
+    // The record's program still runs, but its lock file was taken away (by
+    // hand, a cleaning or a syncing tool), so its lock alone says it is gone.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (;;) ::pause();
+    }
+    ASSERT_GT(child, 0);
+    const std::string row =
+        "velno_45_visual_discrimination,stopped,2025-03-14T10:00:00,"
+        "2025-03-14T10:00:09,9,ko,0,2,0,0,0,2\r\n";
+    const std::string pid = std::to_string(child);
+    const std::string running = pid + "x" + start_time_of(child) + "x0badcafe";
+    auto recovered = [&](const std::string& id) {
+        fs::remove_all(log_dir);
+        fs::create_directories(log_dir);
+        write_bytes(log_dir / (".velno_45_visual_discrimination.open-" + id + "-1.game"),
+                    OPEN + row);
+        auto logger = make_logger();
+        const int rows = logger.recover_open_games();
+        EXPECT_EQ(hidden_files(log_dir).size(), rows == 0 ? 1u : 0u);
+        return rows == 1 && sessions_file() == std::string(HEADER) + row;
+    };
+    struct Case {
+        const char* name;
+        std::string id;
+        bool recovered;
+    };
+    const Case cases[] = {
+        {"its process runs", running, false},
+        {"its process id is another program's now", pid + "x1x0badcafe", true},
+        {"no process has its id", "999999999x1x0badcafe", true},
+        {"an id without a start time: the lock alone tells", pid + "x0badcafe", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(recovered(c.id), c.recovered);
+    }
+
+    // Killed, and not yet collected by its parent: gone all the same.
+    ::kill(child, SIGKILL);
+    while (fs::exists("/proc/" + pid + "/stat") &&
+           read_bytes("/proc/" + pid + "/stat").find(") Z ") == std::string::npos) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(recovered(running));
+    ::waitpid(child, nullptr, 0);
+    EXPECT_TRUE(recovered(running));
+}
+#endif
+
 // ---------------------------------------------------------------------------
 // Where the file goes
 
@@ -824,14 +902,6 @@ TEST_F(SessionLoggerTest, LogDirIsAbsoluteWithLinksResolved) {
     EXPECT_EQ(through_link.file_path(),
               through_link.log_dir / "velno_45_visual_discrimination_sessions.csv");
 }
-
-#ifdef __linux__
-TEST_F(SessionLoggerTest, DefaultLogDirIsBesideTheProgram) {
-    const fs::path program_dir = fs::read_symlink("/proc/self/exe").parent_path();
-    const SessionLogger logger{std::string(GAME)};
-    EXPECT_EQ(logger.log_dir, fs::weakly_canonical(program_dir / "session_logs"));
-}
-#endif
 
 }  // namespace
 }  // namespace tirrow

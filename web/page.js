@@ -31,9 +31,6 @@
 //      and button, so that it answers in its next frame
 // Every payload text reaches the document through textContent only.
 
-// Where the game keeps its sessions file inside its virtual file system.
-const TIRROW_SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessions.csv';
-
 (function () {
   'use strict';
 
@@ -279,12 +276,29 @@ const TIRROW_SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessi
     return (window.Module && window.Module.FS) || null;
   }
 
+  // Where the game keeps its sessions file inside its file system, as the game
+  // says once it runs; null before that.
+  let sessionsFilePath = null;
+  function sessionsFile() {
+    if (sessionsFilePath) return sessionsFilePath;
+    const game = window.Module;
+    try {
+      if (game && game.calledRun && typeof game._tirrow_sessions_file === 'function') {
+        sessionsFilePath = game.UTF8ToString(game._tirrow_sessions_file()) || null;
+      }
+    } catch (e) {
+      sessionsFilePath = null;
+    }
+    return sessionsFilePath;
+  }
+
   function sessionsFileExists() {
     const fs = fileSystem();
-    if (!fs) return false;
+    const file = sessionsFile();
+    if (!fs || !file) return false;
     try {
-      if (typeof fs.analyzePath === 'function') return Boolean(fs.analyzePath(TIRROW_SESSIONS_FILE).exists);
-      fs.readFile(TIRROW_SESSIONS_FILE);
+      if (typeof fs.analyzePath === 'function') return Boolean(fs.analyzePath(file).exists);
+      fs.readFile(file);
       return true;
     } catch (e) {
       return false;
@@ -331,9 +345,10 @@ const TIRROW_SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessi
   });
 
   downloadButton.addEventListener('click', () => {
+    const file = sessionsFile();
     let bytes = null;
     try {
-      bytes = fileSystem().readFile(TIRROW_SESSIONS_FILE);
+      bytes = fileSystem().readFile(file);
     } catch (e) {
       bytes = null;
     }
@@ -344,7 +359,7 @@ const TIRROW_SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessi
     const url = URL.createObjectURL(new Blob([bytes], { type: 'text/csv;charset=utf-8' }));
     const link = document.createElement('a');
     link.href = url;
-    link.download = TIRROW_SESSIONS_FILE.slice(TIRROW_SESSIONS_FILE.lastIndexOf('/') + 1);
+    link.download = file.slice(file.lastIndexOf('/') + 1);
     document.body.appendChild(link);
     link.click();
     link.remove();

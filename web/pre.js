@@ -4,8 +4,10 @@
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   try {
-    FS.mkdir('/session_logs');
-    FS.mount(IDBFS, {}, '/session_logs');
+    // The game names the folder; its code is loaded by now, though not yet started.
+    const dir = UTF8ToString(Module['_tirrow_sessions_dir']());
+    FS.mkdirTree(dir);
+    FS.mount(IDBFS, {}, dir);
   } catch (error) {
     return;  // no storage: the game still plays; rows then last for this visit
   }

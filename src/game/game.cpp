@@ -38,12 +38,12 @@ void Game::_handle_cell(int cell_index) {
     if (cell_index < 0 || cell_index >= static_cast<int>(cell_rects.size())) return;
     if (level_manager.check_answer(cell_index)) {
         ++total_found;
-        session_logger.increment("correct_actions", 1);
-        session_logger.set_metric("score", total_found);
+        session_logger.counts.correct_actions += 1;
+        session_logger.counts.score = total_found;
         _set_feedback("trial_done", COLORS.SUCCESS);
     } else {
         ++total_misses;
-        session_logger.increment("wrong_actions", 1);
+        session_logger.counts.wrong_actions += 1;
         _set_feedback("wrong", COLORS.ERROR);
     }
     pending_advance = true;

@@ -4,6 +4,7 @@
 // frame at a time and hands control back after each.
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -15,6 +16,17 @@
 #include "platform_utils.hpp"
 #include "report.hpp"
 #include "web_dom_overlay.hpp"
+
+namespace {
+
+// The game's sessions file: where it writes its rows and where the report and
+// the page look for them.
+std::filesystem::path game_sessions_file() {
+    return tirrow::sessions_file_in(tirrow::sessions_dir(),
+                                    tirrow::Game::class_settings_of_game().SESSION_NAME);
+}
+
+}  // namespace
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -141,11 +153,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tirrow_current_odd_cell() {
 // JSON text the report's renderer reads. The text lives until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_report_json() {
     static std::string json;
-    const auto file =
-        web_loop.game ? web_loop.game->session_logger.file_path()
-                      : tirrow::SessionLogger(tirrow::Game::class_settings_of_game().SESSION_NAME,
-                                              tirrow::session_logs_dir())
-                            .file_path();
+    const auto file = game_sessions_file();
     std::string text;
     if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
         char buffer[65536];
@@ -157,6 +165,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_report_json() {
         tirrow::summarize(file.filename().string(), tirrow::parse_sessions_csv(text));
     json = tirrow::report_json({section}, tirrow::read_system_clock().wall);
     return json.c_str();
+}
+
+// For the page's start-up: the sessions folder, which it keeps in the browser's
+// storage. Asked before the game's own start, so it reads nothing but constants.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_sessions_dir() {
+    static const std::string dir = tirrow::sessions_dir().string();
+    return dir.c_str();
+}
+
+// For the page's download: the sessions file. The text lives as long as the page.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_sessions_file() {
+    static const std::string file = game_sessions_file().string();
+    return file.c_str();
 }
 
 // For the page: the face compiled into the game, so that the page shows its own
@@ -182,12 +203,8 @@ namespace {
 // window, no display, no banner.
 int run_report(const tirrow::ReportCommand& command) {
     try {
-        const auto sessions_file =
-            tirrow::SessionLogger(tirrow::Game::class_settings_of_game().SESSION_NAME,
-                                  tirrow::session_logs_dir())
-                .file_path();
         const auto written =
-            tirrow::write_report(command, sessions_file, tirrow::read_system_clock().wall);
+            tirrow::write_report(command, game_sessions_file(), tirrow::read_system_clock().wall);
         const auto utf8 = written.u8string();
         std::cout << std::string(utf8.begin(), utf8.end()) << std::endl;
         if (command.open && !tirrow::open_in_browser(written)) {

@@ -98,10 +98,8 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
     : class_settings(std::move(settings_of_class)),
       settings(screen_settings),
       level_manager(seams.random ? LevelManager(*seams.random) : LevelManager()),
-      session_logger(
-          class_settings.SESSION_NAME,
-          seams.log_dir ? seams.log_dir : std::optional<std::filesystem::path>(session_logs_dir()),
-          seams.clock ? seams.clock : SessionClock(read_system_clock)) {
+      session_logger(class_settings.SESSION_NAME, seams.log_dir ? *seams.log_dir : sessions_dir(),
+                     seams.clock ? seams.clock : SessionClock(read_system_clock)) {
     setup_sdl_environment();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
@@ -175,7 +173,6 @@ void MultiSelectGame::_ensure_session_started() {
         // The folder could not be made now; the session still counts in memory
         // and its row is written, or kept, when it closes.
         _report_session_failure(failure);
-        session_logger.open(language_manager.get_current_language());
     }
     session_active = true;
     _save_open_game();
@@ -194,22 +191,19 @@ void MultiSelectGame::_save_open_game() {
 
 void MultiSelectGame::_finish_session(std::string_view status) {
     if (!session_active) return;
-    if (std::optional<std::string> row = session_logger.take_row(status)) {
-        unsaved_rows_.push_back(std::move(*row));
-    }
     session_active = false;
-    flush_unsaved_rows();
+    try {
+        session_logger.finish(status);
+        persist_written_files();
+    } catch (const std::exception& failure) {
+        _report_session_failure(failure);
+    }
 }
 
 bool MultiSelectGame::flush_unsaved_rows() {
-    if (unsaved_rows_.empty()) return true;
-    std::string rows;
-    for (const std::string& row : unsaved_rows_) rows += row;
+    if (unsaved_rows().empty()) return true;
     try {
-        std::filesystem::create_directories(session_logger.log_dir);
-        append_session_rows(session_logger.file_path(), rows);
-        unsaved_rows_.clear();
-        session_logger.rows_written();
+        session_logger.write_unsaved_rows();
         persist_written_files();
         return true;
     } catch (const std::exception& failure) {
@@ -255,11 +249,13 @@ void MultiSelectGame::_advance_after_feedback() {
     }
     const LevelInfo info = level_manager.get_level_info();
     summary_lines = {level_summary_line(info.found, info.targets)};
+    session_logger.counts.levels_cleared += 1;
     if (level_manager.is_last_level()) {
         state = GameState::game_complete;
         _finish_session("completed");
     } else {
         state = GameState::level_complete;
+        _save_open_game();
     }
 }
 

@@ -313,7 +313,7 @@ public:
     std::vector<ContentBlock> _build_web_content_blocks() const;
 
     // Session rows whose write failed; written before the next row.
-    const std::vector<std::string>& unsaved_rows() const { return unsaved_rows_; }
+    const std::vector<std::string>& unsaved_rows() const { return session_logger.unsaved_rows(); }
     // Tries to write the kept rows again; true when none is left.
     bool flush_unsaved_rows();
 
@@ -354,7 +354,6 @@ private:
     SDL_Surface* presented_surface_ = nullptr;
     SDL_Point presented_size_{0, 0};
 
-    std::vector<std::string> unsaved_rows_;
     bool sdl_running_ = false;
 };
 

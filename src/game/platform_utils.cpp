@@ -407,22 +407,28 @@ std::optional<std::filesystem::path> user_data_dir() {
 #endif
 }
 
-std::filesystem::path session_logs_dir_for(const std::filesystem::path& base) {
-    const auto beside = base / "session_logs";
-    if (!is_installed_data_dir(base) && (file_exists(beside) || can_create_in(base))) {
-        return beside;
+std::filesystem::path data_dir_for(const std::filesystem::path& base) {
+    if (!is_installed_data_dir(base) && (file_exists(sessions_dir(base)) || can_create_in(base))) {
+        return base;
     }
     if (const auto data = user_data_dir()) {
-        return *data / "tirrow" / "session_logs";
+        return *data / "tirrow";
     }
-    return beside;
+    return base;
 }
 
-std::filesystem::path session_logs_dir() {
-    if (IS_WEB_PLATFORM) {
-        return resource_base_dir() / "session_logs";
+std::filesystem::path data_dir() {
+    // The web build's records live in its own file system, whose sessions
+    // folder the page keeps in the browser's storage.
+    if constexpr (IS_WEB_PLATFORM) {
+        return "/";
+    } else {
+        return data_dir_for(resource_base_dir());
     }
-    return session_logs_dir_for(resource_base_dir());
+}
+
+std::filesystem::path sessions_dir(const std::filesystem::path& data) {
+    return data / "session_logs";
 }
 
 std::optional<std::string> get_font_path() {

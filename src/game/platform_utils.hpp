@@ -74,16 +74,20 @@ void set_resource_base_dir(std::optional<std::filesystem::path> dir);
 // Support on macOS; nothing when the environment names none.
 std::optional<std::filesystem::path> user_data_dir();
 
-// Where the sessions file goes for a copy whose shipped files lie in base:
-// "session_logs" there when the copy runs from a folder of its own that it may
+// The folder that holds the game's records for a copy whose shipped files lie
+// in base: base itself when the copy runs from a folder of its own that it may
 // write (or that already holds its sessions folder); for an installed copy
 // (its files in <prefix>/share/tirrow, or a folder it may not write, such as
-// Program Files) "tirrow/session_logs" in the user's data folder.
-std::filesystem::path session_logs_dir_for(const std::filesystem::path& base);
+// Program Files) "tirrow" in the user's data folder.
+std::filesystem::path data_dir_for(const std::filesystem::path& base);
 
-// session_logs_dir_for the resource base; in the web build the mounted
-// session_logs folder.
-std::filesystem::path session_logs_dir();
+// The running program's data folder: data_dir_for the resource base; in the
+// web build the root of its file system.
+std::filesystem::path data_dir();
+
+// The sessions folder inside a data folder. The game, the report and the
+// page all find the sessions file here, through sessions_file_in.
+std::filesystem::path sessions_dir(const std::filesystem::path& data = data_dir());
 
 // Base directory joined with relative_path; whether the file exists is not tested.
 std::string get_resource_path(std::string_view relative_path);

@@ -8,16 +8,17 @@
 #include "shared_session_logger.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
+#include <sstream>
 #include <system_error>
 #include <utility>
-
-#include <SDL.h>
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -42,28 +43,12 @@ namespace tirrow {
 
 namespace {
 
-constexpr const char* METRIC_KEYS[] = {"levels_cleared", "correct_actions", "wrong_actions",
-                                       "hints_used",     "restarts",        "score"};
-
 std::string path_text(const std::filesystem::path& path) {
     const auto utf8 = path.u8string();
     return std::string(utf8.begin(), utf8.end());
 }
 
 std::string error_text(int error) { return std::generic_category().message(error); }
-
-std::filesystem::path default_log_dir() {
-    std::filesystem::path base;
-    if (char* sdl_base = SDL_GetBasePath()) {
-        const std::string text(sdl_base);
-        SDL_free(sdl_base);
-        base = std::filesystem::path(std::u8string(text.begin(), text.end()));
-    } else {
-        std::error_code error;
-        base = std::filesystem::current_path(error);
-    }
-    return base / "session_logs";
-}
 
 std::filesystem::path resolved(const std::filesystem::path& dir) {
     std::error_code error;
@@ -75,10 +60,21 @@ std::filesystem::path resolved(const std::filesystem::path& dir) {
     return error ? absolute : canonical;
 }
 
+// The number the whole text spells in decimal digits, or nothing.
+template <typename Number>
+std::optional<Number> whole_number(std::string_view text) {
+    Number number{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return number;
+}
+
 // ---------------------------------------------------------------------------
 // [SECTION] FILE CALLS
 // ---------------------------------------------------------------------------
-// The operating system's file calls, and only these, differ by platform.
+// The operating system's file and process calls, and only these, differ by platform.
 
 #ifdef _WIN32
 using FileHandle = int;
@@ -135,6 +131,26 @@ void release_lock_file(FileHandle handle, const std::filesystem::path& file) {
     _close(handle);
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
+}
+
+// When the process with this id was created, in the system's own count;
+// nothing when no such process runs or the system does not say.
+std::optional<unsigned long long> process_started(long long pid) {
+    const HANDLE process =
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) {
+        return std::nullopt;
+    }
+    DWORD exit_code = 0;
+    FILETIME created{}, exited{}, kernel{}, user{};
+    // A process that ended lives on as long as someone holds a handle to it.
+    const bool running = GetExitCodeProcess(process, &exit_code) && exit_code == STILL_ACTIVE;
+    const bool timed = GetProcessTimes(process, &created, &exited, &kernel, &user);
+    CloseHandle(process);
+    if (!running || !timed) {
+        return std::nullopt;
+    }
+    return (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
 }
 #else
 using FileHandle = int;
@@ -228,6 +244,37 @@ void release_lock_file(FileHandle handle, const std::filesystem::path& file) {
     std::filesystem::remove(file, ignored);
     ::close(handle);
 }
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+// When the process with this id started, in clock ticks since the machine
+// booted (the 22nd field of its stat file); nothing when no such process runs.
+std::optional<unsigned long long> process_started(long long pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(in, text)) {
+        return std::nullopt;
+    }
+    // The second field is the program's name in parentheses, which may hold
+    // spaces and parentheses of its own; the fields after it are plain.
+    const std::size_t name_end = text.rfind(')');
+    if (name_end == std::string::npos) {
+        return std::nullopt;
+    }
+    std::istringstream fields(text.substr(name_end + 1));
+    std::string state, field;
+    fields >> state;
+    for (int number = 4; number <= 22 && fields >> field; ++number) {
+    }
+    // A process that ended but was not yet collected by its parent is gone too.
+    if (!fields || state == "Z" || state == "X") {
+        return std::nullopt;
+    }
+    return whole_number<unsigned long long>(field);
+}
+#else
+// No process table to ask (the browser's one page, other systems): the lock alone tells.
+std::optional<unsigned long long> process_started(long long) { return std::nullopt; }
+#endif
 #endif
 
 class OpenFile {
@@ -393,11 +440,36 @@ bool row_written_since(const std::filesystem::path& file, std::string_view row, 
     return false;
 }
 
+// This program's id: its process id, when that process started (where the
+// system says) and a random number, so that no two programs ever share one.
 std::string make_instance_id() {
     std::random_device device;
-    char text[48];
-    std::snprintf(text, sizeof text, "%dx%08x", process_id(), static_cast<unsigned>(device()));
+    const auto random = static_cast<unsigned>(device());
+    char text[64];
+    if (const auto started = process_started(process_id())) {
+        std::snprintf(text, sizeof text, "%dx%llux%08x", process_id(), *started, random);
+    } else {
+        std::snprintf(text, sizeof text, "%dx%08x", process_id(), random);
+    }
     return text;
+}
+
+// Whether the program that named its records with this id still runs: a
+// process with its id is running and started when the id says. An id without
+// a start time says nothing, and neither does this program's own process
+// (another logger in it may have ended): there the lock alone tells.
+bool owner_still_runs(std::string_view id) {
+    const std::size_t first = id.find('x');
+    if (first == std::string_view::npos) {
+        return false;
+    }
+    const std::size_t second = id.find('x', first + 1);
+    if (second == std::string_view::npos) {
+        return false;
+    }
+    const auto pid = whole_number<long long>(id.substr(0, first));
+    const auto started = whole_number<unsigned long long>(id.substr(first + 1, second - first - 1));
+    return pid && started && *pid != process_id() && process_started(*pid) == *started;
 }
 
 }  // namespace
@@ -511,99 +583,73 @@ void append_session_rows(const std::filesystem::path& file, std::string_view row
 // [SECTION] SESSION LOGGER
 // ---------------------------------------------------------------------------
 
-SessionLogger::SessionLogger(std::string game_key, std::optional<std::filesystem::path> log_dir,
+std::filesystem::path sessions_file_in(const std::filesystem::path& sessions_dir,
+                                       std::string_view game_key) {
+    std::string name(game_key);
+    name += "_sessions.csv";
+    return resolved(sessions_dir) / name;
+}
+
+SessionLogger::SessionLogger(std::string game_key, const std::filesystem::path& log_dir,
                              SessionClock clock)
-    : game_key(std::move(game_key)),
-      log_dir(resolved(log_dir ? *log_dir : default_log_dir())),
-      clock_(std::move(clock)) {}
+    : game_key(std::move(game_key)), log_dir(resolved(log_dir)), clock_(std::move(clock)) {}
 
 SessionLogger::~SessionLogger() = default;
 
 std::filesystem::path SessionLogger::file_path() const {
-    return log_dir / (game_key + "_sessions.csv");
+    return sessions_file_in(log_dir, game_key);
 }
 
 void SessionLogger::start(const std::string& language) {
-    // Whatever was open is dropped first, so a failure below leaves no session behind.
-    if (active && record_saved_) {
+    if (active() && record_saved_) {
         remove_record(open_game_record());
     }
     close();
+    ++session_number_;
+    const ClockReading now = clock_();
+    language_ = language;
+    started_at_ = now.wall;
+    started_monotonic_ = now.monotonic;
 
     std::error_code error;
     std::filesystem::create_directories(log_dir, error);
     if (error) {
         throw SessionFileError(log_dir, error.message());
     }
-
-    open(language);
-}
-
-void SessionLogger::open(const std::string& language) {
-    if (active && record_saved_) {
-        remove_record(open_game_record());
-    }
-    close();
-    ++session_number_;
-    const ClockReading now = clock_();
-    for (const char* key : METRIC_KEYS) {
-        metrics[key] = 0;
-    }
-    metadata["language"] = language;
-    started_at = now.wall;
-    started_monotonic_ = now.monotonic;
-    active = true;
-}
-
-void SessionLogger::increment(const std::string& key, long long amount) {
-    if (active) {
-        metrics[key] += amount;
-    }
-}
-
-void SessionLogger::set_metric(const std::string& key, long long value) {
-    if (active) {
-        metrics[key] = value;
-    }
-}
-
-void SessionLogger::set_metadata(const std::string& key, const std::string& value) {
-    if (active) {
-        metadata[key] = value;
-    }
 }
 
 void SessionLogger::finish(std::string_view status) {
-    if (!active || !started_at) {
+    if (active()) {
+        std::string row = build_row(status);
+        seal_record(row, sessions_file_size(file_path()));
+        if (record_saved_) {
+            unsaved_records_.push_back(open_game_record());
+        }
+        unsaved_rows_.push_back(std::move(row));
+        close();
+    }
+    write_unsaved_rows();
+}
+
+void SessionLogger::write_unsaved_rows() {
+    if (unsaved_rows_.empty()) {
         return;
     }
-    const std::string row = build_row(status);
-    seal_record(row, sessions_file_size(file_path()));
-    append_session_rows(file_path(), row);
-    if (record_saved_) {
-        remove_record(open_game_record());
+    std::string rows;
+    for (const std::string& row : unsaved_rows_) {
+        rows += row;
     }
-    close();
-}
-
-std::optional<std::string> SessionLogger::take_row(std::string_view status) {
-    if (!active || !started_at) {
-        return std::nullopt;
+    std::error_code error;
+    std::filesystem::create_directories(log_dir, error);
+    if (error) {
+        throw SessionFileError(log_dir, error.message());
     }
-    std::string row = build_row(status);
-    seal_record(row, sessions_file_size(file_path()));
-    if (record_saved_) {
-        unwritten_records_.push_back(open_game_record());
-    }
-    close();
-    return row;
-}
-
-void SessionLogger::rows_written() {
-    for (const auto& record : unwritten_records_) {
+    append_session_rows(file_path(), rows);
+    unsaved_rows_.clear();
+    for (const auto& record : unsaved_records_) {
         remove_record(record);
     }
-    unwritten_records_.clear();
+    unsaved_records_.clear();
 }
 
 std::string SessionLogger::build_row(std::string_view status) const {
@@ -612,29 +658,26 @@ std::string SessionLogger::build_row(std::string_view status) const {
     // must not give a negative duration.
     const auto duration =
         std::chrono::duration_cast<std::chrono::seconds>(end.monotonic - started_monotonic_);
-
-    const auto language = metadata.find("language");
-    std::vector<std::string> fields = {
+    return csv_row({
         game_key,
         std::string(status),
-        format_iso(*started_at),
+        format_iso(*started_at_),
         format_iso(end.wall),
         std::to_string(duration.count()),
-        language != metadata.end() ? language->second : "ko",
-    };
-    for (const char* key : METRIC_KEYS) {
-        const auto metric = metrics.find(key);
-        fields.push_back(std::to_string(metric != metrics.end() ? metric->second : 0));
-    }
-    return csv_row(fields);
+        language_,
+        std::to_string(counts.levels_cleared),
+        std::to_string(counts.correct_actions),
+        std::to_string(counts.wrong_actions),
+        std::to_string(counts.hints_used),
+        std::to_string(counts.restarts),
+        std::to_string(counts.score),
+    });
 }
 
 void SessionLogger::close() {
     record_saved_ = false;
-    active = false;
-    started_at.reset();
-    metrics.clear();
-    metadata.clear();
+    started_at_.reset();
+    counts = {};
 }
 
 // ---------------------------------------------------------------------------
@@ -645,7 +688,10 @@ void SessionLogger::close() {
 //   .<game>.open-<id>.lock        held locked while that program runs
 //   .<game>.open-<id>-<n>.game    its n-th session's record: a first line that
 //                                 names the format, then the row, ended by CR LF
-// A record whose program's lock can be taken belongs to a program that is gone.
+// The id is the program's process id, when that process started (where the
+// system says) and a random number. A record belongs to a program that is
+// gone once that program's lock can be taken and no running process has the
+// id's process id and start time.
 
 namespace {
 
@@ -748,7 +794,7 @@ std::filesystem::path SessionLogger::open_game_record() const {
 }
 
 void SessionLogger::save_open_game() {
-    if (!active || !started_at) {
+    if (!active()) {
         return;
     }
     if (instance_id_.empty()) {
@@ -813,6 +859,13 @@ int SessionLogger::recover_open_games() {
 
     int appended = 0;
     for (auto& [id, files] : left) {
+        // Two witnesses must agree that the program is gone: its lock is free
+        // and no running process is the one that saved the records. A lock file
+        // can be taken away (by hand, a cleaning or a syncing tool) while its
+        // program plays on, and that program still writes its own row.
+        if (owner_still_runs(id)) {
+            continue;
+        }
         const auto lock =
             InstanceLock::try_take(log_dir / (prefix + id + std::string(LOCK_SUFFIX)));
         if (!lock) {

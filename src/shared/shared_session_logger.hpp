@@ -1,24 +1,27 @@
 // shared_session_logger: one CSV row per play session, appended to a sessions file.
 //
-//  [X] start / increment / set_metric / set_metadata / finish
+//  [X] start / counts / save_open_game / finish: the one way a session is
+//      recorded, for the game and for its tests alike
 //  [X] rows built whole in memory and appended with one write under the file's
 //      lock, so programs appending at once never interleave, and a write that
 //      fails part way (a full disk) is cut back off instead of leaving half a row
 //  [X] the header only in the file's creation: written whole under a temporary
 //      name and linked into place, so no row can ever come before it
+//  [X] a row that cannot be written is kept and written before the next one
 //  [X] duration from a monotonic clock, so a wall clock set back never makes it negative
 //  [X] the open game's record: the row the game would get if it stopped now,
 //      rewritten whole (temporary file, flushed, renamed) at its start and after
 //      each pick, removed once its row is in the sessions file; a record left by
-//      a program that died (crash, kill, power cut) becomes its row at the next start
-//  [ ] no failure handling of its own: folder and file errors go to the caller
+//      a program that died (crash, kill, power cut) becomes its row at the next
+//      start, and never while that program still runs, even if its lock file
+//      was taken away
+//  [ ] no reporting of its own: folder and file errors are thrown to the caller
 #pragma once
 
 #include <array>
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -85,45 +88,60 @@ std::optional<OpenGameRecord> parse_open_game_record(std::string_view text,
                                                      std::string_view game_key);
 std::string open_game_record_text(const OpenGameRecord& record);
 
+// The sessions file of a game in a sessions folder, the folder made absolute
+// with its links resolved. Every reader and writer of the file finds it here.
+std::filesystem::path sessions_file_in(const std::filesystem::path& sessions_dir,
+                                       std::string_view game_key);
+
+// What a session counts, one field per count column of its row, in the
+// columns' order.
+struct SessionCounts {
+    long long levels_cleared = 0;
+    long long correct_actions = 0;
+    long long wrong_actions = 0;
+    long long hints_used = 0;
+    long long restarts = 0;
+    long long score = 0;
+    friend bool operator==(const SessionCounts&, const SessionCounts&) = default;
+};
+
 // Holds the lock that tells other programs this one is alive; released when the
 // program ends in any way. Owned by the logger once it has saved a record.
 class InstanceLock;
 
 class SessionLogger {
 public:
-    // log_dir defaults to "session_logs" beside the running program.
-    explicit SessionLogger(std::string game_key, std::optional<std::filesystem::path> log_dir = {},
-                           SessionClock clock = read_system_clock);
+    SessionLogger(std::string game_key, const std::filesystem::path& log_dir,
+                  SessionClock clock = read_system_clock);
     ~SessionLogger();
     SessionLogger(const SessionLogger&) = delete;
     SessionLogger& operator=(const SessionLogger&) = delete;
 
-    std::string game_key;
-    std::filesystem::path log_dir;
-    bool active = false;
-    std::optional<LocalDateTime> started_at;
-    std::map<std::string, long long> metrics;
-    std::map<std::string, std::string> metadata;
+    const std::string game_key;
+    const std::filesystem::path log_dir;  // absolute, links resolved
 
+    // The open session's counts. Opening and closing a session set them to
+    // zero, so whatever is counted while none is open never reaches a row.
+    SessionCounts counts;
+
+    bool active() const { return started_at_.has_value(); }
     std::filesystem::path file_path() const;
 
+    // Opens a session, dropping one still open. The session is open even when
+    // this throws because the folder cannot be made: it keeps counting, and its
+    // row is written, or kept, when it is finished.
     void start(const std::string& language = "ko");
-    // Opens a session in memory without touching the disk, for a caller that
-    // could not create the folder but keeps counting; the row is written later.
-    void open(const std::string& language = "ko");
-    void increment(const std::string& key, long long amount = 1);
-    void set_metric(const std::string& key, long long value);
-    void set_metadata(const std::string& key, const std::string& value);
 
-    // Appends the open session's row and closes it. On a failure the session stays open.
+    // Closes the open session and appends its row, after any rows kept from
+    // earlier writes that failed. A row that cannot be written is kept (and its
+    // record says so, for the next start should this program end first) and
+    // the failure is thrown; the session is closed either way. With no session
+    // open only the kept rows are tried, and with none kept nothing is touched.
     void finish(std::string_view status);
-
-    // Closes the open session and returns its row without writing it, for a caller
-    // that wants to keep the row when the write fails. Nothing when no session is open.
-    // A record the session saved keeps the row until rows_written().
-    std::optional<std::string> take_row(std::string_view status);
-    // The caller has written every row it took: their records go.
-    void rows_written();
+    // Rows whose write failed, oldest first.
+    const std::vector<std::string>& unsaved_rows() const { return unsaved_rows_; }
+    // Tries the kept rows again; throws SessionFileError while they cannot be written.
+    void write_unsaved_rows();
 
     // --- the open game's record ---
     // Rewrites the open session's record with the row it would get if it stopped
@@ -148,13 +166,17 @@ private:
     std::string record_prefix() const;
 
     SessionClock clock_;
+    std::optional<LocalDateTime> started_at_;
     std::chrono::steady_clock::duration started_monotonic_{};
+    std::string language_;
+
+    std::vector<std::string> unsaved_rows_;
+    std::vector<std::filesystem::path> unsaved_records_;
 
     // This program's records are named by an id of its own and numbered per session.
     std::string instance_id_;
     int session_number_ = 0;
     bool record_saved_ = false;
-    std::vector<std::filesystem::path> unwritten_records_;
     std::unique_ptr<InstanceLock> instance_lock_;
 };
 

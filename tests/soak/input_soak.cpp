@@ -21,7 +21,8 @@
 //   - every session that closed has its row in the sessions file, nothing is
 //     kept back, and every session opened ends with exactly one row;
 //   - every row is well formed, has score == correct_actions, carries the
-//     game's own counts of right and wrong picks at the moment it closed, and
+//     game's own counts of right and wrong picks and of levels finished at the
+//     moment it closed, and
 //     is "completed" exactly when the game was complete, with
 //     correct + wrong == 100.
 //
@@ -113,6 +114,7 @@ struct ClosedSession {
     long long right = 0;
     long long wrong = 0;
     bool complete = false;
+    long long levels_cleared = 0;
 };
 
 class SessionsFile {
@@ -170,10 +172,14 @@ private:
             return std::stoll(f);
         };
         const long long right = number(7), wrong = number(8);
-        for (std::size_t i : {4u, 6u, 9u, 10u, 11u}) number(i);
+        for (std::size_t i : {4u, 9u, 10u, 11u}) number(i);
         if (fields[0] != "velno_45_visual_discrimination") fail("wrong game key: " + line);
         if (fields[5] != "ko") fail("wrong language: " + line);
         if (number(11) != right) fail("score differs from correct_actions: " + line);
+        if (number(6) != session.levels_cleared) {
+            fail("the row's levels_cleared differs from the levels the game finished (" +
+                 std::to_string(session.levels_cleared) + "): " + line);
+        }
         if (right != session.right || wrong != session.wrong) {
             fail("the row's counts differ from the game's (" + std::to_string(session.right) +
                  " right, " + std::to_string(session.wrong) + " wrong): " + line);
@@ -275,11 +281,14 @@ private:
         // had counted at each close. A reading while open is a close only when
         // the logger is closed by the next reading or the end of the frame.
         seams.clock = [this] {
-            if (game_ && game_->session_logger.active) {
+            if (game_ && game_->session_logger.active()) {
                 settle_reading();
                 const bool complete = game_->state == GameState::game_complete;
+                // A level counts as cleared once its summary is shown.
+                const bool level_shown = complete || game_->state == GameState::level_complete;
                 reading_while_open_ =
-                    ClosedSession{game_->total_found, game_->total_misses, complete};
+                    ClosedSession{game_->total_found, game_->total_misses, complete,
+                                  game_->level_manager.current_level + (level_shown ? 1 : 0)};
             } else {
                 settle_reading();
                 ++opened_;
@@ -298,7 +307,7 @@ private:
     // logger is closed now; otherwise it saved the open game's record.
     void settle_reading() {
         if (!reading_while_open_) return;
-        if (!game_->session_logger.active) {
+        if (!game_->session_logger.active()) {
             closed_.push_back(*reading_while_open_);
             ++closed_count_;
             completed_ += reading_while_open_->complete;
@@ -547,7 +556,7 @@ private:
                         g.state == GameState::level_complete);
         if (g.session_active != open_by_state)
             fail(at("a session open outside a game, or closed in one"));
-        if (g.session_logger.active != g.session_active)
+        if (g.session_logger.active() != g.session_active)
             fail(at("the logger and the engine disagree"));
         if (opened_ - closed_count_ != (g.session_active ? 1 : 0))
             fail(at("sessions opened and closed do not pair"));

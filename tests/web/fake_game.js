@@ -49,6 +49,13 @@ if (typeof window === 'object') {
         return new TextEncoder().encode(files.get(path));
       },
     };
+    // Like the real game, it names its sessions file once it runs: a pointer
+    // into its memory, which UTF8ToString reads.
+    const SESSIONS_FILE_AT = 8;
+    window.Module.calledRun = true;
+    window.Module._tirrow_sessions_file = () => SESSIONS_FILE_AT;
+    window.Module.UTF8ToString = (at) =>
+      at === SESSIONS_FILE_AT ? '/session_logs/velno_45_visual_discrimination_sessions.csv' : '';
 
     function frame() {
       if (!fake.paused) {
