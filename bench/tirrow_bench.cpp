@@ -164,7 +164,7 @@ struct ScreenCase {
 // A question of the band that shows `cells` cells, focus on cell 1.
 void show_question(Game& game, int cells) {
     game.start_level(cells == 4 ? 0 : cells == 6 ? 7 : 14);
-    game.keyboard_focus_index = 1;
+    game.board.keyboard_focus_index = 1;
 }
 
 // A screen entered from a question, as play enters it.
@@ -183,11 +183,11 @@ std::vector<ScreenCase> screen_cases() {
         entered_from_question("menu", [](Game& game) { game.state = GameState::menu; }));
     // The focus goes round the cells, one cell a frame, as the arrow keys move it.
     for (int cells : {4, 6, 9}) {
-        cases.push_back({"playing", cells, [cells](Game& game) { show_question(game, cells); },
-                         nullptr,
-                         [cells](Game& game) {
-                             game.keyboard_focus_index = (game.keyboard_focus_index + 1) % cells;
-                         }});
+        cases.push_back(
+            {"playing", cells, [cells](Game& game) { show_question(game, cells); }, nullptr,
+             [cells](Game& game) {
+                 game.board.keyboard_focus_index = (game.board.keyboard_focus_index + 1) % cells;
+             }});
     }
     // A pick: its toast appears and the score changes. The question is shown
     // afresh before each, with the session set aside so that the pick writes
@@ -195,7 +195,7 @@ std::vector<ScreenCase> screen_cases() {
     for (int cells : {4, 6, 9}) {
         auto fresh_question = [cells](Game& game) {
             show_question(game, cells);
-            game.session_active = false;
+            game._finish_session("stopped");  // before the timing: the pick then writes nothing
             game.draw();
         };
         cases.push_back({"feedback", cells, [cells](Game& game) { show_question(game, cells); },
@@ -205,21 +205,23 @@ std::vector<ScreenCase> screen_cases() {
                          }});
     }
     cases.push_back(entered_from_question("level_complete", [](Game& game) {
-        game.summary_lines = {"이번 단계에서 찾은 그림 4 / 5"};
+        game.session.summary_lines = {"이번 단계에서 찾은 그림 4 / 5"};
         game.state = GameState::level_complete;
     }));
     cases.push_back(entered_from_question("game_complete", [](Game& game) {
-        game.total_found = 87;
+        game.session.total_found = 87;
         game.state = GameState::game_complete;
     }));
     // The wheel scrolls the guide a line down and back up, in turn.
-    cases.push_back(
-        {"license", 0,
-         [](Game& game) {
-             game.license_scroll_offset = 0;
-             game.state = GameState::license;
-         },
-         nullptr, [](Game& game) { game.license_scroll_offset = 1 - game.license_scroll_offset; }});
+    cases.push_back({"license", 0,
+                     [](Game& game) {
+                         game.guide.license_scroll_offset = 0;
+                         game.state = GameState::license;
+                     },
+                     nullptr,
+                     [](Game& game) {
+                         game.guide.license_scroll_offset = 1 - game.guide.license_scroll_offset;
+                     }});
     return cases;
 }
 
@@ -402,7 +404,7 @@ std::vector<BandResult> measure_new_questions() {
                 game->start_level(band.level);
                 game->draw();
                 game->_handle_cell(0);
-                game->feedback_timer = 1;  // this frame's update ends the toast
+                game->toast.feedback_timer = 1;  // this frame's update ends the toast
                 clear_picture_caches_for_tests();
                 double wall = 0;
                 double cpu = 0;
@@ -599,7 +601,7 @@ int game_child() {
             const int odd = trial->odd_index;
             const int cell =
                 picks % 4 == 3 ? (odd + 1) % static_cast<int>(trial->cells.size()) : odd;
-            push_click(game->cell_rects[static_cast<std::size_t>(cell)]);
+            push_click(game->board.cell_rects[static_cast<std::size_t>(cell)]);
             ++picks;
         } else if (game->state == GameState::level_complete) {
             push_key(SDLK_SPACE);

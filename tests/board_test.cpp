@@ -56,15 +56,15 @@ TEST_F(GameTest, LayoutAtBothScreenSizes) {
     for (const Case& c : cases) {
         game = make_game(c.size);
         game->start_level(c.level);
-        EXPECT_EQ(game->prompt_rect, c.prompt);
+        EXPECT_EQ(game->board.prompt_rect, c.prompt);
         const std::size_t cells = static_cast<std::size_t>(get_level_config(c.level).cell_count);
-        ASSERT_EQ(game->cell_rects.size(), cells);
+        ASSERT_EQ(game->board.cell_rects.size(), cells);
         if (c.first_cells.size() == 3) {  // rows of the 9-cell board: cells 0, 3, 6
             for (std::size_t i = 0; i < 3; ++i)
-                EXPECT_EQ(game->cell_rects[i * 3], c.first_cells[i]);
+                EXPECT_EQ(game->board.cell_rects[i * 3], c.first_cells[i]);
         } else {
             for (std::size_t i = 0; i < c.first_cells.size(); ++i)
-                EXPECT_EQ(game->cell_rects[i], c.first_cells[i]) << i;
+                EXPECT_EQ(game->board.cell_rects[i], c.first_cells[i]) << i;
         }
     }
 }
@@ -86,7 +86,7 @@ TEST_F(GameTest, BoardPixels) {
     EXPECT_EQ(pixel(s, 133, 400), COLORS.BACKGROUND);
     EXPECT_EQ(pixel(s, 525, 400), COLORS.BACKGROUND);  // the gap between cells 0 and 1
     // The ring follows the focus.
-    game->keyboard_focus_index = 1;
+    game->board.keyboard_focus_index = 1;
     game->draw();
     EXPECT_EQ(pixel(s, 135, 400), COLORS.BACKGROUND);
     EXPECT_EQ(pixel(s, 526, 400), COLORS.ACCENT);
@@ -111,7 +111,7 @@ TEST_F(GameTest, ToastPanelSurroundsItsText) {
     game->start_level(0);
     game->_handle_cell(wrong_cell());
     game->draw();
-    EXPECT_EQ(game->feedback_text, "다시 한 번 살펴보세요.");
+    EXPECT_EQ(game->toast.feedback_text, "다시 한 번 살펴보세요.");
     EXPECT_EQ(pixel(s, 720, toast.bottom() - 2), COLORS.ERROR);
 }
 
@@ -124,7 +124,7 @@ TEST_F(GameTest, CompleteScreensBlendAWhiteLayer) {
         return Color{ch(c.r), ch(c.g), ch(c.b)};
     };
     game->state = GameState::level_complete;
-    game->summary_lines = {"이번 단계에서 찾은 그림 4 / 5"};
+    game->session.summary_lines = {"이번 단계에서 찾은 그림 4 / 5"};
     game->draw();
     EXPECT_EQ(pixel(game->screen.get(), 5, 5), blended(COLORS.BACKGROUND, 215));
     game->state = GameState::game_complete;
@@ -178,13 +178,13 @@ TEST_F(GameTest, ScreensDrawTheirTextsWhereTheyBelong) {
     EXPECT_NEAR((start_top + start_bottom) / 2, 730, 12);
 
     game->state = GameState::license;
-    game->license_scroll_offset = 17;  // past the last line: the last screenful
+    game->guide.license_scroll_offset = 17;  // past the last line: the last screenful
     game->draw();
     const std::vector<std::uint8_t> far_past = tirrow::testing::pixels_of(game->screen.get());
-    game->license_scroll_offset = game->ui_renderer->guide_layout().max_scroll();
+    game->guide.license_scroll_offset = game->ui_renderer->guide_layout().max_scroll();
     game->draw();
     EXPECT_EQ(tirrow::testing::pixels_of(game->screen.get()), far_past);
-    game->license_scroll_offset = 0;
+    game->guide.license_scroll_offset = 0;
     game->draw();
     EXPECT_NE(ink_rows(42, 400, 110, 134).first, -1);  // line 1 at y 110
 }
@@ -207,8 +207,8 @@ TEST_F(GameTest, TheWindowScalesThePictureAndMapsPressesBack) {
         click(x, y);
         step();
         ASSERT_EQ(game->state, GameState::feedback);
-        EXPECT_EQ(game->total_found, odd() == 0 ? 1 : 0);
-        EXPECT_EQ(game->total_misses, odd() == 0 ? 0 : 1);
+        EXPECT_EQ(game->session.total_found, odd() == 0 ? 1 : 0);
+        EXPECT_EQ(game->session.total_misses, odd() == 0 ? 0 : 1);
         // The window shows the picture with bars of the background around it.
         SDL_Surface* window_surface = SDL_GetWindowSurface(game->window.get());
         ASSERT_NE(window_surface, nullptr);
@@ -263,7 +263,6 @@ TEST_F(GameTest, ContentBlocksOnlyInTheWebBuild) {
     EXPECT_TRUE(game->_build_web_content_blocks().empty());
 
     // The web build's screen operations hand the prompt to the page.
-    game->web_build = true;
     FrameCapture capture;
     CapturingScreenOps capturing(*game, capture);
     game->screen_ops = &capturing;
@@ -300,10 +299,10 @@ TEST(CssColor, ColoursBecomeHexAndOtherValuesPass) {
 }
 
 TEST_F(GameTest, WebBuildShortensTheToast) {
-    game->web_build = true;
+    apply_web_dom_overlay(*game, "velno_45", HostPageLookup([] { return nullptr; }));
     game->start_level(0);
     game->_handle_cell(0);
-    EXPECT_EQ(game->feedback_timer, 30);
+    EXPECT_EQ(game->toast.feedback_timer, 30);
 }
 
 TEST(Banner, FiveLines) {
@@ -350,9 +349,9 @@ TEST_F(GameTest, TheOddCellShowsTheAlteredPictureAndEveryOtherCellThePlainOne) {
                          std::to_string(question + 1));
             game->draw();
             const Trial& t = trial();
-            ASSERT_EQ(game->cell_rects.size(), static_cast<std::size_t>(cells));
+            ASSERT_EQ(game->board.cell_rects.size(), static_cast<std::size_t>(cells));
             for (int i = 0; i < cells; ++i) {
-                const Rect& r = game->cell_rects[static_cast<std::size_t>(i)];
+                const Rect& r = game->board.cell_rects[static_cast<std::size_t>(i)];
                 const TrialCell& cell = t.cells[static_cast<std::size_t>(i)];
                 const int box = std::min(r.width, r.height) - 24;
                 SDL_Surface* odd_picture =

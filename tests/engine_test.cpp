@@ -175,12 +175,12 @@ TEST_F(EventStateTable, EveryEventInEveryState) {
 
 TEST_F(EventStateTable, LevelCompleteAdvancesToTheNextLevelAndKeepsTheSession) {
     reach(GameState::level_complete);
-    EXPECT_EQ(game->summary_lines, Lines{"이번 단계에서 찾은 그림 5 / 5"});
+    EXPECT_EQ(game->session.summary_lines, Lines{"이번 단계에서 찾은 그림 5 / 5"});
     key(SDLK_SPACE);
     step();
     EXPECT_EQ(game->level_manager.current_level, 1);
     EXPECT_EQ(game->level_manager.get_level_info().question, 1);
-    EXPECT_TRUE(game->session_active);
+    EXPECT_TRUE(game->session.active());
     EXPECT_FALSE(std::filesystem::exists(sessions_file()));
 }
 
@@ -192,13 +192,13 @@ TEST_F(GameTest, ArrowsMoveTheFocusOnlyWhilePlaying) {
     key(SDLK_RIGHT);
     key(SDLK_RIGHT);  // at the edge the focus stays
     step();
-    EXPECT_EQ(game->keyboard_focus_index, 2);
+    EXPECT_EQ(game->board.keyboard_focus_index, 2);
     key(SDLK_DOWN);
     step();
-    EXPECT_EQ(game->keyboard_focus_index, 3);
+    EXPECT_EQ(game->board.keyboard_focus_index, 3);
     key(SDLK_RIGHT, /*repeat=*/true);  // a held key counts once
     step();
-    EXPECT_EQ(game->keyboard_focus_index, 3);
+    EXPECT_EQ(game->board.keyboard_focus_index, 3);
 }
 
 TEST_F(GameTest, NoEventsKeepsRunningAndChangesNothing) {
@@ -213,7 +213,7 @@ TEST_F(GameTest, QuitInTheMiddleOfABatchDropsTheEventsAfterIt) {
     EXPECT_FALSE(step());
     // The session opened by Space was closed by the quit; Escape was never handled.
     EXPECT_EQ(game->state, GameState::playing);
-    EXPECT_FALSE(game->session_active);
+    EXPECT_FALSE(game->session.active());
     const auto rows = session_rows(sessions_file());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][1], "stopped");
@@ -224,7 +224,7 @@ TEST_F(GameTest, TwoSpacesInOneBatchStartAndAnswer) {
     key(SDLK_SPACE);
     step();
     EXPECT_EQ(game->state, GameState::feedback);
-    EXPECT_EQ(game->total_found + game->total_misses, 1);
+    EXPECT_EQ(game->session.total_found + game->session.total_misses, 1);
 }
 
 TEST_F(GameTest, MouseAndFingerPressesInOneBatchBothAct) {
@@ -232,7 +232,7 @@ TEST_F(GameTest, MouseAndFingerPressesInOneBatchBothAct) {
     finger(328.0f / 1440, 381.0f / 900);  // playing: picks cell 0
     step();
     EXPECT_EQ(game->state, GameState::feedback);
-    EXPECT_EQ(game->total_found + game->total_misses, 1);
+    EXPECT_EQ(game->session.total_found + game->session.total_misses, 1);
 }
 
 TEST_F(GameTest, PressesBetweenCellsCountNothing) {
@@ -242,18 +242,18 @@ TEST_F(GameTest, PressesBetweenCellsCountNothing) {
     click(700, 870);  // below the grid
     step();
     EXPECT_EQ(game->state, GameState::playing);
-    EXPECT_EQ(game->total_found + game->total_misses, 0);
+    EXPECT_EQ(game->session.total_found + game->session.total_misses, 0);
 }
 
 TEST_F(GameTest, TheQuittingFrameStillUpdatesAndDraws) {
     key(SDLK_SPACE);
     step();
     pick_by_keys(odd());
-    game->feedback_timer = 1;
+    game->toast.feedback_timer = 1;
     game->screen_ops->draw_menu();  // scribble, so that a skipped draw would show
     quit();
     EXPECT_FALSE(step());
-    EXPECT_EQ(game->feedback_timer, 0);
+    EXPECT_EQ(game->toast.feedback_timer, 0);
     EXPECT_EQ(game->state, GameState::playing);  // update moved on to question 2
     EXPECT_EQ(game->level_manager.get_level_info().question, 2);
 }
@@ -265,12 +265,12 @@ TEST_F(GameTest, TheToastLastsSeventyTwoFrames) {
     for (int frame = 1; frame < FEEDBACK_DURATION; ++frame) {
         step();
         ASSERT_EQ(game->state, GameState::feedback) << "frame " << frame;
-        ASSERT_GT(game->feedback_timer, 0) << "frame " << frame;
+        ASSERT_GT(game->toast.feedback_timer, 0) << "frame " << frame;
     }
     step();  // frame 72 already shows the next question
     EXPECT_EQ(game->state, GameState::playing);
     EXPECT_EQ(game->level_manager.get_level_info().question, 2);
-    EXPECT_EQ(game->keyboard_focus_index, 0);
+    EXPECT_EQ(game->board.keyboard_focus_index, 0);
 }
 
 TEST_F(GameTest, EscapeDuringTheToastThenANewGame) {
@@ -280,19 +280,19 @@ TEST_F(GameTest, EscapeDuringTheToastThenANewGame) {
     key(SDLK_ESCAPE);
     step();
     ASSERT_EQ(game->state, GameState::menu);
-    EXPECT_TRUE(game->pending_advance);
-    EXPECT_EQ(game->feedback_timer, 0);  // the toast went with its game
+    EXPECT_TRUE(game->toast.pending_advance);
+    EXPECT_EQ(game->toast.feedback_timer, 0);  // the toast went with its game
     steps(10);
     key(SDLK_SPACE);
     step();
     EXPECT_EQ(game->state, GameState::playing);
-    EXPECT_EQ(game->feedback_timer, 0);  // question 1 shows no toast of the last game
+    EXPECT_EQ(game->toast.feedback_timer, 0);  // question 1 shows no toast of the last game
     EXPECT_FALSE(game->_frame_view().toast);
-    EXPECT_FALSE(game->pending_advance);
+    EXPECT_FALSE(game->toast.pending_advance);
     steps(FEEDBACK_DURATION);
     EXPECT_EQ(game->state, GameState::playing);  // nothing moves on when it ends
     EXPECT_EQ(game->level_manager.get_level_info().question, 1);
-    EXPECT_EQ(game->total_misses, 0);  // the new game counts from 0
+    EXPECT_EQ(game->session.total_misses, 0);  // the new game counts from 0
     const auto rows = session_rows(sessions_file());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][1], "stopped");
@@ -303,20 +303,20 @@ TEST_F(GameTest, GuideScrollsWithTheWheelAndKeepsItsOffset) {
     key(SDLK_i);
     wheel(-1);  // toward the player: the text moves up
     step();
-    EXPECT_EQ(game->license_scroll_offset, 1);
+    EXPECT_EQ(game->guide.license_scroll_offset, 1);
     wheel(5);  // away from the player, past the top
     step();
-    EXPECT_EQ(game->license_scroll_offset, 0);
+    EXPECT_EQ(game->guide.license_scroll_offset, 0);
     const int last = game->ui_renderer->guide_layout().max_scroll();
     ASSERT_GT(last, 0) << "the guide is longer than a screen";
     wheel(-1000);  // never past the last screenful
     step();
-    EXPECT_EQ(game->license_scroll_offset, last);
+    EXPECT_EQ(game->guide.license_scroll_offset, last);
     key(SDLK_ESCAPE);
     key(SDLK_i);
     step();
     EXPECT_EQ(game->state, GameState::license);
-    EXPECT_EQ(game->license_scroll_offset, last);
+    EXPECT_EQ(game->guide.license_scroll_offset, last);
 }
 
 TEST_F(GameTest, GuideScrollsByWholeLinesWithTheKeys) {
@@ -346,11 +346,11 @@ TEST_F(GameTest, GuideScrollsByWholeLinesWithTheKeys) {
     step();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(SDL_GetKeyName(c.key)) + " from " + std::to_string(c.from));
-        game->license_scroll_offset = c.from;
+        game->guide.license_scroll_offset = c.from;
         key(c.key);
         step();
         EXPECT_EQ(game->state, GameState::license);
-        EXPECT_EQ(game->license_scroll_offset, c.to);
+        EXPECT_EQ(game->guide.license_scroll_offset, c.to);
     }
 }
 
@@ -369,7 +369,7 @@ TEST_F(GameTest, AWholeGamePlayedToTheEndWritesOneCompletedRow) {
         const bool pick_right = picks % 3 != 2;
         const int cell = pick_right ? odd() : wrong_cell();
         if (picks % 2 == 0) {
-            const Rect r = game->cell_rects[static_cast<std::size_t>(cell)];
+            const Rect r = game->board.cell_rects[static_cast<std::size_t>(cell)];
             click(r.centerx(), r.centery());
             step();
         } else {
@@ -381,8 +381,8 @@ TEST_F(GameTest, AWholeGamePlayedToTheEndWritesOneCompletedRow) {
         steps(FEEDBACK_DURATION);
     }
     EXPECT_EQ(picks, 100);
-    EXPECT_EQ(game->total_found, right);
-    EXPECT_FALSE(game->session_active);
+    EXPECT_EQ(game->session.total_found, right);
+    EXPECT_FALSE(game->session.active());
     game->_finish_session("stopped");  // the shutdown's close adds nothing
 
     const auto rows = session_rows(sessions_file());
@@ -432,7 +432,7 @@ TEST_F(GameTest, LevelsClearedCountsTheLevelsThatGameFinished) {
             ASSERT_EQ(game->state, GameState::level_complete);
             // A program cut off on the summary still has the level counted.
             const std::string record =
-                tirrow::testing::read_file(game->session_logger.open_game_record());
+                tirrow::testing::read_file(game->session.session_logger.open_game_record());
             EXPECT_EQ(levels_cleared(record.substr(record.find("\r\n", 20) + 2)),
                       std::to_string(level));
             if (level < c.levels_finished || !c.left_on_summary) {
@@ -484,14 +484,14 @@ TEST_F(GameTest, ScoreRunsAcrossLevelsWhileTheTopBarCountsTheLevel) {
     step();
     pick_by_keys(odd());
     EXPECT_EQ(game->level_manager.get_level_info().found, 1);
-    EXPECT_EQ(game->total_found, 6);
-    EXPECT_EQ(game->session_logger.counts.score, 6);
-    EXPECT_EQ(game->session_logger.counts.correct_actions, 6);
+    EXPECT_EQ(game->session.total_found, 6);
+    EXPECT_EQ(game->session.session_logger.counts.score, 6);
+    EXPECT_EQ(game->session.session_logger.counts.correct_actions, 6);
     // Clicks during the toast count nothing and do not restart it.
-    const int timer = game->feedback_timer;
+    const int timer = game->toast.feedback_timer;
     click(328, 381);
     key(SDLK_SPACE);
     step();
-    EXPECT_EQ(game->total_found + game->total_misses, 6);
-    EXPECT_EQ(game->feedback_timer, timer - 1);
+    EXPECT_EQ(game->session.total_found + game->session.total_misses, 6);
+    EXPECT_EQ(game->toast.feedback_timer, timer - 1);
 }

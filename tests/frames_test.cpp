@@ -56,7 +56,7 @@ protected:
     }
 
     void click_cell(int cell) {
-        const Rect& r = game->cell_rects[static_cast<std::size_t>(cell)];
+        const Rect& r = game->board.cell_rects[static_cast<std::size_t>(cell)];
         click(r.centerx(), r.centery());
     }
 };
@@ -126,7 +126,7 @@ TEST_F(FramesTest, EveryFrameOfRandomPlayShowsWhatADrawnAfreshFrameShows) {
         g.start_level(TOTAL_LEVELS - 1);
         for (int question = 1; question < TRIALS_PER_LEVEL; ++question) {
             g._handle_cell(0);
-            g.feedback_timer = 1;
+            g.toast.feedback_timer = 1;
             g.update();
         }
     };
@@ -140,7 +140,7 @@ TEST_F(FramesTest, EveryFrameOfRandomPlayShowsWhatADrawnAfreshFrameShows) {
         {"level complete",
          [](Game& g) {
              g.start_level(3);
-             g.summary_lines = {"이번 단계에서 찾은 그림 2 / 5"};
+             g.session.summary_lines = {"이번 단계에서 찾은 그림 2 / 5"};
              g.state = GameState::level_complete;
          }},
     };
@@ -155,8 +155,8 @@ TEST_F(FramesTest, EveryFrameOfRandomPlayShowsWhatADrawnAfreshFrameShows) {
             const int action = below(12);
             if (action < 3) {
                 key(keys[below(8)]);
-            } else if (action < 5 && !game->cell_rects.empty()) {
-                click_cell(below(static_cast<int>(game->cell_rects.size())));
+            } else if (action < 5 && !game->board.cell_rects.empty()) {
+                click_cell(below(static_cast<int>(game->board.cell_rects.size())));
             } else if (action == 5) {
                 click(below(1100), below(740));
             } else if (action == 6) {
@@ -167,7 +167,7 @@ TEST_F(FramesTest, EveryFrameOfRandomPlayShowsWhatADrawnAfreshFrameShows) {
                 window_event(below(2) ? SDL_WINDOWEVENT_EXPOSED : SDL_WINDOWEVENT_MOVED);
             }
             if (game->state == GameState::feedback && below(3) == 0) {
-                game->feedback_timer = std::min(game->feedback_timer, 2);
+                game->toast.feedback_timer = std::min(game->toast.feedback_timer, 2);
             }
             step();
             seen.insert(game->state);
@@ -191,7 +191,7 @@ TEST_F(FramesTest, OnlyThePartsThatChangedAreDrawnAgain) {
         return area;
     };
     auto until_the_toast_ends = [this] {
-        while (game->feedback_timer > 0) step();
+        while (game->toast.feedback_timer > 0) step();
     };
     enum class Drawn { whole, parts, moved };
     struct Case {

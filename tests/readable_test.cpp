@@ -77,7 +77,7 @@ TEST_F(ReadableTest, TheGuidesLinesNeverTouchAndStayAboveTheKeyHint) {
         SDL_Surface* s = game->screen.get();
         for (const int offset : {0, guide.max_scroll()}) {
             SCOPED_TRACE("offset " + std::to_string(offset));
-            game->license_scroll_offset = offset;
+            game->guide.license_scroll_offset = offset;
             game->invalidate_frame();
             game->draw();
             // The title, each line with ink, and the key hint at the foot.
@@ -109,11 +109,11 @@ TEST_F(ReadableTest, TheTopBarsLinesAreApartAndInsideItsPanel) {
             {"단계 15", "문항 1 / 5"}, std::string("x"), Lines{"점수 0"});
         // Clear of the panel's rounded corners, whose outline is not text.
         const Rect inner = bar.panel.inflate(-40, 0);
-        ASSERT_LE(bar.panel.bottom(), game->prompt_rect.y);
+        ASSERT_LE(bar.panel.bottom(), game->board.prompt_rect.y);
         const auto left =
-            ink_runs(s, inner.x, size.width / 4, 0, game->prompt_rect.y, COLORS.WHITE);
-        const auto right =
-            ink_runs(s, size.width * 3 / 4, inner.right(), 0, game->prompt_rect.y, COLORS.WHITE);
+            ink_runs(s, inner.x, size.width / 4, 0, game->board.prompt_rect.y, COLORS.WHITE);
+        const auto right = ink_runs(s, size.width * 3 / 4, inner.right(), 0,
+                                    game->board.prompt_rect.y, COLORS.WHITE);
         // The rows above and below the panel are the background, not white:
         // count only the runs inside it.
         auto inside = [&](const std::vector<InkRun>& runs) {
@@ -151,8 +151,8 @@ TEST_F(ReadableTest, TheMenuAndTheCompleteScreensLinesDoNotTouch) {
         for (const Case& c : cases) {
             SCOPED_TRACE(name_of(size) + " " + c.screen);
             game->state = c.state;
-            game->summary_lines = c.summary;
-            game->total_found = 87;
+            game->session.summary_lines = c.summary;
+            game->session.total_found = 87;
             game->invalidate_frame();
             game->draw();
             SDL_Surface* s = game->screen.get();

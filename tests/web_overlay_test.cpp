@@ -150,7 +150,6 @@ class OverlayTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        game->web_build = true;
         apply_web_dom_overlay(*game, "velno_45", HostPageLookup([this] { return &page; }));
     }
     const std::string& last() const { return page.states.back(); }
@@ -182,7 +181,7 @@ TEST_F(OverlayTest, AWaitingQuestionCostsThePageAndTheCanvasNothing) {
     EXPECT_EQ(page.states.size(), states + 1);
     EXPECT_EQ(game->frames_presented(), presents + 1);
     EXPECT_NE(last().find(R"("toastText": "\ucc3e\uc558\uc2b5\ub2c8\ub2e4.")"), std::string::npos);
-    steps(game->feedback_timer);
+    steps(game->toast.feedback_timer);
     EXPECT_EQ(page.states.size(), states + 2);
     EXPECT_EQ(game->frames_presented(), presents + 2);
     EXPECT_NE(last().find(R"("toastText": "")"), std::string::npos);
@@ -192,7 +191,6 @@ TEST_F(OverlayTest, UntilThePageTakesARecordEveryFrameMakesOne) {
     // The page object may appear after the game's first frames.
     HostPage* current = nullptr;
     game = make_game(ScreenSize{1440, 900});
-    game->web_build = true;
     apply_web_dom_overlay(*game, "velno_45", HostPageLookup([&current] { return current; }));
     steps(3);
     current = &page;
@@ -230,7 +228,7 @@ TEST_F(OverlayTest, TheToastShowsWhileItsTimerRuns) {
     EXPECT_EQ(page.states.size(), before);  // a waiting question sends nothing
     pick_by_keys(odd());
     EXPECT_NE(last().find(R"("toastText": "\ucc3e\uc558\uc2b5\ub2c8\ub2e4.")"), std::string::npos);
-    EXPECT_EQ(game->feedback_timer, 30 - 1);
+    EXPECT_EQ(game->toast.feedback_timer, 30 - 1);
     steps(28);
     EXPECT_NE(last().find(R"("toastText": "\u)"), std::string::npos);
     step();  // frame 30 already shows the next question
@@ -332,8 +330,8 @@ TEST_F(OverlayTest, MenuFromTheLevelSummaryWritesOneStoppedRowAndStartOpensANewS
     EXPECT_EQ(rows[0][1], "stopped");
     EXPECT_EQ(rows[0][7], "5");
     act("start");
-    EXPECT_TRUE(game->session_active);
-    EXPECT_EQ(game->total_found, 0);
+    EXPECT_TRUE(game->session.active());
+    EXPECT_EQ(game->session.total_found, 0);
     // The guide and the finished game write nothing more.
     game->_finish_session("stopped");
     game->state = GameState::license;
@@ -349,12 +347,12 @@ TEST_F(OverlayTest, StartClearsAToastLeftByEscape) {
     key(SDLK_ESCAPE);
     step();
     ASSERT_EQ(game->state, GameState::menu);
-    EXPECT_EQ(game->feedback_timer, 0);
+    EXPECT_EQ(game->toast.feedback_timer, 0);
     // Should a toast outlive its game all the same, the next game starts without it.
-    game->feedback_timer = FEEDBACK_DURATION;
+    game->toast.feedback_timer = FEEDBACK_DURATION;
     act("start");
-    EXPECT_EQ(game->feedback_timer, 0);
-    EXPECT_EQ(game->total_misses, 0);
+    EXPECT_EQ(game->toast.feedback_timer, 0);
+    EXPECT_EQ(game->session.total_misses, 0);
     EXPECT_NE(last().find(R"("toastText": "")"), std::string::npos);
 }
 
@@ -395,9 +393,12 @@ struct After {
 TEST_F(GameTest, AKeyAPressAndAPageButtonAreOneCommand) {
     auto after = [&](Game& g) {
         const LevelInfo info = g.level_manager.get_level_info();
-        return After{g.state,          info.level,
-                     info.question,    g.feedback_timer,
-                     g.session_active, session_rows(g.session_logger.file_path()).size()};
+        return After{g.state,
+                     info.level,
+                     info.question,
+                     g.toast.feedback_timer,
+                     g.session.active(),
+                     session_rows(g.session.session_logger.file_path()).size()};
     };
     auto finish_level = [](Game& g) {
         g.apply(PlayerCommand{PlayerCommand::Kind::start_game});
@@ -415,7 +416,9 @@ TEST_F(GameTest, AKeyAPressAndAPageButtonAreOneCommand) {
     };
     const Case cases[] = {
         {"start, over a toast left behind",
-         [](Game& g) { g.feedback_timer = FEEDBACK_DURATION, g.feedback_text = "찾았습니다."; },
+         [](Game& g) {
+             g.toast.feedback_timer = FEEDBACK_DURATION, g.toast.feedback_text = "찾았습니다.";
+         },
          SDLK_SPACE, true, "start"},
         {"the guide from the title screen", [](Game&) {}, SDLK_i, false, "guide"},
         {"the next level", finish_level, SDLK_SPACE, true, "next"},

@@ -35,18 +35,18 @@ Game::Game(const Settings& screen_settings, EngineSeams seams)
 
 void Game::_handle_cell(int cell_index) {
     if (state != GameState::playing) return;
-    if (cell_index < 0 || cell_index >= static_cast<int>(cell_rects.size())) return;
+    if (cell_index < 0 || cell_index >= static_cast<int>(board.cell_rects.size())) return;
     if (level_manager.check_answer(cell_index)) {
-        ++total_found;
-        session_logger.counts.correct_actions += 1;
-        session_logger.counts.score = total_found;
+        ++session.total_found;
+        session.session_logger.counts.correct_actions += 1;
+        session.session_logger.counts.score = session.total_found;
         _set_feedback("trial_done", COLORS.SUCCESS);
     } else {
-        ++total_misses;
-        session_logger.counts.wrong_actions += 1;
+        ++session.total_misses;
+        session.session_logger.counts.wrong_actions += 1;
         _set_feedback("wrong", COLORS.ERROR);
     }
-    pending_advance = true;
+    toast.pending_advance = true;
     _save_open_game();
     state = GameState::feedback;
 }
@@ -54,39 +54,38 @@ void Game::_handle_cell(int cell_index) {
 BoardView Game::_board_view() const {
     const Trial* trial = level_manager.get_current_trial();
     const LevelInfo info = level_manager.get_level_info();
-    BoardView board;
-    board.left_lines = {language_manager.get_text("level") + " " + std::to_string(info.level),
-                        language_manager.get_text("question") + " " +
-                            std::to_string(info.question) + " / " +
-                            std::to_string(info.total_questions)};
-    board.center_line = language_manager.get_text("find_all");
-    board.right_lines = {language_manager.get_text("score") + " " + std::to_string(info.found)};
-    board.prompt_rect = prompt_rect;
-    if (trial) board.prompt = trial->prompt;
-    board.cells.reserve(cell_rects.size());
-    for (std::size_t i = 0; i < cell_rects.size(); ++i) {
-        const Rect& r = cell_rects[i];
+    BoardView view;
+    view.left_lines = {language_manager.get_text("level") + " " + std::to_string(info.level),
+                       language_manager.get_text("question") + " " + std::to_string(info.question) +
+                           " / " + std::to_string(info.total_questions)};
+    view.center_line = language_manager.get_text("find_all");
+    view.right_lines = {language_manager.get_text("score") + " " + std::to_string(info.found)};
+    view.prompt_rect = board.prompt_rect;
+    if (trial) view.prompt = trial->prompt;
+    view.cells.reserve(board.cell_rects.size());
+    for (std::size_t i = 0; i < board.cell_rects.size(); ++i) {
+        const Rect& r = board.cell_rects[i];
         CellView cell{r, std::nullopt};
         if (trial && i < trial->cells.size()) {
             const TrialCell& record = trial->cells[i];
             cell.picture = CellPicture{record.image, std::min(r.width, r.height) - 24,
                                        trial->variation, trial->amount, record.odd};
         }
-        board.cells.push_back(std::move(cell));
+        view.cells.push_back(std::move(cell));
     }
-    if (!cell_rects.empty()) {
-        const int focus =
-            std::clamp(keyboard_focus_index, 0, static_cast<int>(cell_rects.size()) - 1);
-        board.focus = cell_rects[static_cast<std::size_t>(focus)];
+    if (!board.cell_rects.empty()) {
+        const int focus = std::clamp(board.keyboard_focus_index, 0,
+                                     static_cast<int>(board.cell_rects.size()) - 1);
+        view.focus = board.cell_rects[static_cast<std::size_t>(focus)];
     }
-    return board;
+    return view;
 }
 
-void Game::_draw_board(const BoardView& board) {
+void Game::_draw_board(const BoardView& view) {
     SDL_Surface* target = screen.get();
-    screen_ops->draw_top_bar(board.left_lines, board.center_line, board.right_lines);
-    draw_panel(target, board.prompt_rect, COLORS.SOFT_BLUE, COLORS.PANEL_BORDER, 18);
-    if (!board.prompt.empty()) screen_ops->draw_prompt(board.prompt_rect, board.prompt);
+    screen_ops->draw_top_bar(view.left_lines, view.center_line, view.right_lines);
+    draw_panel(target, view.prompt_rect, COLORS.SOFT_BLUE, COLORS.PANEL_BORDER, 18);
+    if (!view.prompt.empty()) screen_ops->draw_prompt(view.prompt_rect, view.prompt);
 
     // Only the cells that meet the part of the screen being drawn.
     const SDL_Rect& clip = target->clip_rect;
@@ -95,16 +94,16 @@ void Game::_draw_board(const BoardView& board) {
     // as runs when first drawn, and the odd one is made from the plain one
     // more cheaply while that is still plain.
     std::vector<SDL_Surface*> pictures;
-    pictures.reserve(board.cells.size());
-    for (const CellView& cell : board.cells) {
+    pictures.reserve(view.cells.size());
+    for (const CellView& cell : view.cells) {
         const std::optional<CellPicture>& p = cell.picture;
         const bool wanted = p && cell.rect.intersects(drawn);
         pictures.push_back(
             wanted ? _make_variant(p->file_name, p->box, p->variation, p->amount, p->is_odd)
                    : nullptr);
     }
-    for (std::size_t i = 0; i < board.cells.size(); ++i) {
-        const Rect& r = board.cells[i].rect;
+    for (std::size_t i = 0; i < view.cells.size(); ++i) {
+        const Rect& r = view.cells[i].rect;
         if (!r.intersects(drawn)) continue;
         draw_panel(target, r, COLORS.WHITE, COLORS.PANEL_BORDER, 16, 3);
         if (SDL_Surface* picture = pictures[i]) {
@@ -114,7 +113,7 @@ void Game::_draw_board(const BoardView& board) {
         }
     }
 
-    if (board.focus) draw_rect_focus(target, *board.focus, COLORS.ACCENT);
+    if (view.focus) draw_rect_focus(target, *view.focus, COLORS.ACCENT);
 }
 
 // ---------------------------------------------------------------------------

@@ -105,7 +105,7 @@ void web_frame(void* arg) {
     }
     // Pacing: a frame that drew something, or a toast still counting down,
     // keeps the game at full rate; a run of unchanged frames lets it rest.
-    const bool unchanged = !loop.game->frame_drawn() && loop.game->feedback_timer == 0;
+    const bool unchanged = !loop.game->frame_drawn() && loop.game->toast.feedback_timer == 0;
     if (!unchanged) {
         wake(loop);
     } else if (++loop.unchanged_frames >= REST_AFTER_FRAMES) {

@@ -98,22 +98,23 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
     : class_settings(std::move(settings_of_class)),
       settings(screen_settings),
       level_manager(seams.random ? LevelManager(*seams.random) : LevelManager()),
-      session_logger(class_settings.SESSION_NAME, seams.log_dir ? *seams.log_dir : sessions_dir(),
-                     seams.clock ? seams.clock : SessionClock(read_system_clock)) {
+      session(class_settings.SESSION_NAME, seams.log_dir ? *seams.log_dir : sessions_dir(),
+              seams.clock ? seams.clock : SessionClock(read_system_clock)) {
     setup_sdl_environment();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
     }
     sdl_running_ = true;
 
-    const Uint32 flags = web_build ? 0 : SDL_WINDOW_RESIZABLE;
+    // The page sizes the web build's canvas; a desktop window may be resized.
+    const Uint32 flags = IS_WEB_PLATFORM ? 0 : SDL_WINDOW_RESIZABLE;
     window.reset(SDL_CreateWindow(class_settings.CAPTION.c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, settings.SCREEN_WIDTH,
                                   settings.SCREEN_HEIGHT, flags));
     if (!window)
         throw std::runtime_error(std::string("the window could not open: ") + SDL_GetError());
     SDL_SetWindowTitle(window.get(), class_settings.CAPTION.c_str());
-    if (!web_build) _set_window_icon();
+    if constexpr (!IS_WEB_PLATFORM) _set_window_icon();
 
     // Draw into a picture of the logical size in the window's own format, so
     // that presenting is a plain copy whenever the window has that size.
@@ -133,7 +134,7 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
 
     // A game that an earlier run left open (killed, crashed, a power cut) gets its row now.
     try {
-        if (session_logger.recover_open_games() > 0) persist_written_files();
+        if (session.session_logger.recover_open_games() > 0) persist_written_files();
     } catch (const std::exception& failure) {
         _report_session_failure(failure);
     }
@@ -166,22 +167,21 @@ void MultiSelectGame::_report_session_failure(const std::exception& failure) con
 }
 
 void MultiSelectGame::_ensure_session_started() {
-    if (session_active) return;
+    if (session.active()) return;
     try {
-        session_logger.start(language_manager.get_current_language());
+        session.session_logger.start(language_manager.get_current_language());
     } catch (const std::exception& failure) {
         // The folder could not be made now; the session still counts in memory
         // and its row is written, or kept, when it closes.
         _report_session_failure(failure);
     }
-    session_active = true;
     _save_open_game();
 }
 
 void MultiSelectGame::_save_open_game() {
-    if (!session_active) return;
+    if (!session.active()) return;
     try {
-        session_logger.save_open_game();
+        session.session_logger.save_open_game();
     } catch (const std::exception&) {
         // Not kept this time; the row is still written when the game closes.
         return;
@@ -190,10 +190,9 @@ void MultiSelectGame::_save_open_game() {
 }
 
 void MultiSelectGame::_finish_session(std::string_view status) {
-    if (!session_active) return;
-    session_active = false;
+    if (!session.active()) return;
     try {
-        session_logger.finish(status);
+        session.session_logger.finish(status);
         persist_written_files();
     } catch (const std::exception& failure) {
         _report_session_failure(failure);
@@ -203,7 +202,7 @@ void MultiSelectGame::_finish_session(std::string_view status) {
 bool MultiSelectGame::flush_unsaved_rows() {
     if (unsaved_rows().empty()) return true;
     try {
-        session_logger.write_unsaved_rows();
+        session.session_logger.write_unsaved_rows();
         persist_written_files();
         return true;
     } catch (const std::exception& failure) {
@@ -227,19 +226,19 @@ void MultiSelectGame::_prepare_trial() {
     release_free_memory();
     const Trial* trial = level_manager.get_current_trial();
     _layout(trial ? static_cast<int>(trial->cells.size()) : 0);
-    keyboard_focus_index = 0;
-    pending_advance = false;
+    board.keyboard_focus_index = 0;
+    toast.pending_advance = false;
     state = GameState::playing;
 }
 
 void MultiSelectGame::_set_feedback(std::string_view text_key, Color color) {
-    feedback_text = language_manager.get_text(text_key);
-    feedback_color = color;
-    feedback_timer = web_build ? std::min(FEEDBACK_DURATION, FPS / 2) : FEEDBACK_DURATION;
+    toast.feedback_text = language_manager.get_text(text_key);
+    toast.feedback_color = color;
+    toast.feedback_timer = toast.duration;
 }
 
 void MultiSelectGame::_advance_after_feedback() {
-    if (!pending_advance) {
+    if (!toast.pending_advance) {
         state = GameState::playing;
         return;
     }
@@ -248,8 +247,8 @@ void MultiSelectGame::_advance_after_feedback() {
         return;
     }
     const LevelInfo info = level_manager.get_level_info();
-    summary_lines = {level_summary_line(info.found, info.targets)};
-    session_logger.counts.levels_cleared += 1;
+    session.summary_lines = {level_summary_line(info.found, info.targets)};
+    session.session_logger.counts.levels_cleared += 1;
     if (level_manager.is_last_level()) {
         state = GameState::game_complete;
         _finish_session("completed");
@@ -260,12 +259,12 @@ void MultiSelectGame::_advance_after_feedback() {
 }
 
 void MultiSelectGame::_start_new_game() {
-    total_found = 0;
-    total_misses = 0;
+    session.total_found = 0;
+    session.total_misses = 0;
     // Whatever way the last game ended, the new one starts with no toast.
-    feedback_timer = 0;
-    feedback_text.clear();
-    summary_lines.clear();
+    toast.feedback_timer = 0;
+    toast.feedback_text.clear();
+    session.summary_lines.clear();
     start_level(0);
 }
 
@@ -279,9 +278,9 @@ void MultiSelectGame::_go_next_level() {
 // ---------------------------------------------------------------------------
 
 void MultiSelectGame::engine_update() {
-    if (feedback_timer > 0) {
-        --feedback_timer;
-        if (feedback_timer == 0 && state == GameState::feedback) _advance_after_feedback();
+    if (toast.feedback_timer > 0) {
+        --toast.feedback_timer;
+        if (toast.feedback_timer == 0 && state == GameState::feedback) _advance_after_feedback();
     }
 }
 
@@ -293,11 +292,12 @@ FrameView MultiSelectGame::_frame_view() const {
         case GameState::playing:
         case GameState::feedback:
             view.board = _board_view();
-            if (feedback_timer > 0) view.toast = ToastView{feedback_text, feedback_color};
+            if (toast.feedback_timer > 0)
+                view.toast = ToastView{toast.feedback_text, toast.feedback_color};
             break;
-        case GameState::level_complete: view.lines = summary_lines; break;
-        case GameState::game_complete: view.lines = {game_total_line(total_found)}; break;
-        case GameState::license: view.scroll_offset = license_scroll_offset; break;
+        case GameState::level_complete: view.lines = session.summary_lines; break;
+        case GameState::game_complete: view.lines = {game_total_line(session.total_found)}; break;
+        case GameState::license: view.scroll_offset = guide.license_scroll_offset; break;
     }
     return view;
 }
@@ -362,21 +362,21 @@ FrameChange MultiSelectGame::_frame_change(const FrameView& shown, const FrameVi
         // The lines move by whole slots of one line height: the slots whose
         // line is still shown move as one block, and only the slots where
         // lines come in are drawn again.
-        const GuideLayout& guide = ui_renderer->guide_layout();
-        const int top = guide.lines_top();
-        const int bottom = guide.lines_bottom();
+        const GuideLayout& layout = ui_renderer->guide_layout();
+        const int top = layout.lines_top();
+        const int bottom = layout.lines_bottom();
         const int lines = ui_renderer->clamp_guide_scroll(next.scroll_offset) -
                           ui_renderer->clamp_guide_scroll(shown.scroll_offset);
         FrameChange change;
         if (lines == 0) return change;
         change.changed = {Rect{0, top, W, bottom - top}};
         const int distance = lines < 0 ? -lines : lines;
-        if (distance >= guide.visible) {
+        if (distance >= layout.visible) {
             change.redraw = change.changed;
             return change;
         }
-        const int kept = (guide.visible - distance) * guide.line_step;
-        change.moved_by = lines * guide.line_step;
+        const int kept = (layout.visible - distance) * layout.line_step;
+        change.moved_by = lines * layout.line_step;
         if (lines > 0) {
             change.moved_top = top;
             change.moved_bottom = top + kept;
@@ -424,7 +424,7 @@ FrameChange MultiSelectGame::_frame_change(const FrameView& shown, const FrameVi
 }
 
 void MultiSelectGame::_describe_view(const FrameView& view, ScreenOps& ops) {
-    _web_content_blocks.clear();
+    board._web_content_blocks.clear();
     switch (view.state) {
         case GameState::menu: ops.draw_menu(); break;
         case GameState::playing:
@@ -458,7 +458,7 @@ void MultiSelectGame::_draw_view(const FrameView& view, const FrameChange& chang
         const SDL_Rect clip{part.x, part.y, part.width, part.height};
         SDL_SetClipRect(target, &clip);
         // Every part draws the whole frame, clipped; the page's blocks are those of the last.
-        _web_content_blocks.clear();
+        board._web_content_blocks.clear();
         ui_renderer->clear(COLORS.BACKGROUND);
         switch (view.state) {
             case GameState::menu: screen_ops->draw_menu(); break;
@@ -650,7 +650,7 @@ bool MultiSelectGame::handle_events() {
                 if (e.button.button != SDL_BUTTON_LEFT) break;
                 // SDL's mouse emulation of a touch would count the touch twice.
                 if (e.button.which == SDL_TOUCH_MOUSEID) break;
-                if (!web_build) {
+                if constexpr (!IS_WEB_PLATFORM) {
                     const SDL_Point logical = window_to_logical(e.button.x, e.button.y);
                     e.button.x = logical.x;
                     e.button.y = logical.y;
@@ -659,7 +659,7 @@ bool MultiSelectGame::handle_events() {
                     _pointer_pressed(point->x, point->y);
                 break;
             case SDL_FINGERDOWN:
-                if (!web_build) {
+                if constexpr (!IS_WEB_PLATFORM) {
                     // Finger positions are fractions of the window; make them
                     // fractions of the logical picture inside it.
                     int window_width = 0, window_height = 0;
@@ -727,15 +727,14 @@ std::optional<PlayerCommand> command_for_key(GameState state, SDL_Keycode key) {
     return std::nullopt;
 }
 
-std::optional<PlayerCommand> command_for_press(GameState state, const std::vector<Rect>& cell_rects,
+std::optional<PlayerCommand> command_for_press(GameState state, const std::vector<Rect>& cells,
                                                int x, int y) {
     using K = PlayerCommand::Kind;
     switch (state) {
         case GameState::menu: return PlayerCommand{K::start_game};
         case GameState::playing:
-            for (std::size_t i = 0; i < cell_rects.size(); ++i) {
-                if (cell_rects[i].contains(x, y))
-                    return PlayerCommand{K::pick, static_cast<int>(i)};
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                if (cells[i].contains(x, y)) return PlayerCommand{K::pick, static_cast<int>(i)};
             }
             return std::nullopt;
         case GameState::feedback: return std::nullopt;
@@ -779,13 +778,13 @@ bool MultiSelectGame::apply(const PlayerCommand& command) {
             }
             return false;
         case GameState::playing:
-            if (cell_rects.empty() && command.kind != K::leave) return false;
+            if (board.cell_rects.empty() && command.kind != K::leave) return false;
             switch (command.kind) {
                 case K::pick: _handle_cell(command.value); return true;
-                case K::pick_focused: _handle_cell(keyboard_focus_index); return true;
+                case K::pick_focused: _handle_cell(board.keyboard_focus_index); return true;
                 case K::move_focus:
-                    keyboard_focus_index =
-                        move_rect_focus(cell_rects, keyboard_focus_index, command.value);
+                    board.keyboard_focus_index = move_rect_focus(
+                        board.cell_rects, board.keyboard_focus_index, command.value);
                     return true;
                 case K::leave: _leave_to_menu(); return true;
                 default: return false;
@@ -809,15 +808,15 @@ bool MultiSelectGame::apply(const PlayerCommand& command) {
             _leave_to_menu();
             return true;
         case GameState::license: {
-            const GuideLayout& guide = ui_renderer->guide_layout();
+            const GuideLayout& layout = ui_renderer->guide_layout();
             // A screenful keeps one line of the last in view, so the reader finds their place.
-            const long long page = std::max(1, guide.visible - 1);
+            const long long page = std::max(1, layout.visible - 1);
             switch (command.kind) {
                 case K::leave: state = GameState::menu; return true;
                 case K::scroll_guide: _scroll_guide(command.value); return true;
                 case K::page_guide: _scroll_guide(page * command.value); return true;
-                case K::guide_top: license_scroll_offset = 0; return true;
-                case K::guide_end: license_scroll_offset = guide.max_scroll(); return true;
+                case K::guide_top: guide.license_scroll_offset = 0; return true;
+                case K::guide_end: guide.license_scroll_offset = layout.max_scroll(); return true;
                 default: return false;
             }
         }
@@ -830,20 +829,21 @@ void MultiSelectGame::_key_pressed(SDL_Keycode key) {
 }
 
 void MultiSelectGame::_pointer_pressed(int x, int y) {
-    if (const std::optional<PlayerCommand> command = command_for_press(state, cell_rects, x, y))
+    if (const std::optional<PlayerCommand> command =
+            command_for_press(state, board.cell_rects, x, y))
         apply(*command);
 }
 
 void MultiSelectGame::_scroll_guide(long long lines) {
-    license_scroll_offset =
-        ui_renderer->clamp_guide_scroll(static_cast<long long>(license_scroll_offset) + lines);
+    guide.license_scroll_offset = ui_renderer->clamp_guide_scroll(
+        static_cast<long long>(guide.license_scroll_offset) + lines);
 }
 
 void MultiSelectGame::_leave_to_menu() {
     _finish_session("stopped");
-    feedback_timer = 0;
-    feedback_text.clear();
-    summary_lines.clear();
+    toast.feedback_timer = 0;
+    toast.feedback_text.clear();
+    session.summary_lines.clear();
     state = GameState::menu;
 }
 
@@ -870,25 +870,26 @@ void MultiSelectGame::_layout(int cell_count) {
     const int H = settings.SCREEN_HEIGHT;
     const int board_width = std::min(1160, W - 60);
     const int board_left = (W - board_width) / 2;
-    prompt_rect = Rect{board_left, ui_renderer->board_top(), board_width,
-                       static_cast<int>(settings.FONT_SIZE_MEDIUM * 1.9)};
-    const int area_top = prompt_rect.bottom() + 16;
-    const Rect area{board_left, area_top, board_width, H - prompt_rect.bottom() - 80};
-    cell_rects = get_grid_rects(area, cell_count, class_settings.GRID_COLUMNS, std::nullopt, 14);
+    board.prompt_rect = Rect{board_left, ui_renderer->board_top(), board_width,
+                             static_cast<int>(settings.FONT_SIZE_MEDIUM * 1.9)};
+    const int area_top = board.prompt_rect.bottom() + 16;
+    const Rect area{board_left, area_top, board_width, H - board.prompt_rect.bottom() - 80};
+    board.cell_rects =
+        get_grid_rects(area, cell_count, class_settings.GRID_COLUMNS, std::nullopt, 14);
 }
 
 void MultiSelectGame::_add_web_content_block(Rect rect, const std::string& text,
                                              StyleEntries style) {
-    if (!web_build || text.empty()) return;
+    if (text.empty()) return;
     for (auto& [key, value] : style) {
         if (key == "color" || key == "bgColor" || key == "borderColor") value = _css_color(value);
     }
-    _web_content_blocks.push_back(
+    board._web_content_blocks.push_back(
         ContentBlock{rect.x, rect.y, rect.width, rect.height, text, std::move(style)});
 }
 
 std::vector<ContentBlock> MultiSelectGame::_build_web_content_blocks() const {
-    return _web_content_blocks;
+    return board._web_content_blocks;
 }
 
 }  // namespace tirrow

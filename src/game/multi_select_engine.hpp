@@ -226,34 +226,54 @@ public:
     const ClassSettings class_settings;
     const Settings settings;
 
+    // --- The window ---
     WindowPtr window;
     SurfacePtr screen;  // the logical SCREEN_WIDTH x SCREEN_HEIGHT picture
     FrameClock clock;
+
+    // --- Collaborators, owned for the whole run ---
     LanguageManager language_manager;
     LevelManager level_manager;
     std::unique_ptr<UIRenderer> ui_renderer;
     ScreenOps* screen_ops = nullptr;  // the renderer, or what the web build put in its place
+
+    // --- The state and what each part of it shows ---
     GameState state = GameState::menu;
-    std::vector<Rect> cell_rects;
-    int keyboard_focus_index = 0;
-    int feedback_timer = 0;
-    std::string feedback_text;
-    Color feedback_color = COLORS.SUCCESS;
-    bool pending_advance = false;
-    Lines summary_lines;
-    int license_scroll_offset = 0;
-    int total_found = 0;
-    int total_misses = 0;
-    SessionLogger session_logger;
-    bool session_active = false;
-    std::vector<ContentBlock> _web_content_blocks;
-    Rect prompt_rect;
+
+    // The question on screen.
+    struct Board {
+        std::vector<Rect> cell_rects;
+        int keyboard_focus_index = 0;
+        Rect prompt_rect;
+        std::vector<ContentBlock> _web_content_blocks;  // the texts the host page lays out
+    } board;
+
+    // The feedback toast after a pick.
+    struct Toast {
+        int feedback_timer = 0;
+        std::string feedback_text;
+        Color feedback_color = COLORS.SUCCESS;
+        bool pending_advance = false;      // the next question follows when the toast ends
+        int duration = FEEDBACK_DURATION;  // frames; the host page shows it shorter
+    } toast;
+
+    struct Guide {
+        int license_scroll_offset = 0;
+    } guide;
+
+    // The game under way and its record; the logger says whether one is open.
+    struct Session {
+        Session(std::string game_key, const std::filesystem::path& log_dir, SessionClock clock)
+            : session_logger(std::move(game_key), log_dir, std::move(clock)) {}
+        SessionLogger session_logger;
+        int total_found = 0;
+        int total_misses = 0;
+        Lines summary_lines;  // the level-complete screen's
+        bool active() const { return session_logger.active(); }
+    } session;
 
     // What was installed on this game, if anything.
     std::unique_ptr<EngineExtension> extension;
-
-    // The web build shortens the toast and keeps its window at one size.
-    bool web_build = IS_WEB_PLATFORM;
 
     // Replaceable per object; the frame loop calls whatever these hold.
     std::function<void()> update;
@@ -313,7 +333,9 @@ public:
     std::vector<ContentBlock> _build_web_content_blocks() const;
 
     // Session rows whose write failed; written before the next row.
-    const std::vector<std::string>& unsaved_rows() const { return session_logger.unsaved_rows(); }
+    const std::vector<std::string>& unsaved_rows() const {
+        return session.session_logger.unsaved_rows();
+    }
     // Tries to write the kept rows again; true when none is left.
     bool flush_unsaved_rows();
 

@@ -400,6 +400,8 @@ MultiSelectGame& apply_web_dom_overlay(MultiSelectGame& game, std::string_view /
     WebDomOverlay* o = overlay.get();
     game.extension = std::move(overlay);
     game.screen_ops = &o->capture_ops;
+    // The page's toast is read at a glance: it stays half a second.
+    game.toast.duration = std::min(FEEDBACK_DURATION, FPS / 2);
     game.invalidate_frame();
     game.update = [&game, o] {
         const std::optional<std::string> action = o->bridge.consume_action();

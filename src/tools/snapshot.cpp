@@ -34,7 +34,7 @@ bool save(Game& game, const std::filesystem::path& folder, const std::string& na
 // Shows the first question of a level, with the focus moved to `focus`.
 void show_question(Game& game, int level_index, int focus) {
     game.start_level(level_index);
-    game.keyboard_focus_index = focus;
+    game.board.keyboard_focus_index = focus;
 }
 
 }  // namespace
@@ -67,13 +67,13 @@ int main(int argc, char** argv) {
             show_question(game, band.level, 0);
             game._handle_cell(trial->odd_index == 0 ? 1 : 0);
             ok &= save(game, folder, std::string(band.name) + "_wrong");
-            game.feedback_timer = 0;
+            game.toast.feedback_timer = 0;
         }
 
-        game.summary_lines = {"이번 단계에서 찾은 그림 4 / 5"};
+        game.session.summary_lines = {"이번 단계에서 찾은 그림 4 / 5"};
         game.state = GameState::level_complete;
         ok &= save(game, folder, "level_complete");
-        game.total_found = 87;
+        game.session.total_found = 87;
         game.state = GameState::game_complete;
         ok &= save(game, folder, "game_complete");
         game.state = GameState::license;

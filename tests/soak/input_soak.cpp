@@ -281,13 +281,13 @@ private:
         // had counted at each close. A reading while open is a close only when
         // the logger is closed by the next reading or the end of the frame.
         seams.clock = [this] {
-            if (game_ && game_->session_logger.active()) {
+            if (game_ && game_->session.session_logger.active()) {
                 settle_reading();
                 const bool complete = game_->state == GameState::game_complete;
                 // A level counts as cleared once its summary is shown.
                 const bool level_shown = complete || game_->state == GameState::level_complete;
                 reading_while_open_ =
-                    ClosedSession{game_->total_found, game_->total_misses, complete,
+                    ClosedSession{game_->session.total_found, game_->session.total_misses, complete,
                                   game_->level_manager.current_level + (level_shown ? 1 : 0)};
             } else {
                 settle_reading();
@@ -296,7 +296,7 @@ private:
             return read_system_clock();
         };
         game_ = std::make_unique<Game>(Settings::for_screen(size), seams);
-        if (!sessions_) sessions_.emplace(game_->session_logger.file_path());
+        if (!sessions_) sessions_.emplace(game_->session.session_logger.file_path());
         if (verbose_) {
             std::cout << "run " << runs_ << ": " << profile_->name << " player, " << size.width
                       << "x" << size.height << '\n';
@@ -307,7 +307,7 @@ private:
     // logger is closed now; otherwise it saved the open game's record.
     void settle_reading() {
         if (!reading_while_open_) return;
-        if (!game_->session_logger.active()) {
+        if (!game_->session.session_logger.active()) {
             closed_.push_back(*reading_while_open_);
             ++closed_count_;
             completed_ += reading_while_open_->complete;
@@ -342,7 +342,7 @@ private:
         if (!frame()) return false;
         int more = chance(0.15) ? uniform(1, 3) : 0;
         if (game_->state == GameState::feedback && chance(profile_->waits_out_toast)) {
-            more = game_->feedback_timer + uniform(0, 2);
+            more = game_->toast.feedback_timer + uniform(0, 2);
         }
         for (int f = 0; f < more; ++f) {
             if (!frame()) return false;
@@ -393,9 +393,10 @@ private:
 
     // A point inside a cell, when there are cells, so steady players make progress.
     SDL_Point aimed_point() {
-        if (!game_->cell_rects.empty() && chance(0.8)) {
+        if (!game_->board.cell_rects.empty() && chance(0.8)) {
             const Rect& r =
-                game_->cell_rects[uniform<std::size_t>(0, game_->cell_rects.size() - 1)];
+                game_->board
+                    .cell_rects[uniform<std::size_t>(0, game_->board.cell_rects.size() - 1)];
             return {r.x + uniform(0, std::max(0, r.width - 1)),
                     r.y + uniform(0, std::max(0, r.height - 1))};
         }
@@ -463,9 +464,9 @@ private:
                 const Uint32 types[] = {SDL_FINGERDOWN, SDL_FINGERDOWN, SDL_FINGERDOWN,
                                         SDL_FINGERMOTION, SDL_FINGERUP};
                 e.type = types[uniform(0, 4)];
-                if (!game_->cell_rects.empty() && chance(0.6)) {
-                    const Rect& r =
-                        game_->cell_rects[uniform<std::size_t>(0, game_->cell_rects.size() - 1)];
+                if (!game_->board.cell_rects.empty() && chance(0.6)) {
+                    const Rect& r = game_->board.cell_rects[uniform<std::size_t>(
+                        0, game_->board.cell_rects.size() - 1)];
                     e.tfinger.x = static_cast<float>(r.centerx()) /
                                   static_cast<float>(game_->settings.SCREEN_WIDTH);
                     e.tfinger.y = static_cast<float>(r.centery()) /
@@ -542,11 +543,12 @@ private:
         }
         if (g.state == GameState::playing) {
             const Trial* trial = g.level_manager.get_current_trial();
-            if (g.cell_rects.empty() || !trial) fail(at("playing without cells"));
-            if (trial->cells.size() != g.cell_rects.size()) fail(at("cells and question disagree"));
-            if (g.keyboard_focus_index < 0 ||
-                g.keyboard_focus_index >= static_cast<int>(g.cell_rects.size())) {
-                fail(at("focus " + std::to_string(g.keyboard_focus_index) + " is no cell"));
+            if (g.board.cell_rects.empty() || !trial) fail(at("playing without cells"));
+            if (trial->cells.size() != g.board.cell_rects.size())
+                fail(at("cells and question disagree"));
+            if (g.board.keyboard_focus_index < 0 ||
+                g.board.keyboard_focus_index >= static_cast<int>(g.board.cell_rects.size())) {
+                fail(at("focus " + std::to_string(g.board.keyboard_focus_index) + " is no cell"));
             }
         }
         // After a quit request the loop has ended and the state stays where it
@@ -554,11 +556,11 @@ private:
         const bool open_by_state =
             running && (g.state == GameState::playing || g.state == GameState::feedback ||
                         g.state == GameState::level_complete);
-        if (g.session_active != open_by_state)
+        if (g.session.active() != open_by_state)
             fail(at("a session open outside a game, or closed in one"));
-        if (g.session_logger.active() != g.session_active)
+        if (g.session.session_logger.active() != g.session.active())
             fail(at("the logger and the engine disagree"));
-        if (opened_ - closed_count_ != (g.session_active ? 1 : 0))
+        if (opened_ - closed_count_ != (g.session.active() ? 1 : 0))
             fail(at("sessions opened and closed do not pair"));
         if (!g.unsaved_rows().empty()) fail(at("a row was kept back"));
         sessions_->read_new_rows(closed_);
