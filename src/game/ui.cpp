@@ -250,12 +250,22 @@ int UIRenderer::board_top() {
                     top_bar_layout({}, std::nullopt, std::nullopt).panel.bottom() + TOP_BAR_GAP);
 }
 
+namespace {
+
+// The toast: its text centred this far above the foot of the screen, its
+// panel this far around the text.
+constexpr int TOAST_FROM_BOTTOM = 52;
+constexpr int TOAST_PADDING_X = 18;
+constexpr int TOAST_PADDING_Y = 10;
+
+}  // namespace
+
 void UIRenderer::draw_feedback(const std::string& text, Color color) {
     flush_clear();
     const Rect panel = feedback_box(text, color);
     draw_panel(screen, panel, COLORS.WHITE, color, 14, 3);
     if (SDL_Surface* image = text_image(font_medium.get(), text, color)) {
-        SDL_Rect target{panel.x + 18, panel.y + 10, image->w, image->h};
+        SDL_Rect target{panel.x + TOAST_PADDING_X, panel.y + TOAST_PADDING_Y, image->w, image->h};
         SDL_BlitSurface(image, nullptr, screen, &target);
     }
 }
@@ -264,7 +274,8 @@ Rect UIRenderer::feedback_box(const std::string& text, Color color) {
     SDL_Surface* image = text_image(font_medium.get(), text, color);
     const int w = image ? image->w : 0;
     const int h = image ? image->h : 0;
-    return Rect{width_ / 2 - w / 2, height_ - 52 - h / 2, w, h}.inflate(36, 20);
+    return Rect{width_ / 2 - w / 2, height_ - TOAST_FROM_BOTTOM - h / 2, w, h}.inflate(
+        2 * TOAST_PADDING_X, 2 * TOAST_PADDING_Y);
 }
 
 void UIRenderer::clear(Color color) { pending_clear_ = color; }
