@@ -153,9 +153,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_report_json() {
         while ((count = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, count);
         std::fclose(in);
     }
+    const tirrow::LocalDateTime now = tirrow::read_system_clock().wall;
     const tirrow::ReportSection section =
-        tirrow::summarize(file.filename().string(), tirrow::parse_sessions_csv(text));
-    json = tirrow::report_json({section}, tirrow::read_system_clock().wall);
+        tirrow::summarize(file.filename().string(), tirrow::parse_sessions_csv(text, now));
+    json = tirrow::report_json({section}, now);
     return json.c_str();
 }
 
