@@ -1,5 +1,6 @@
 // The progress report: what it reads from a sessions file, the figures it sums
-// up, the Korean forms it writes, and the page and command line around it.
+// up, the Korean forms it writes, and the page and files around it. The suite
+// links the report library alone: it builds without SDL, as the report does.
 #include "report.hpp"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,6 @@
 #include <iterator>
 #include <limits>
 #include <sstream>
-
-#include "platform_utils.hpp"
 
 namespace fs = std::filesystem;
 
@@ -419,37 +418,7 @@ TEST(ReportText, PageHoldsOnlyItsOwnScripts) {
 }
 
 // ---------------------------------------------------------------------------
-// Command line and files
-
-TEST(ReportCommandLine, OptionsAndMistakes) {
-    EXPECT_TRUE(std::holds_alternative<PlayCommand>(parse_command_line({})));
-
-    const Command plain = parse_command_line({"--report"});
-    ASSERT_TRUE(std::holds_alternative<ReportCommand>(plain));
-    EXPECT_TRUE(std::get<ReportCommand>(plain).files.empty());
-    EXPECT_FALSE(std::get<ReportCommand>(plain).output);
-    EXPECT_FALSE(std::get<ReportCommand>(plain).open);
-
-    const Command full =
-        parse_command_line({"--report", "a.csv", "-o", "out.html", "b.csv", "--open"});
-    ASSERT_TRUE(std::holds_alternative<ReportCommand>(full));
-    const auto& report = std::get<ReportCommand>(full);
-    EXPECT_EQ(report.files, (std::vector<fs::path>{"a.csv", "b.csv"}));
-    EXPECT_EQ(report.output, fs::path("out.html"));
-    EXPECT_TRUE(report.open);
-
-    for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--bogus"},
-                                                  {"a.csv"},
-                                                  {"--report", "-o"},
-                                                  {"--report", "--bogus"},
-                                                  {"--report", "-o", "a.html", "-o", "b.html"}}) {
-        const Command command = parse_command_line(wrong);
-        ASSERT_TRUE(std::holds_alternative<CommandError>(command)) << wrong.back();
-        const std::string& message = std::get<CommandError>(command).message;
-        EXPECT_FALSE(message.empty());
-        EXPECT_EQ(message.find('\n'), std::string::npos);
-    }
-}
+// Files
 
 class ReportFiles : public testing::Test {
 protected:
@@ -462,17 +431,22 @@ protected:
         for (const char* name : {"report.css", "d3.min.js", "plot.umd.min.js", "report.js"}) {
             std::ofstream(dir / "assets" / "report" / name) << "/* " << name << " */";
         }
-        set_resource_base_dir(dir);
     }
-    void TearDown() override {
-        set_resource_base_dir(std::nullopt);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { fs::remove_all(dir); }
     static std::string read(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
+    }
+    // The files named, or none for the game's own.
+    ReportRequest request(std::vector<fs::path> files = {},
+                          fs::path own_sessions_file = "unused.csv") const {
+        ReportRequest request;
+        request.files = std::move(files);
+        request.own_sessions_file = dir / own_sessions_file;
+        request.assets_dir = dir / "assets" / "report";
+        return request;
     }
     fs::path dir;
 };
@@ -480,9 +454,8 @@ protected:
 TEST_F(ReportFiles, OneSectionPerFileNamedByTheFile) {
     std::ofstream(dir / "김영희.csv", std::ios::binary) << fixture();
     std::ofstream(dir / "second.csv", std::ios::binary) << HEADER << ROW << "\r\n";
-    ReportCommand command;
-    command.files = {dir / "김영희.csv", dir / "second.csv"};
-    const fs::path written = write_report(command, dir / "unused.csv", {2026, 12, 14, 10, 0, 0, 0});
+    const fs::path written = write_report(request({dir / "김영희.csv", dir / "second.csv"}),
+                                          {2026, 12, 14, 10, 0, 0, 0});
 
     EXPECT_EQ(written, dir / "report.html");
     const std::string html = read(written);
@@ -493,23 +466,32 @@ TEST_F(ReportFiles, OneSectionPerFileNamedByTheFile) {
 }
 
 TEST_F(ReportFiles, DefaultFileMissingGivesAnEmptyReportBesideIt) {
-    const fs::path written = write_report(
-        ReportCommand{}, dir / "session_logs" / "never_played.csv", {2026, 12, 14, 10, 0, 0, 0});
+    const fs::path never_played = fs::path("session_logs") / "never_played.csv";
+    const fs::path written = write_report(request({}, never_played), {2026, 12, 14, 10, 0, 0, 0});
     EXPECT_EQ(written, dir / "session_logs" / "report.html");
     EXPECT_NE(read(written).find("\"games\": []"), std::string::npos);
 
-    ReportCommand chosen;
+    ReportRequest chosen = request({}, never_played);
     chosen.output = dir / "chosen.html";
-    EXPECT_EQ(write_report(chosen, dir / "session_logs" / "never_played.csv", {}),
-              dir / "chosen.html");
+    EXPECT_EQ(write_report(chosen, {}), dir / "chosen.html");
     EXPECT_TRUE(fs::exists(dir / "chosen.html"));
 }
 
+TEST_F(ReportFiles, OwnFileAsThePageReadsIt) {
+    const fs::path own = dir / "velno_sessions.csv";
+    const std::string none = own_sessions_report_json(own, NOW);
+    EXPECT_NE(none.find("\"name\": \"velno_sessions.csv\""), std::string::npos);
+    EXPECT_NE(none.find("\"games\": []"), std::string::npos);
+
+    std::ofstream(own, std::ios::binary) << fixture();
+    EXPECT_EQ(
+        own_sessions_report_json(own, NOW),
+        report_json({summarize("velno_sessions.csv", parse_sessions_csv(fixture(), NOW))}, NOW));
+}
+
 TEST_F(ReportFiles, UnreadableFileOrMissingAssetIsNamed) {
-    ReportCommand command;
-    command.files = {dir / "missing.csv"};
     try {
-        write_report(command, dir / "unused.csv", {});
+        write_report(request({dir / "missing.csv"}), {});
         FAIL() << "a missing file was read";
     } catch (const std::runtime_error& error) {
         EXPECT_NE(std::string(error.what()).find("missing.csv"), std::string::npos);
@@ -517,9 +499,8 @@ TEST_F(ReportFiles, UnreadableFileOrMissingAssetIsNamed) {
 
     std::ofstream(dir / "ok.csv") << HEADER;
     fs::remove(dir / "assets" / "report" / "plot.umd.min.js");
-    command.files = {dir / "ok.csv"};
     try {
-        write_report(command, dir / "unused.csv", {});
+        write_report(request({dir / "ok.csv"}), {});
         FAIL() << "a report was written without its chart library";
     } catch (const std::runtime_error& error) {
         EXPECT_NE(std::string(error.what()).find("plot.umd.min.js"), std::string::npos);

@@ -4,22 +4,34 @@
 // frame at a time and hands control back after each.
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "command_line.hpp"
 #include "constants.hpp"
 #include "game.hpp"
 #include "platform_utils.hpp"
 #include "report.hpp"
+#include "sessions_file.hpp"
 #include "web_dom_overlay.hpp"
+
+namespace {
+
+// The game's own sessions file, which the report reads when no file is named.
+// Its folder is the one the game writes to.
+std::filesystem::path own_sessions_file() {
+    return tirrow::session_logs_dir() /
+           tirrow::sessions_file_name(tirrow::Game::class_settings_of_game().SESSION_NAME);
+}
+
+}  // namespace
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
-
-#include <cstdio>
 
 namespace {
 
@@ -142,21 +154,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tirrow_current_odd_cell() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_report_json() {
     static std::string json;
     const auto file =
-        web_loop.game ? web_loop.game->session_logger.file_path()
-                      : tirrow::SessionLogger(tirrow::Game::class_settings_of_game().SESSION_NAME,
-                                              tirrow::session_logs_dir())
-                            .file_path();
-    std::string text;
-    if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
-        char buffer[65536];
-        std::size_t count;
-        while ((count = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, count);
-        std::fclose(in);
-    }
-    const tirrow::LocalDateTime now = tirrow::read_system_clock().wall;
-    const tirrow::ReportSection section =
-        tirrow::summarize(file.filename().string(), tirrow::parse_sessions_csv(text, now));
-    json = tirrow::report_json({section}, now);
+        web_loop.game ? web_loop.game->session_logger.file_path() : own_sessions_file();
+    json = tirrow::own_sessions_report_json(file, tirrow::read_system_clock().wall);
     return json.c_str();
 }
 
@@ -183,12 +182,12 @@ namespace {
 // window, no display, no banner.
 int run_report(const tirrow::ReportCommand& command) {
     try {
-        const auto sessions_file =
-            tirrow::SessionLogger(tirrow::Game::class_settings_of_game().SESSION_NAME,
-                                  tirrow::session_logs_dir())
-                .file_path();
-        const auto written =
-            tirrow::write_report(command, sessions_file, tirrow::read_system_clock().wall);
+        tirrow::ReportRequest request;
+        request.files = command.files;
+        request.own_sessions_file = own_sessions_file();
+        request.output = command.output;
+        request.assets_dir = tirrow::resource_base_dir() / "assets" / "report";
+        const auto written = tirrow::write_report(request, tirrow::read_system_clock().wall);
         const auto utf8 = written.u8string();
         std::cout << std::string(utf8.begin(), utf8.end()) << std::endl;
         if (command.open && !tirrow::open_in_browser(written)) {

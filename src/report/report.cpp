@@ -4,7 +4,7 @@
 // [SECTION] KOREAN FORMS
 // [SECTION] SUMMARY AND CHART SERIES
 // [SECTION] REPORT TEXT
-// [SECTION] COMMAND LINE AND FILES
+// [SECTION] FILES
 #include "report.hpp"
 
 #include <algorithm>
@@ -21,23 +21,12 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform_utils.hpp"
-#include "web_dom_overlay.hpp"
+#include "csv.hpp"
+#include "json_text.hpp"
+#include "sessions_file.hpp"
+#include "utf8_path.hpp"
 
 namespace tirrow {
-
-namespace {
-
-std::string path_text(const std::filesystem::path& path) {
-    const auto utf8 = path.u8string();
-    return std::string(utf8.begin(), utf8.end());
-}
-
-std::filesystem::path path_from_text(const std::string& text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // [SECTION] SESSIONS FILE
@@ -51,93 +40,6 @@ namespace {
 constexpr std::size_t MAX_LINES_PER_RECORD = 8;
 constexpr long long MAX_COUNT = 1000000;
 constexpr long long MAX_DURATION = 10LL * 365 * 24 * 3600;
-
-struct Record {
-    std::vector<std::string> fields;
-    std::size_t end = 0;             // where the next record begins
-    std::size_t first_line_end = 0;  // where the line after the record's first begins
-    std::size_t lines = 1;           // physical lines the record spans
-    bool well_formed = true;
-    std::string_view fault;  // why it is not well formed
-};
-
-// Moves past one line end (CR LF, LF or a lone CR) at text[i], if there is one.
-bool skip_line_end(std::string_view text, std::size_t& i) {
-    if (i >= text.size()) return false;
-    if (text[i] == '\r') {
-        ++i;
-        if (i < text.size() && text[i] == '\n') ++i;
-        return true;
-    }
-    if (text[i] == '\n') {
-        ++i;
-        return true;
-    }
-    return false;
-}
-
-std::size_t next_line_start(std::string_view text, std::size_t i) {
-    while (i < text.size() && text[i] != '\r' && text[i] != '\n') ++i;
-    skip_line_end(text, i);
-    return i;
-}
-
-Record read_record(std::string_view text, std::size_t start) {
-    Record record;
-    record.first_line_end = next_line_start(text, start);
-    record.fields.emplace_back();
-    std::size_t i = start;
-    while (true) {
-        std::string& field = record.fields.back();
-        if (i < text.size() && text[i] == '"') {
-            ++i;
-            bool closed = false;
-            while (i < text.size()) {
-                const char c = text[i];
-                if (c == '"') {
-                    if (i + 1 < text.size() && text[i + 1] == '"') {
-                        field += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                if (c == '\r' || c == '\n') {
-                    if (++record.lines > MAX_LINES_PER_RECORD) break;
-                }
-                field += c;
-                ++i;
-            }
-            if (!closed) {
-                record.well_formed = false;
-                record.fault = skip_reason::UNCLOSED_QUOTE;
-                record.end = record.first_line_end;
-                return record;
-            }
-            // Text after the closing quote belongs to no field.
-            while (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
-                record.well_formed = false;
-                record.fault = skip_reason::TEXT_AFTER_QUOTE;
-                ++i;
-            }
-        } else {
-            while (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
-                field += text[i];
-                ++i;
-            }
-        }
-        if (i < text.size() && text[i] == ',') {
-            ++i;
-            record.fields.emplace_back();
-            continue;
-        }
-        skip_line_end(text, i);
-        record.end = i;
-        return record;
-    }
-}
 
 std::string trimmed(std::string_view text) {
     std::size_t begin = 0;
@@ -153,7 +55,7 @@ std::string lower(std::string text) {
 }
 
 // An empty line, or a line of empty fields as a spreadsheet saves an empty row.
-bool is_blank(const Record& record) {
+bool is_blank(const CsvRecord& record) {
     return std::all_of(record.fields.begin(), record.fields.end(),
                        [](const std::string& field) { return trimmed(field).empty(); });
 }
@@ -245,24 +147,30 @@ std::optional<LocalDateTime> parse_date_time(std::string_view raw) {
 // own. A column the header lacks is absent from its rows.
 constexpr std::size_t ABSENT = static_cast<std::size_t>(-1);
 struct Columns {
-    std::size_t status = 1, started_at = 2, duration = 4, correct = 7, wrong = 8;
+    std::size_t status = session_column("status");
+    std::size_t started_at = session_column("started_at");
+    std::size_t duration = session_column("duration_seconds");
+    std::size_t correct = session_column("correct_actions");
+    std::size_t wrong = session_column("wrong_actions");
 };
+static_assert(Columns{}.wrong < SESSION_COLUMNS.size(), "a column the report reads is missing");
 
-std::optional<Columns> header_columns(const Record& record) {
+std::optional<Columns> header_columns(const CsvRecord& record) {
     const auto is_name = [&](std::string_view name) {
         return std::any_of(record.fields.begin(), record.fields.end(),
                            [&](const std::string& field) { return lower(trimmed(field)) == name; });
     };
     if (!is_name("game") || !is_name("started_at")) return std::nullopt;
+    const Columns game;  // where the game writes them
     Columns columns{ABSENT, ABSENT, ABSENT, ABSENT, ABSENT};
     for (std::size_t k = 0; k < record.fields.size(); ++k) {
-        const std::string name = lower(trimmed(record.fields[k]));
-        std::size_t* slot = name == "status"             ? &columns.status
-                            : name == "started_at"       ? &columns.started_at
-                            : name == "duration_seconds" ? &columns.duration
-                            : name == "correct_actions"  ? &columns.correct
-                            : name == "wrong_actions"    ? &columns.wrong
-                                                         : nullptr;
+        const std::size_t at = session_column(lower(trimmed(record.fields[k])));
+        std::size_t* slot = at == game.status       ? &columns.status
+                            : at == game.started_at ? &columns.started_at
+                            : at == game.duration   ? &columns.duration
+                            : at == game.correct    ? &columns.correct
+                            : at == game.wrong      ? &columns.wrong
+                                                    : nullptr;
         if (slot && *slot == ABSENT) *slot = k;
     }
     return columns;
@@ -280,7 +188,7 @@ struct RowReading {
     std::string_view reason;
 };
 
-RowReading session_row(const Record& record, const Columns& columns, const LocalDateTime& now) {
+RowReading session_row(const CsvRecord& record, const Columns& columns, const LocalDateTime& now) {
     const auto& f = record.fields;
     const auto field = [&](std::size_t k) -> std::optional<std::string_view> {
         if (k < f.size()) return std::string_view(f[k]);
@@ -344,14 +252,16 @@ ParsedSessions parse_sessions_csv(std::string_view text, const LocalDateTime& no
     Columns columns;
     while (i < text.size()) {
         const std::size_t start = i;
-        const Record record = read_record(text, start);
+        const CsvRecord record = read_csv_record(text, start, MAX_LINES_PER_RECORD);
         const std::size_t start_line = line_at(start);
-        if (record.well_formed && is_blank(record)) {
+        if (record.well_formed() && is_blank(record)) {
             i = record.end;
             continue;
         }
-        std::string_view reason = record.fault;
-        if (record.well_formed) {
+        std::string_view reason = record.fault == CsvRecord::Fault::unclosed_quote
+                                      ? skip_reason::UNCLOSED_QUOTE
+                                      : skip_reason::TEXT_AFTER_QUOTE;
+        if (record.well_formed()) {
             if (const auto header = header_columns(record)) {
                 columns = *header;
                 i = record.end;
@@ -759,9 +669,9 @@ Json section_json(const ReportSection& s) {
 
 std::string read_file(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error(path_text(file) + ": cannot be read");
+    if (!in) throw std::runtime_error(utf8_text(file) + ": cannot be read");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error(path_text(file) + ": cannot be read");
+    if (in.bad()) throw std::runtime_error(utf8_text(file) + ": cannot be read");
     return text;
 }
 
@@ -790,11 +700,8 @@ std::string report_json(const std::vector<ReportSection>& sections, const LocalD
     return out;
 }
 
-ReportAssets load_report_assets() {
-    const auto file = [](std::string_view name) {
-        return read_file(
-            path_from_text(get_resource_path(std::string("assets/report/") + std::string(name))));
-    };
+ReportAssets load_report_assets(const std::filesystem::path& dir) {
+    const auto file = [&](std::string_view name) { return read_file(dir / utf8_path(name)); };
     ReportAssets assets;
     assets.css = file("report.css");
     assets.scripts = {file("d3.min.js"), file("plot.umd.min.js"), file("report.js")};
@@ -847,46 +754,27 @@ std::string report_html(const std::string& json, const ReportAssets& assets) {
 }
 
 // ---------------------------------------------------------------------------
-// [SECTION] COMMAND LINE AND FILES
+// [SECTION] FILES
 // ---------------------------------------------------------------------------
 
-Command parse_command_line(const std::vector<std::string>& args) {
-    if (args.empty()) return PlayCommand{};
-    if (args[0] != "--report") {
-        return CommandError{"unknown option " + args[0] +
-                            " (the only option is --report [FILE.csv ...] [-o OUT.html] [--open])"};
-    }
-    ReportCommand report;
-    for (std::size_t k = 1; k < args.size(); ++k) {
-        const std::string& arg = args[k];
-        if (arg == "-o" || arg == "--output") {
-            if (k + 1 >= args.size())
-                return CommandError{arg + " needs the name of the HTML file to write"};
-            if (report.output) return CommandError{"only one " + arg + " may be given"};
-            report.output = path_from_text(args[++k]);
-        } else if (arg == "--open") {
-            report.open = true;
-        } else if (arg == "--") {
-            for (++k; k < args.size(); ++k) report.files.push_back(path_from_text(args[k]));
-        } else if (!arg.empty() && arg[0] == '-') {
-            return CommandError{"unknown option " + arg + " for --report"};
-        } else {
-            report.files.push_back(path_from_text(arg));
-        }
-    }
-    return report;
+std::string own_sessions_report_json(const std::filesystem::path& own_sessions_file,
+                                     const LocalDateTime& made_at) {
+    std::string text;
+    std::ifstream in(own_sessions_file, std::ios::binary);
+    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return report_json(
+        {summarize(utf8_text(own_sessions_file.filename()), parse_sessions_csv(text, made_at))},
+        made_at);
 }
 
-std::filesystem::path write_report(const ReportCommand& command,
-                                   const std::filesystem::path& default_sessions_file,
-                                   const LocalDateTime& made_at) {
-    std::vector<std::filesystem::path> files = command.files;
-    if (files.empty()) files.push_back(default_sessions_file);
+std::filesystem::path write_report(const ReportRequest& request, const LocalDateTime& made_at) {
+    std::vector<std::filesystem::path> files = request.files;
+    if (files.empty()) files.push_back(request.own_sessions_file);
 
     std::vector<ReportSection> sections;
     for (const auto& file : files) {
-        const std::string name = path_text(file.filename());
-        if (command.files.empty() && !std::filesystem::exists(file)) {
+        const std::string name = utf8_text(file.filename());
+        if (request.files.empty() && !std::filesystem::exists(file)) {
             // No game played yet: an empty report says so.
             sections.push_back(summarize(name, ParsedSessions{}));
             continue;
@@ -895,26 +783,27 @@ std::filesystem::path write_report(const ReportCommand& command,
     }
 
     std::filesystem::path output =
-        command.output ? *command.output : files.front().parent_path() / "report.html";
+        request.output ? *request.output : files.front().parent_path() / "report.html";
     std::error_code error;
     // Beside a sessions file not written yet, its folder may not be there either.
-    if (!command.output && !output.parent_path().empty())
+    if (!request.output && !output.parent_path().empty())
         std::filesystem::create_directories(output.parent_path(), error);
     const auto absolute = std::filesystem::absolute(output, error);
     if (!error) output = absolute;
 
-    const std::string html = report_html(report_json(sections, made_at), load_report_assets());
+    const std::string html =
+        report_html(report_json(sections, made_at), load_report_assets(request.assets_dir));
     // Written under another name and moved into place, so an open report is never half written.
     const std::filesystem::path temporary =
-        output.parent_path() / ("." + path_text(output.filename()) + ".new");
+        output.parent_path() / ("." + utf8_text(output.filename()) + ".new");
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error(path_text(output) + ": cannot be written");
+        if (!out) throw std::runtime_error(utf8_text(output) + ": cannot be written");
         out.write(html.data(), static_cast<std::streamsize>(html.size()));
         out.close();
         if (!out) {
             std::filesystem::remove(temporary, error);
-            throw std::runtime_error(path_text(output) + ": cannot be written");
+            throw std::runtime_error(utf8_text(output) + ": cannot be written");
         }
     }
     std::filesystem::rename(temporary, output, error);
@@ -925,7 +814,7 @@ std::filesystem::path write_report(const ReportCommand& command,
     }
     if (error) {
         std::filesystem::remove(temporary, error);
-        throw std::runtime_error(path_text(output) + ": cannot be written");
+        throw std::runtime_error(utf8_text(output) + ": cannot be written");
     }
     return output;
 }

@@ -11,10 +11,12 @@
 //      text can sit inside a <script type="application/json"> element
 //  [X] report_html: one self-contained page with the renderer, the chart
 //      library and the data inlined; its content policy allows no request at all
-//  [X] parse_report_command: `--report [FILE.csv ...] [-o OUT.html] [--open]`
+//  [X] write_report: the files read, the page written whole or not at all
 //
-// Everything here is a plain function of its inputs; only write_report reads
-// and writes files.
+// Everything here is a plain function of its inputs, but load_report_assets and
+// the functions under "Files", which read and write files. The program says
+// which sessions file is its own and where the renderer lies: the report knows
+// nothing of its folders, of the game, of SDL or of the drawing.
 #pragma once
 
 #include <cstddef>
@@ -22,10 +24,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
-#include "shared_session_logger.hpp"
+#include "local_time.hpp"
 
 namespace tirrow {
 
@@ -171,9 +172,9 @@ struct ReportAssets {
     std::vector<std::string> scripts;  // in loading order: library first, renderer last
 };
 
-// Reads the shipped files from assets/report/ under the resource base directory.
-// Throws std::runtime_error naming the missing file.
-ReportAssets load_report_assets();
+// Reads the shipped files from dir (assets/report/ beside the program). Throws
+// std::runtime_error naming the missing file.
+ReportAssets load_report_assets(const std::filesystem::path& dir);
 
 // Text safe inside a <script> or <style> element of an HTML page.
 std::string inline_script_text(std::string_view text);
@@ -181,27 +182,26 @@ std::string inline_script_text(std::string_view text);
 std::string report_html(const std::string& json, const ReportAssets& assets);
 
 // ---------------------------------------------------------------------------
-// Command line
+// Files
 // ---------------------------------------------------------------------------
 
-struct PlayCommand {};
-struct ReportCommand {
-    std::vector<std::filesystem::path> files;  // empty: the game's own sessions file
-    std::optional<std::filesystem::path> output;
-    bool open = false;
+struct ReportRequest {
+    // A section each, in this order. None: the game's own sessions file, which
+    // may not be there yet (no game played: the report says so).
+    std::vector<std::filesystem::path> files;
+    std::filesystem::path own_sessions_file;
+    std::optional<std::filesystem::path> output;  // none: report.html beside the first file
+    std::filesystem::path assets_dir;             // where load_report_assets reads
 };
-struct CommandError {
-    std::string message;  // one line, without the program's name
-};
-using Command = std::variant<PlayCommand, ReportCommand, CommandError>;
-
-Command parse_command_line(const std::vector<std::string>& args);
 
 // Reads the files, writes the report and returns its path. made_at is also the
 // "now" that no game can start after. A file that cannot be read throws
 // std::runtime_error naming it.
-std::filesystem::path write_report(const ReportCommand& command,
-                                   const std::filesystem::path& default_sessions_file,
-                                   const LocalDateTime& made_at);
+std::filesystem::path write_report(const ReportRequest& request, const LocalDateTime& made_at);
+
+// The JSON of the game's own sessions file alone, as the web page's "기록 보기"
+// shows it; a file that is not there (or cannot be read) has no games.
+std::string own_sessions_report_json(const std::filesystem::path& own_sessions_file,
+                                     const LocalDateTime& made_at);
 
 }  // namespace tirrow
