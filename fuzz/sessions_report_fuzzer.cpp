@@ -1,8 +1,11 @@
 // Fuzz target: the progress report's reading of a sessions file.
 //
-// Any bytes give a report: every line is a row, blank or counted as skipped;
-// the rows read back with sane values; and the JSON the page reads holds no
-// raw <, > or &, only ASCII, so nothing from the file can become markup.
+// Any bytes give a report: every line is a row, blank or counted as skipped
+// with its reason; the rows read back with sane values, none started before
+// 2000 or after the report is made; the charts stay within their caps; and the
+// JSON the page reads holds no raw <, > or &, only ASCII, so nothing from the
+// file can become markup.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,16 +32,19 @@ std::size_t line_count(std::string_view text) {
     return lines;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const ParsedSessions parsed = parse_sessions_csv(text);
+// The report of one reading of the text, checked whole.
+void check(std::string_view text, const LocalDateTime& now) {
+    const ParsedSessions parsed = parse_sessions_csv(text, now);
 
     if (parsed.rows.size() + parsed.skipped > line_count(text) + 1)
         fail("more rows and skipped lines than lines");
     if (parsed.skipped_lines.size() > REPORT_NAMED_SKIPPED_LINES)
         fail("too many skipped lines named");
+    for (const SkippedLine& skipped : parsed.skipped_lines) {
+        if (skipped.reason.empty()) fail("a skipped line without its reason");
+    }
+    const LocalDateTime latest = {now.year,   now.month, now.day + 1, now.hour, now.minute,
+                                  now.second, 0};
     std::size_t last_line = 0;
     for (const SessionRow& row : parsed.rows) {
         if (row.line <= last_line && last_line != 0) fail("rows out of line order");
@@ -49,6 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             t.minute > 59 || t.second > 59) {
             fail("an impossible date");
         }
+        if (t.year < REPORT_FIRST_YEAR) fail("a game before 2000");
+        const auto key = [](const LocalDateTime& d) {
+            return std::array<int, 6>{d.year, d.month, d.day, d.hour, d.minute, d.second};
+        };
+        if (key(t) > key(latest)) fail("a game after the report is made");
     }
 
     const ReportSection section = summarize(std::string(text.substr(0, 40)), parsed);
@@ -59,10 +70,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("too many chart marks");
     }
 
-    const std::string json = report_json({section}, {2026, 12, 14, 10, 0, 0, 0});
+    const std::string json = report_json({section}, now);
     for (char c : json) {
         if (c == '<' || c == '>' || c == '&') fail("markup characters in the JSON");
         if (static_cast<unsigned char>(c) >= 0x80) fail("a byte beyond ASCII in the JSON");
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    // A report made on an ordinary day, and one made at the end of the years a
+    // date can hold, which keeps every readable date: the charts' caps must
+    // hold for starts thousands of years apart as well.
+    check(text, {2026, 12, 14, 10, 0, 0, 0});
+    check(text, {9999, 12, 30, 0, 0, 0, 0});
     return 0;
 }

@@ -1,14 +1,16 @@
 // The progress report: what it reads from a sessions file, the figures it sums
-// up, the Korean forms it writes, and the page and command line around it.
+// up, the Korean forms it writes, and the page and files around it. The suite
+// links the report library alone: it builds without SDL, as the report does.
 #include "report.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <sstream>
-
-#include "platform_utils.hpp"
 
 namespace fs = std::filesystem;
 
@@ -37,12 +39,15 @@ std::string fixture() {
            "4,1,0,0,4\r\n";
 }
 
+// The moment the reports of these tests are made.
+constexpr LocalDateTime NOW = {2026, 12, 14, 10, 0, 0, 0};
+
 const std::string ROW =
     "velno_45_visual_discrimination,stopped,2026-11-02T09:00:00,2026-11-02T09:05:00,300,ko,0,8,4,0,"
     "0,8";
 
 TEST(ReportSummary, FiguresOfTheFixture) {
-    const ReportSection s = summarize("sessions.csv", parse_sessions_csv(fixture()));
+    const ReportSection s = summarize("sessions.csv", parse_sessions_csv(fixture(), NOW));
     EXPECT_EQ(s.games, 4u);
     EXPECT_EQ(s.completed, 1u);
     EXPECT_EQ(s.total_seconds, 2520);
@@ -52,7 +57,8 @@ TEST(ReportSummary, FiguresOfTheFixture) {
     EXPECT_EQ(korean_date(*s.first_day), "2026년 11월 2일 (월)");
     EXPECT_EQ(korean_date(*s.last_day), "2026년 11월 24일 (화)");
     EXPECT_EQ(s.skipped, 1u);
-    EXPECT_EQ(s.skipped_lines, std::vector<std::size_t>{4});
+    EXPECT_EQ(s.skipped_lines,
+              (std::vector<SkippedLine>{{4, std::string(skip_reason::MISSING_COLUMNS)}}));
 
     // Two games at each end: 26 of 32 picks, then 94 of 105.
     EXPECT_EQ(s.trend_games, 2u);
@@ -79,7 +85,7 @@ TEST(ReportSummary, FiguresOfTheFixture) {
 }
 
 TEST(ReportSummary, TableRowsNewestFirst) {
-    const ReportSection s = summarize("sessions.csv", parse_sessions_csv(fixture()));
+    const ReportSection s = summarize("sessions.csv", parse_sessions_csv(fixture(), NOW));
     std::vector<std::string> rows;
     for (const SessionRow& r : s.newest_first) {
         rows.push_back(korean_date(r.started_at) + " " + clock_time(r.started_at) + " " +
@@ -106,7 +112,7 @@ TEST(ReportSummary, ManyGamesAreGatheredByPeriod) {
             text += line;
         }
     }
-    const ReportSection s = summarize("many.csv", parse_sessions_csv(text));
+    const ReportSection s = summarize("many.csv", parse_sessions_csv(text, NOW));
     EXPECT_EQ(s.games, 600u);
     EXPECT_EQ(s.point_unit, "day");
     EXPECT_EQ(s.points.size(), 200u);
@@ -116,7 +122,7 @@ TEST(ReportSummary, ManyGamesAreGatheredByPeriod) {
 }
 
 TEST(ReportSummary, NoGamesGivesEmptyFigures) {
-    const ReportSection s = summarize("empty.csv", parse_sessions_csv(HEADER));
+    const ReportSection s = summarize("empty.csv", parse_sessions_csv(HEADER, NOW));
     EXPECT_EQ(s.games, 0u);
     EXPECT_FALSE(s.first_day);
     EXPECT_EQ(s.trend_games, 0u);
@@ -132,6 +138,7 @@ struct ParseCase {
     std::string text;
     std::size_t rows;
     std::size_t skipped;
+    std::string_view reason = {};  // of the first skipped line, when one is named here
 };
 
 void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.name; }
@@ -139,9 +146,15 @@ void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.name; }
 class ReportParse : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ReportParse, GoodRowsKeptAndBadLinesCounted) {
-    const ParsedSessions parsed = parse_sessions_csv(GetParam().text);
+    const ParsedSessions parsed = parse_sessions_csv(GetParam().text, NOW);
     EXPECT_EQ(parsed.rows.size(), GetParam().rows);
     EXPECT_EQ(parsed.skipped, GetParam().skipped);
+    EXPECT_EQ(parsed.skipped_lines.size(), parsed.skipped);
+    for (const SkippedLine& line : parsed.skipped_lines) EXPECT_FALSE(line.reason.empty());
+    if (!GetParam().reason.empty()) {
+        ASSERT_FALSE(parsed.skipped_lines.empty());
+        EXPECT_EQ(parsed.skipped_lines.front().reason, GetParam().reason);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -170,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(HEADER) + "velno,stopped,2026-11-02T09:00:00,x,300,ko,0,8,4\r\n", 1,
                   0},
         ParseCase{"counts_missing",
-                  std::string(HEADER) + "velno,stopped,2026-11-02T09:00:00,x,300,ko,0\r\n", 0, 1},
+                  std::string(HEADER) + "velno,stopped,2026-11-02T09:00:00,x,300,ko,0\r\n", 0, 1,
+                  skip_reason::MISSING_COLUMNS},
         ParseCase{"garbage_lines",
                   std::string(HEADER) + "hello\r\n\x01\xff\xfe,,,\r\n" + ROW + "\r\n;;;;\r\n", 1,
                   3},
@@ -179,23 +193,23 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"unclosed_quote_keeps_the_rows_after_it",
                   std::string(HEADER) + "velno,\"stopped,2026-11-02T09:00:00\r\n" + ROW + "\r\n" +
                       ROW + "\r\n",
-                  2, 1},
+                  2, 1, skip_reason::UNCLOSED_QUOTE},
         ParseCase{"text_after_a_closing_quote",
                   std::string(HEADER) + "velno,\"stopped\"x,2026-11-02T09:00:00,x,300,ko,0,8,4\r\n",
-                  0, 1},
+                  0, 1, skip_reason::TEXT_AFTER_QUOTE},
         ParseCase{"impossible_date",
                   std::string(HEADER) + "velno,stopped,2026-02-30T09:00:00,x,300,ko,0,8,4\r\n", 0,
-                  1},
+                  1, skip_reason::UNREADABLE_START},
         ParseCase{"negative_count",
                   std::string(HEADER) + "velno,stopped,2026-11-02T09:00:00,x,300,ko,0,-8,4\r\n", 0,
-                  1},
+                  1, skip_reason::UNREADABLE_COUNTS},
         ParseCase{"huge_count",
                   std::string(HEADER) +
                       "velno,stopped,2026-11-02T09:00:00,x,300,ko,0,99999999999999999999999,4\r\n",
-                  0, 1},
+                  0, 1, skip_reason::UNREADABLE_COUNTS},
         ParseCase{"duration_not_a_number",
                   std::string(HEADER) + "velno,stopped,2026-11-02T09:00:00,x,long,ko,0,8,4\r\n", 0,
-                  1},
+                  1, skip_reason::UNREADABLE_DURATION},
         ParseCase{"spreadsheet_date_and_numbers",
                   std::string(HEADER) + "velno,stopped,2026/11/02 9:05,x,300.0,ko,0,8.0,4\r\n", 1,
                   0},
@@ -209,14 +223,37 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(HEADER) + ROW +
                       "\r\nstarted_at,game,correct_actions,wrong_actions\r\n" +
                       "2026-11-05T09:00:00,velno,3,2\r\n",
-                  2, 0}),
+                  2, 0},
+        // No game of this program starts after the report is made (a day
+        // allowed for clocks) or before 2000: a clock set wrong, a
+        // spreadsheet's slip or a damaged file.
+        ParseCase{"start_in_the_future",
+                  std::string(HEADER) + "velno,stopped,2026-12-16T09:00:00,x,300,ko,0,8,4\r\n", 0,
+                  1, "시작 시각이 미래입니다"},
+        ParseCase{"start_centuries_ahead",
+                  std::string(HEADER) + ROW + "\r\n" +
+                      "velno,stopped,2186-03-20T10:00:00,x,120,ko,0,6,3\r\n",
+                  1, 1, skip_reason::START_IN_FUTURE},
+        ParseCase{"start_within_a_day_of_now_is_kept",
+                  std::string(HEADER) + "velno,stopped,2026-12-15T09:59:59,x,300,ko,0,8,4\r\n", 1,
+                  0},
+        ParseCase{"start_before_2000",
+                  std::string(HEADER) + "velno,stopped,1999-12-31T23:59:59,x,300,ko,0,8,4\r\n", 0,
+                  1, "시작 시각이 2000년보다 이릅니다"},
+        ParseCase{"start_at_the_clock_zero",
+                  std::string(HEADER) + "velno,stopped,1970-01-01T00:00:00,x,0,ko,0,0,0\r\n", 0, 1,
+                  skip_reason::START_BEFORE_2000},
+        ParseCase{"start_in_2000_is_kept",
+                  std::string(HEADER) + "velno,stopped,2000-01-01T00:00:00,x,300,ko,0,8,4\r\n", 1,
+                  0}),
     [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
 TEST(ReportParse, ReadsTheFieldsOfSpreadsheetRows) {
     const ParsedSessions parsed = parse_sessions_csv(
         "\xEF\xBB\xBF"
         "started_at,game,correct_actions,wrong_actions,duration_seconds,status\n"
-        "2026-11-02 9:05,velno,8,4,-3,\"completed\"\n");
+        "2026-11-02 9:05,velno,8,4,-3,\"completed\"\n",
+        NOW);
     ASSERT_EQ(parsed.rows.size(), 1u);
     const SessionRow& row = parsed.rows[0];
     EXPECT_EQ(format_iso(row.started_at), "2026-11-02T09:05:00");
@@ -230,10 +267,91 @@ TEST(ReportParse, ReadsTheFieldsOfSpreadsheetRows) {
 TEST(ReportParse, LineNumbersCountLineBreaksInsideQuotes) {
     const ParsedSessions parsed = parse_sessions_csv(
         std::string(HEADER) + "velno,\"a\nb\",2026-11-02T09:00:00,x,1,ko,0,1,1\r\nbad\r\n" + ROW +
-        "\r\n");
+            "\r\n",
+        NOW);
     ASSERT_EQ(parsed.rows.size(), 2u);
     EXPECT_EQ(parsed.rows[1].line, 5u);
-    EXPECT_EQ(parsed.skipped_lines, std::vector<std::size_t>{4});
+    EXPECT_EQ(parsed.skipped_lines,
+              (std::vector<SkippedLine>{{4, std::string(skip_reason::MISSING_COLUMNS)}}));
+}
+
+// The fuzz target's finding, kept in fuzz/regressions/: a row of 2024 and one
+// of 2186 turned the time chart into 163 yearly bars.
+TEST(ReportParse, ImpossibleStartOfTheFuzzFindingIsSkipped) {
+    std::ifstream in(
+        std::string(TIRROW_SOURCE_DIR) + "/fuzz/regressions/sessions_report_fuzzer/start_in_2186",
+        std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const ParsedSessions parsed = parse_sessions_csv(text, NOW);
+    ASSERT_EQ(parsed.rows.size(), 1u);
+    EXPECT_EQ(format_iso(parsed.rows[0].started_at), "2024-03-28T09:05:00");
+    EXPECT_EQ(parsed.skipped, 2u);
+    EXPECT_EQ(parsed.skipped_lines,
+              (std::vector<SkippedLine>{{2, std::string(skip_reason::START_IN_FUTURE)},
+                                        {3, std::string(skip_reason::MISSING_COLUMNS)}}));
+
+    const ReportSection s = summarize("found.csv", parsed);
+    ASSERT_TRUE(s.last_day);
+    EXPECT_EQ(korean_date(*s.last_day), "2024년 3월 28일 (목)");
+    EXPECT_EQ(s.bars.size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// The charts' caps hold whatever the dates
+
+ParsedSessions rows_in_years(const std::vector<int>& years) {
+    ParsedSessions parsed;
+    for (int year : years) {
+        SessionRow row;
+        row.started_at = {year, 6, 15, 10, 0, 0, 0};
+        row.duration_seconds = 600;
+        row.correct = 8;
+        row.wrong = 2;
+        parsed.rows.push_back(row);
+    }
+    return parsed;
+}
+
+TEST(ReportCaps, YearsFarApartAreGatheredInRunsOfYears) {
+    // The finding's two years, read by a report made as late as a date can be.
+    const ReportSection two = summarize("far.csv", rows_in_years({2024, 2186}));
+    EXPECT_EQ(two.bar_unit, "year");
+    EXPECT_EQ(two.bar_years, 2);
+    EXPECT_EQ(two.bars.size(), 82u);
+    EXPECT_EQ(two.bars.front().label, "2024~2025년");
+    EXPECT_EQ(two.bars.back().label, "2186~2187년");
+    EXPECT_EQ(two.bars.back().seconds, 600);
+    EXPECT_EQ(two.point_unit, "game");
+
+    // Hundreds of games, one in each of 301 years: 2 years a point is 151 points.
+    std::vector<int> years;
+    for (int year = 2000; year <= 2300; ++year) years.push_back(year);
+    const ReportSection many = summarize("many.csv", rows_in_years(years));
+    EXPECT_EQ(many.point_unit, "year");
+    EXPECT_EQ(many.point_years, 2);
+    EXPECT_EQ(many.points.size(), 151u);
+    EXPECT_EQ(many.points.front().games, 2u);
+    EXPECT_EQ(many.bar_years, 5);
+    EXPECT_EQ(many.bars.size(), 61u);
+}
+
+TEST(ReportCaps, HoldForAnyYearALocalDateTimeHolds) {
+    std::vector<int> years = {std::numeric_limits<int>::min(), -1000000, 0, 2026, 999999999,
+                              std::numeric_limits<int>::max()};
+    for (long long k = 0; k < 500; ++k)
+        years.push_back(static_cast<int>(-2000000000 + k * 8000000));
+    std::sort(years.begin(), years.end());
+    const ReportSection s = summarize("any.csv", rows_in_years(years));
+    EXPECT_LE(s.points.size(), REPORT_MAX_CHART_POINTS);
+    EXPECT_LE(s.bars.size(), REPORT_MAX_TIME_BARS);
+    EXPECT_GE(s.bars.size(), 1u);
+    long long seconds = 0;
+    for (const TimeBar& bar : s.bars) seconds += bar.seconds;
+    EXPECT_EQ(seconds, 600LL * static_cast<long long>(years.size()));
+    std::size_t games = 0;
+    for (const ChartPoint& point : s.points) games += point.games;
+    EXPECT_EQ(games, years.size());
 }
 
 // ---------------------------------------------------------------------------
@@ -264,7 +382,7 @@ TEST(ReportText, JsonEscapesMarkupFromTheFile) {
     const std::string text = std::string(HEADER) +
                              "velno,\"</script><script>alert('x')</script> & "
                              "<!--\",2026-11-02T09:00:00,x,300,ko,0,8,4\r\n";
-    const std::string json = report_json({summarize("a<b>&.csv", parse_sessions_csv(text))},
+    const std::string json = report_json({summarize("a<b>&.csv", parse_sessions_csv(text, NOW))},
                                          {2026, 12, 14, 10, 30, 0, 0});
     EXPECT_EQ(json.find_first_of("<>&"), std::string::npos);
     EXPECT_NE(json.find("\\u003c/script\\u003e\\u003cscript\\u003ealert('x')"), std::string::npos);
@@ -277,8 +395,9 @@ TEST(ReportText, PageHoldsOnlyItsOwnScripts) {
                               {"var a = '</script><!--';", "render();"}};
     const std::string json = report_json(
         {summarize("x.csv",
-                   parse_sessions_csv(std::string(HEADER) +
-                                      "velno,</script>,2026-11-02T09:00:00,x,1,ko,0,1,1\r\n"))},
+                   parse_sessions_csv(
+                       std::string(HEADER) + "velno,</script>,2026-11-02T09:00:00,x,1,ko,0,1,1\r\n",
+                       NOW))},
         {2026, 12, 14, 0, 0, 0, 0});
     const std::string html = report_html(json, assets);
 
@@ -299,37 +418,7 @@ TEST(ReportText, PageHoldsOnlyItsOwnScripts) {
 }
 
 // ---------------------------------------------------------------------------
-// Command line and files
-
-TEST(ReportCommandLine, OptionsAndMistakes) {
-    EXPECT_TRUE(std::holds_alternative<PlayCommand>(parse_command_line({})));
-
-    const Command plain = parse_command_line({"--report"});
-    ASSERT_TRUE(std::holds_alternative<ReportCommand>(plain));
-    EXPECT_TRUE(std::get<ReportCommand>(plain).files.empty());
-    EXPECT_FALSE(std::get<ReportCommand>(plain).output);
-    EXPECT_FALSE(std::get<ReportCommand>(plain).open);
-
-    const Command full =
-        parse_command_line({"--report", "a.csv", "-o", "out.html", "b.csv", "--open"});
-    ASSERT_TRUE(std::holds_alternative<ReportCommand>(full));
-    const auto& report = std::get<ReportCommand>(full);
-    EXPECT_EQ(report.files, (std::vector<fs::path>{"a.csv", "b.csv"}));
-    EXPECT_EQ(report.output, fs::path("out.html"));
-    EXPECT_TRUE(report.open);
-
-    for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--bogus"},
-                                                  {"a.csv"},
-                                                  {"--report", "-o"},
-                                                  {"--report", "--bogus"},
-                                                  {"--report", "-o", "a.html", "-o", "b.html"}}) {
-        const Command command = parse_command_line(wrong);
-        ASSERT_TRUE(std::holds_alternative<CommandError>(command)) << wrong.back();
-        const std::string& message = std::get<CommandError>(command).message;
-        EXPECT_FALSE(message.empty());
-        EXPECT_EQ(message.find('\n'), std::string::npos);
-    }
-}
+// Files
 
 class ReportFiles : public testing::Test {
 protected:
@@ -342,17 +431,22 @@ protected:
         for (const char* name : {"report.css", "d3.min.js", "plot.umd.min.js", "report.js"}) {
             std::ofstream(dir / "assets" / "report" / name) << "/* " << name << " */";
         }
-        set_resource_base_dir(dir);
     }
-    void TearDown() override {
-        set_resource_base_dir(std::nullopt);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { fs::remove_all(dir); }
     static std::string read(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
+    }
+    // The files named, or none for the game's own.
+    ReportRequest request(std::vector<fs::path> files = {},
+                          fs::path own_sessions_file = "unused.csv") const {
+        ReportRequest request;
+        request.files = std::move(files);
+        request.own_sessions_file = dir / own_sessions_file;
+        request.assets_dir = dir / "assets" / "report";
+        return request;
     }
     fs::path dir;
 };
@@ -360,9 +454,8 @@ protected:
 TEST_F(ReportFiles, OneSectionPerFileNamedByTheFile) {
     std::ofstream(dir / "김영희.csv", std::ios::binary) << fixture();
     std::ofstream(dir / "second.csv", std::ios::binary) << HEADER << ROW << "\r\n";
-    ReportCommand command;
-    command.files = {dir / "김영희.csv", dir / "second.csv"};
-    const fs::path written = write_report(command, dir / "unused.csv", {2026, 12, 14, 10, 0, 0, 0});
+    const fs::path written = write_report(request({dir / "김영희.csv", dir / "second.csv"}),
+                                          {2026, 12, 14, 10, 0, 0, 0});
 
     EXPECT_EQ(written, dir / "report.html");
     const std::string html = read(written);
@@ -373,23 +466,32 @@ TEST_F(ReportFiles, OneSectionPerFileNamedByTheFile) {
 }
 
 TEST_F(ReportFiles, DefaultFileMissingGivesAnEmptyReportBesideIt) {
-    const fs::path written = write_report(
-        ReportCommand{}, dir / "session_logs" / "never_played.csv", {2026, 12, 14, 10, 0, 0, 0});
+    const fs::path never_played = fs::path("session_logs") / "never_played.csv";
+    const fs::path written = write_report(request({}, never_played), {2026, 12, 14, 10, 0, 0, 0});
     EXPECT_EQ(written, dir / "session_logs" / "report.html");
     EXPECT_NE(read(written).find("\"games\": []"), std::string::npos);
 
-    ReportCommand chosen;
+    ReportRequest chosen = request({}, never_played);
     chosen.output = dir / "chosen.html";
-    EXPECT_EQ(write_report(chosen, dir / "session_logs" / "never_played.csv", {}),
-              dir / "chosen.html");
+    EXPECT_EQ(write_report(chosen, {}), dir / "chosen.html");
     EXPECT_TRUE(fs::exists(dir / "chosen.html"));
 }
 
+TEST_F(ReportFiles, OwnFileAsThePageReadsIt) {
+    const fs::path own = dir / "velno_sessions.csv";
+    const std::string none = own_sessions_report_json(own, NOW);
+    EXPECT_NE(none.find("\"name\": \"velno_sessions.csv\""), std::string::npos);
+    EXPECT_NE(none.find("\"games\": []"), std::string::npos);
+
+    std::ofstream(own, std::ios::binary) << fixture();
+    EXPECT_EQ(
+        own_sessions_report_json(own, NOW),
+        report_json({summarize("velno_sessions.csv", parse_sessions_csv(fixture(), NOW))}, NOW));
+}
+
 TEST_F(ReportFiles, UnreadableFileOrMissingAssetIsNamed) {
-    ReportCommand command;
-    command.files = {dir / "missing.csv"};
     try {
-        write_report(command, dir / "unused.csv", {});
+        write_report(request({dir / "missing.csv"}), {});
         FAIL() << "a missing file was read";
     } catch (const std::runtime_error& error) {
         EXPECT_NE(std::string(error.what()).find("missing.csv"), std::string::npos);
@@ -397,9 +499,8 @@ TEST_F(ReportFiles, UnreadableFileOrMissingAssetIsNamed) {
 
     std::ofstream(dir / "ok.csv") << HEADER;
     fs::remove(dir / "assets" / "report" / "plot.umd.min.js");
-    command.files = {dir / "ok.csv"};
     try {
-        write_report(command, dir / "unused.csv", {});
+        write_report(request({dir / "ok.csv"}), {});
         FAIL() << "a report was written without its chart library";
     } catch (const std::runtime_error& error) {
         EXPECT_NE(std::string(error.what()).find("plot.umd.min.js"), std::string::npos);

@@ -7,7 +7,8 @@
 //      shapes and words tell completed and stopped games apart, never colour
 //      alone; every point and bar carries its value in a <title>
 //  [X] every text from the file reaches the page through textContent only
-//  [X] the lines the program could not read are counted and named
+//  [X] the lines the program could not read are counted and named, with the
+//      reason for each
 //  [X] A4 print: summary and charts on the first page, the latest games on the
 //      second; a section per file starts a new page
 //
@@ -35,6 +36,19 @@
     year: '한 해씩 묶음',
   };
   const BAR_TITLE = { week: '주마다 연습한 시간', month: '달마다 연습한 시간', year: '해마다 연습한 시간' };
+
+  // A run of several years a point or bar, when the games span too many years
+  // for one each.
+  function unitText(section) {
+    const years = number(section.pointYears) || 1;
+    if (section.pointUnit === 'year' && years > 1) return `${years}년씩 묶음`;
+    return UNIT_TEXT[section.pointUnit] || '게임마다';
+  }
+  function barTitle(section) {
+    const years = number(section.barYears) || 1;
+    if (section.barUnit === 'year' && years > 1) return `${years}년마다 연습한 시간`;
+    return BAR_TITLE[section.barUnit] || '주마다 연습한 시간';
+  }
 
   // ---------------------------------------------------------------------------
   // Small helpers
@@ -168,7 +182,7 @@
       ],
     });
     const last = shown[shown.length - 1];
-    return figure(`정답률 (${UNIT_TEXT[section.pointUnit] || '게임마다'})`, '고른 답 가운데 맞힌 비율입니다.', svg,
+    return figure(`정답률 (${unitText(section)})`, '고른 답 가운데 맞힌 비율입니다.', svg,
       `점 ${shown.length}개, 처음 ${percent(shown[0].accuracy)}, 마지막 ${percent(last.accuracy)}`);
   }
 
@@ -186,7 +200,7 @@
       ],
     });
     const best = Math.max(...points.map((p) => p.level));
-    return figure(`도달한 단계 (${UNIT_TEXT[section.pointUnit] || '게임마다'})`,
+    return figure(`도달한 단계 (${unitText(section)})`,
       '한 단계는 5문제, 모두 20단계입니다.', svg, `가장 멀리 간 단계 ${best}단계`);
   }
 
@@ -207,17 +221,24 @@
         y: 'minutes', text: (b) => `${Math.round(b.minutes)}`, dy: -14, fontSize: 18, fill: INK,
       }));
     }
-    // Ticks on the first days of the bars (Mondays for weeks), every k-th when many.
+    // Ticks on the first days of the bars (Mondays for weeks), every k-th when
+    // many. Each date is written from its tick to the right, under the bar it
+    // begins: the first one then stays clear of the y axis's "0".
     const step = Math.ceil(bars.length / MAX_TICKS);
     const barTicks = bars.filter((b, i) => i % step === 0).map((b) => b.start);
+    // Monthly bars are named by their month, so two ticks never read the same year.
+    const axis = timeAxis(bars.map((b) => b.start));
+    const tickFormat = section.barUnit === 'month' ? monthTick
+      : section.barUnit === 'year' ? (d) => `${d.getUTCFullYear()}년` : axis.tickFormat;
+    marks.push(Plot.axisX({ ticks: barTicks, tickFormat, textAnchor: 'start', dx: 4, label: null }));
     const svg = Plot.plot({
       ...plotOptions,
-      x: { ...timeAxis(bars.map((b) => b.start)), ticks: barTicks, inset: 0, label: null },
+      x: { type: axis.type, inset: 0 },
       y: { grid: true, label: '분', nice: true, ticks: 4 },
       marks,
     });
     const total = Math.round(bars.reduce((sum, b) => sum + b.minutes, 0));
-    return figure(`${BAR_TITLE[section.barUnit] || '주마다 연습한 시간'} (분)`,
+    return figure(`${barTitle(section)} (분)`,
       section.barUnit === 'week' ? '막대 하나가 월요일부터 일요일까지입니다.' : null, svg,
       `막대 ${bars.length}개, 모두 ${total}분`);
   }
@@ -322,8 +343,20 @@
   function skippedNote(section) {
     const skipped = number(section.skipped) || 0;
     if (!skipped) return null;
-    const lines = list(section.skippedLines).map(number).filter((n) => n != null);
-    const where = lines.length ? ` (줄 ${lines.join(', ')}${skipped > lines.length ? ' …' : ''})` : '';
+    // The named lines gathered by their reason, in the order the reasons first come:
+    // "(줄 2, 7: 시작 시각이 미래입니다; 줄 3: 필요한 칸이 없습니다)".
+    const byReason = new Map();
+    let named = 0;
+    for (const item of list(section.skippedLines)) {
+      const line = number(item && item.line);
+      if (line == null) continue;
+      const reason = text(item.reason);
+      if (!byReason.has(reason)) byReason.set(reason, []);
+      byReason.get(reason).push(line);
+      named++;
+    }
+    const parts = [...byReason].map(([reason, lines]) => `줄 ${lines.join(', ')}${reason ? `: ${reason}` : ''}`);
+    const where = named ? ` (${parts.join('; ')}${skipped > named ? ' …' : ''})` : '';
     const note = el('p', 'skipped', `읽을 수 없는 줄 ${skipped}개는 건너뛰었습니다${where}.`);
     note.setAttribute('role', 'note');
     return note;

@@ -11,10 +11,12 @@
 #include <variant>
 #include <vector>
 
+#include "command_line.hpp"
 #include "constants.hpp"
 #include "game.hpp"
 #include "platform_utils.hpp"
 #include "report.hpp"
+#include "sessions_file.hpp"
 #include "web_dom_overlay.hpp"
 
 namespace {
@@ -30,8 +32,6 @@ std::filesystem::path game_sessions_file() {
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
-
-#include <cstdio>
 
 namespace {
 
@@ -153,17 +153,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tirrow_current_odd_cell() {
 // JSON text the report's renderer reads. The text lives until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_report_json() {
     static std::string json;
-    const auto file = game_sessions_file();
-    std::string text;
-    if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
-        char buffer[65536];
-        std::size_t count;
-        while ((count = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, count);
-        std::fclose(in);
-    }
-    const tirrow::ReportSection section =
-        tirrow::summarize(file.filename().string(), tirrow::parse_sessions_csv(text));
-    json = tirrow::report_json({section}, tirrow::read_system_clock().wall);
+    json = tirrow::own_sessions_report_json(game_sessions_file(), tirrow::read_system_clock().wall);
     return json.c_str();
 }
 
@@ -203,8 +193,12 @@ namespace {
 // window, no display, no banner.
 int run_report(const tirrow::ReportCommand& command) {
     try {
-        const auto written =
-            tirrow::write_report(command, game_sessions_file(), tirrow::read_system_clock().wall);
+        tirrow::ReportRequest request;
+        request.files = command.files;
+        request.own_sessions_file = game_sessions_file();
+        request.output = command.output;
+        request.assets_dir = tirrow::resource_base_dir() / "assets" / "report";
+        const auto written = tirrow::write_report(request, tirrow::read_system_clock().wall);
         const auto utf8 = written.u8string();
         std::cout << std::string(utf8.begin(), utf8.end()) << std::endl;
         if (command.open && !tirrow::open_in_browser(written)) {

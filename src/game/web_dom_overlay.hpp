@@ -1,6 +1,6 @@
 // web_dom_overlay: the game inside a host web page.
 //
-//  [X] Json: the state record as ASCII JSON text, byte for byte what the page expects
+//  [X] the state record as ASCII JSON text (json_text), byte for byte what the page expects
 //  [X] BrowserOverlayBridge: the page object looked up on every call, every call
 //      guarded, and a state text sent only when it changed
 //  [X] CapturingScreenOps: the screen operations recording what the page
@@ -23,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "json_text.hpp"
 #include "multi_select_engine.hpp"
 
 namespace tirrow {
@@ -30,39 +31,6 @@ namespace tirrow {
 // ---------------------------------------------------------------------------
 // JSON
 // ---------------------------------------------------------------------------
-
-class Json {
-public:
-    using Array = std::vector<Json>;
-    using Object = std::vector<std::pair<std::string, Json>>;  // keys keep their order
-
-    Json() : value_(nullptr) {}
-    Json(std::nullptr_t) : value_(nullptr) {}
-    Json(bool b) : value_(b) {}
-    Json(int i) : value_(static_cast<long long>(i)) {}
-    Json(long long i) : value_(i) {}
-    Json(double d) : value_(d) {}
-    Json(const char* s) : value_(std::string(s)) {}
-    Json(std::string s) : value_(std::move(s)) {}
-    Json(Array a) : value_(std::move(a)) {}
-    Json(Object o) : value_(std::move(o)) {}
-
-    static Json lines(const Lines& lines);
-
-    // Separators ", " and ": "; ASCII only, \uXXXX in lowercase hexadecimal
-    // (surrogate pairs past U+FFFF); numbers in their shortest round-trip form.
-    std::string dump() const;
-
-    friend bool operator==(const Json&, const Json&) = default;
-
-private:
-    void write(std::string& out) const;
-    std::variant<std::nullptr_t, bool, long long, double, std::string, Array, Object> value_;
-};
-
-// A text as a JSON string literal, quotes included. Bytes that are not valid
-// UTF-8 are written as U+FFFD.
-void write_json_string(std::string& out, std::string_view text);
 
 Json content_block_json(const ContentBlock& block);
 

@@ -1,7 +1,7 @@
 // shared_session_logger: one CSV row per play session, written so that none is lost.
 //
 // [SECTION] FILE CALLS
-// [SECTION] CLOCK AND CSV TEXT
+// [SECTION] CLOCK
 // [SECTION] SESSIONS FILE
 // [SECTION] SESSION LOGGER
 // [SECTION] THE OPEN GAME'S RECORD
@@ -500,15 +500,8 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// [SECTION] CLOCK AND CSV TEXT
+// [SECTION] CLOCK
 // ---------------------------------------------------------------------------
-
-std::string format_iso(const LocalDateTime& time) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", time.year, time.month,
-                  time.day, time.hour, time.minute, time.second);
-    return text;
-}
 
 ClockReading read_system_clock() {
     const auto now = std::chrono::system_clock::now();
@@ -531,30 +524,6 @@ ClockReading read_system_clock() {
         std::chrono::duration_cast<std::chrono::microseconds>(now - whole_seconds).count());
     reading.monotonic = std::chrono::steady_clock::now().time_since_epoch();
     return reading;
-}
-
-std::string csv_row(const std::vector<std::string>& fields) {
-    std::string row;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) {
-            row += ',';
-        }
-        const std::string& field = fields[i];
-        if (field.find_first_of(",\"\r\n") == std::string::npos) {
-            row += field;
-            continue;
-        }
-        row += '"';
-        for (char c : field) {
-            if (c == '"') {
-                row += '"';
-            }
-            row += c;
-        }
-        row += '"';
-    }
-    row += "\r\n";
-    return row;
 }
 
 // ---------------------------------------------------------------------------
@@ -585,9 +554,7 @@ void append_session_rows(const std::filesystem::path& file, std::string_view row
 
 std::filesystem::path sessions_file_in(const std::filesystem::path& sessions_dir,
                                        std::string_view game_key) {
-    std::string name(game_key);
-    name += "_sessions.csv";
-    return resolved(sessions_dir) / name;
+    return resolved(sessions_dir) / sessions_file_name(game_key);
 }
 
 SessionLogger::SessionLogger(std::string game_key, const std::filesystem::path& log_dir,

@@ -29,21 +29,11 @@
 #include <string_view>
 #include <vector>
 
+#include "csv.hpp"
+#include "local_time.hpp"
+#include "sessions_file.hpp"
+
 namespace tirrow {
-
-// A reading of the local wall clock, without time zone.
-struct LocalDateTime {
-    int year = 1970;
-    int month = 1;
-    int day = 1;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    int microsecond = 0;
-};
-
-// YYYY-MM-DDTHH:MM:SS, the fraction of a second dropped.
-std::string format_iso(const LocalDateTime& time);
 
 // One reading of both clocks: the wall clock for the printed times, the
 // monotonic one for the duration.
@@ -53,14 +43,6 @@ struct ClockReading {
 };
 using SessionClock = std::function<ClockReading()>;
 ClockReading read_system_clock();
-
-// Fields joined by commas, quoted only where needed, ended by CR LF.
-std::string csv_row(const std::vector<std::string>& fields);
-
-inline constexpr std::array<std::string_view, 12> SESSION_COLUMNS = {
-    "game",     "status",         "started_at",      "ended_at",      "duration_seconds",
-    "language", "levels_cleared", "correct_actions", "wrong_actions", "hints_used",
-    "restarts", "score"};
 
 // Thrown when the sessions folder cannot be made or the file cannot be written.
 class SessionFileError : public std::runtime_error {

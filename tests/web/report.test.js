@@ -116,7 +116,7 @@ describe('the report that tirrow --report writes', { skip: built ? false : `no d
       ['마지막으로 한 날', '2026년 11월 24일 (화)'],
       ['정답률의 변화', '처음 2게임 81% → 최근 2게임 90% (9%p 높아졌습니다)'],
     ]);
-    assert.deepEqual(await texts(page, '.skipped'), ['읽을 수 없는 줄 1개는 건너뛰었습니다 (줄 4).']);
+    assert.deepEqual(await texts(page, '.skipped'), ['읽을 수 없는 줄 1개는 건너뛰었습니다 (줄 4: 필요한 칸이 없습니다).']);
 
     const charts = await page.$$('figure.chart');
     assert.equal(charts.length, 3);
@@ -144,6 +144,24 @@ describe('the report that tirrow --report writes', { skip: built ? false : `no d
     ]);
     assert.deepEqual(page.problems, []);
     await page.close();
+  });
+
+  test('the time chart\'s first date stays clear of the y axis\'s 0', async () => {
+    for (const [name, text] of [['sessions.csv', FIXTURE], ['three-months.csv', monthsOfPlay()]]) {
+      const page = await report({ [name]: text });
+      const charts = await page.$$('figure.chart');
+      const boxes = await charts[2].evaluate((chart) => {
+        const box = (node) => {
+          const r = node.getBoundingClientRect();
+          return { left: r.left, right: r.right, top: r.top, bottom: r.bottom, text: node.textContent };
+        };
+        const zero = [...chart.querySelectorAll('g[aria-label="y-axis tick label"] text')].find((t) => t.textContent === '0');
+        return { zero: box(zero), first: box(chart.querySelector('g[aria-label="x-axis tick label"] text')) };
+      });
+      const apart = boxes.first.left >= boxes.zero.right + 4 || boxes.first.top >= boxes.zero.bottom + 4;
+      assert.ok(apart, `${name}: ${JSON.stringify(boxes)}`);
+      await page.close();
+    }
   });
 
   test('printed on A4: summary and charts on one page, the games on the next', async () => {
@@ -185,7 +203,7 @@ describe('the report that tirrow --report writes', { skip: built ? false : `no d
     const page = await report({ 'big.csv': text });
     await page.waitForSelector('.table-block[data-all-rows="true"]', { timeout: 60000 });
     assert.equal(await page.$$eval('table.games tbody tr', (trs) => trs.length), 100000);
-    assert.deepEqual(await texts(page, '.skipped'), ['읽을 수 없는 줄 2개는 건너뛰었습니다 (줄 50002, 50005).']);
+    assert.deepEqual(await texts(page, '.skipped'), ['읽을 수 없는 줄 2개는 건너뛰었습니다 (줄 50002: 따옴표가 닫히지 않았습니다; 줄 50005: 필요한 칸이 없습니다).']);
     assert.equal(await page.$eval('.summary-item dd', (dd) => dd.textContent), '100000회');
     assert.deepEqual(page.problems, []);
     await page.close();

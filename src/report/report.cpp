@@ -4,7 +4,7 @@
 // [SECTION] KOREAN FORMS
 // [SECTION] SUMMARY AND CHART SERIES
 // [SECTION] REPORT TEXT
-// [SECTION] COMMAND LINE AND FILES
+// [SECTION] FILES
 #include "report.hpp"
 
 #include <algorithm>
@@ -13,29 +13,20 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <set>
 #include <stdexcept>
 #include <utility>
 
-#include "platform_utils.hpp"
-#include "web_dom_overlay.hpp"
+#include "csv.hpp"
+#include "json_text.hpp"
+#include "sessions_file.hpp"
+#include "utf8_path.hpp"
 
 namespace tirrow {
-
-namespace {
-
-std::string path_text(const std::filesystem::path& path) {
-    const auto utf8 = path.u8string();
-    return std::string(utf8.begin(), utf8.end());
-}
-
-std::filesystem::path path_from_text(const std::string& text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // [SECTION] SESSIONS FILE
@@ -49,90 +40,6 @@ namespace {
 constexpr std::size_t MAX_LINES_PER_RECORD = 8;
 constexpr long long MAX_COUNT = 1000000;
 constexpr long long MAX_DURATION = 10LL * 365 * 24 * 3600;
-
-struct Record {
-    std::vector<std::string> fields;
-    std::size_t end = 0;             // where the next record begins
-    std::size_t first_line_end = 0;  // where the line after the record's first begins
-    std::size_t lines = 1;           // physical lines the record spans
-    bool well_formed = true;
-};
-
-// Moves past one line end (CR LF, LF or a lone CR) at text[i], if there is one.
-bool skip_line_end(std::string_view text, std::size_t& i) {
-    if (i >= text.size()) return false;
-    if (text[i] == '\r') {
-        ++i;
-        if (i < text.size() && text[i] == '\n') ++i;
-        return true;
-    }
-    if (text[i] == '\n') {
-        ++i;
-        return true;
-    }
-    return false;
-}
-
-std::size_t next_line_start(std::string_view text, std::size_t i) {
-    while (i < text.size() && text[i] != '\r' && text[i] != '\n') ++i;
-    skip_line_end(text, i);
-    return i;
-}
-
-Record read_record(std::string_view text, std::size_t start) {
-    Record record;
-    record.first_line_end = next_line_start(text, start);
-    record.fields.emplace_back();
-    std::size_t i = start;
-    while (true) {
-        std::string& field = record.fields.back();
-        if (i < text.size() && text[i] == '"') {
-            ++i;
-            bool closed = false;
-            while (i < text.size()) {
-                const char c = text[i];
-                if (c == '"') {
-                    if (i + 1 < text.size() && text[i + 1] == '"') {
-                        field += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                if (c == '\r' || c == '\n') {
-                    if (++record.lines > MAX_LINES_PER_RECORD) break;
-                }
-                field += c;
-                ++i;
-            }
-            if (!closed) {
-                record.well_formed = false;
-                record.end = record.first_line_end;
-                return record;
-            }
-            // Text after the closing quote belongs to no field.
-            while (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
-                record.well_formed = false;
-                ++i;
-            }
-        } else {
-            while (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
-                field += text[i];
-                ++i;
-            }
-        }
-        if (i < text.size() && text[i] == ',') {
-            ++i;
-            record.fields.emplace_back();
-            continue;
-        }
-        skip_line_end(text, i);
-        record.end = i;
-        return record;
-    }
-}
 
 std::string trimmed(std::string_view text) {
     std::size_t begin = 0;
@@ -148,7 +55,7 @@ std::string lower(std::string text) {
 }
 
 // An empty line, or a line of empty fields as a spreadsheet saves an empty row.
-bool is_blank(const Record& record) {
+bool is_blank(const CsvRecord& record) {
     return std::all_of(record.fields.begin(), record.fields.end(),
                        [](const std::string& field) { return trimmed(field).empty(); });
 }
@@ -227,8 +134,9 @@ std::optional<LocalDateTime> parse_date_time(std::string_view raw) {
         }
         if (i != text.size()) return std::nullopt;
     }
-    if (t.year < 1970 || t.year > 2200 || t.month < 1 || t.month > 12 || t.day < 1 ||
-        t.day > days_in_month(t.year, t.month) || t.hour > 23 || t.minute > 59 || t.second > 60) {
+    // Any four-digit year reads; whether it can be a game's is the caller's question.
+    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > days_in_month(t.year, t.month) ||
+        t.hour > 23 || t.minute > 59 || t.second > 60) {
         return std::nullopt;
     }
     t.second = std::min(t.second, 59);  // a leap second
@@ -239,30 +147,48 @@ std::optional<LocalDateTime> parse_date_time(std::string_view raw) {
 // own. A column the header lacks is absent from its rows.
 constexpr std::size_t ABSENT = static_cast<std::size_t>(-1);
 struct Columns {
-    std::size_t status = 1, started_at = 2, duration = 4, correct = 7, wrong = 8;
+    std::size_t status = session_column("status");
+    std::size_t started_at = session_column("started_at");
+    std::size_t duration = session_column("duration_seconds");
+    std::size_t correct = session_column("correct_actions");
+    std::size_t wrong = session_column("wrong_actions");
 };
+static_assert(Columns{}.wrong < SESSION_COLUMNS.size(), "a column the report reads is missing");
 
-std::optional<Columns> header_columns(const Record& record) {
+std::optional<Columns> header_columns(const CsvRecord& record) {
     const auto is_name = [&](std::string_view name) {
         return std::any_of(record.fields.begin(), record.fields.end(),
                            [&](const std::string& field) { return lower(trimmed(field)) == name; });
     };
     if (!is_name("game") || !is_name("started_at")) return std::nullopt;
+    const Columns game;  // where the game writes them
     Columns columns{ABSENT, ABSENT, ABSENT, ABSENT, ABSENT};
     for (std::size_t k = 0; k < record.fields.size(); ++k) {
-        const std::string name = lower(trimmed(record.fields[k]));
-        std::size_t* slot = name == "status"             ? &columns.status
-                            : name == "started_at"       ? &columns.started_at
-                            : name == "duration_seconds" ? &columns.duration
-                            : name == "correct_actions"  ? &columns.correct
-                            : name == "wrong_actions"    ? &columns.wrong
-                                                         : nullptr;
+        const std::size_t at = session_column(lower(trimmed(record.fields[k])));
+        std::size_t* slot = at == game.status       ? &columns.status
+                            : at == game.started_at ? &columns.started_at
+                            : at == game.duration   ? &columns.duration
+                            : at == game.correct    ? &columns.correct
+                            : at == game.wrong      ? &columns.wrong
+                                                    : nullptr;
         if (slot && *slot == ABSENT) *slot = k;
     }
     return columns;
 }
 
-std::optional<SessionRow> session_row(const Record& record, const Columns& columns) {
+// Seconds since 1970-01-01 of a wall-clock reading, for comparing two of them.
+long long wall_seconds(const LocalDateTime& t) {
+    return days_from_civil(t.year, t.month, t.day) * 86400LL + t.hour * 3600LL + t.minute * 60LL +
+           t.second;
+}
+
+// A row, or the reason the record holds none.
+struct RowReading {
+    std::optional<SessionRow> row;
+    std::string_view reason;
+};
+
+RowReading session_row(const CsvRecord& record, const Columns& columns, const LocalDateTime& now) {
     const auto& f = record.fields;
     const auto field = [&](std::size_t k) -> std::optional<std::string_view> {
         if (k < f.size()) return std::string_view(f[k]);
@@ -271,29 +197,34 @@ std::optional<SessionRow> session_row(const Record& record, const Columns& colum
     const auto started = field(columns.started_at);
     const auto correct = field(columns.correct);
     const auto wrong = field(columns.wrong);
-    if (!started || !correct || !wrong) return std::nullopt;
+    if (!started || !correct || !wrong) return {std::nullopt, skip_reason::MISSING_COLUMNS};
 
     SessionRow row;
     const auto when = parse_date_time(*started);
+    if (!when) return {std::nullopt, skip_reason::UNREADABLE_START};
+    if (when->year < REPORT_FIRST_YEAR) return {std::nullopt, skip_reason::START_BEFORE_2000};
+    if (wall_seconds(*when) > wall_seconds(now) + REPORT_CLOCK_SLACK_SECONDS)
+        return {std::nullopt, skip_reason::START_IN_FUTURE};
     const auto right = parse_count(*correct, MAX_COUNT);
     const auto missed = parse_count(*wrong, MAX_COUNT);
-    if (!when || !right || !missed || *right < 0 || *missed < 0) return std::nullopt;
+    if (!right || !missed || *right < 0 || *missed < 0)
+        return {std::nullopt, skip_reason::UNREADABLE_COUNTS};
     row.started_at = *when;
     row.correct = *right;
     row.wrong = *missed;
 
     if (const auto duration = field(columns.duration); duration && !trimmed(*duration).empty()) {
         const auto seconds = parse_count(*duration, MAX_DURATION);
-        if (!seconds) return std::nullopt;
+        if (!seconds) return {std::nullopt, skip_reason::UNREADABLE_DURATION};
         row.duration_seconds = std::max(0LL, *seconds);
     }
     if (const auto status = field(columns.status)) row.status = trimmed(*status);
-    return row;
+    return {std::move(row), {}};
 }
 
 }  // namespace
 
-ParsedSessions parse_sessions_csv(std::string_view text) {
+ParsedSessions parse_sessions_csv(std::string_view text, const LocalDateTime& now) {
     ParsedSessions parsed;
     std::size_t i = 0;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
@@ -312,37 +243,42 @@ ParsedSessions parse_sessions_csv(std::string_view text) {
         }
         return line;
     };
-    const auto skip = [&](std::size_t at) {
+    const auto skip = [&](std::size_t at, std::string_view reason) {
         ++parsed.skipped;
         if (parsed.skipped_lines.size() < REPORT_NAMED_SKIPPED_LINES)
-            parsed.skipped_lines.push_back(at);
+            parsed.skipped_lines.push_back({at, std::string(reason)});
     };
 
     Columns columns;
     while (i < text.size()) {
         const std::size_t start = i;
-        const Record record = read_record(text, start);
+        const CsvRecord record = read_csv_record(text, start, MAX_LINES_PER_RECORD);
         const std::size_t start_line = line_at(start);
-        if (record.well_formed && is_blank(record)) {
+        if (record.well_formed() && is_blank(record)) {
             i = record.end;
             continue;
         }
-        if (record.well_formed) {
+        std::string_view reason = record.fault == CsvRecord::Fault::unclosed_quote
+                                      ? skip_reason::UNCLOSED_QUOTE
+                                      : skip_reason::TEXT_AFTER_QUOTE;
+        if (record.well_formed()) {
             if (const auto header = header_columns(record)) {
                 columns = *header;
                 i = record.end;
                 continue;
             }
-            if (auto row = session_row(record, columns)) {
-                row->line = start_line;
-                parsed.rows.push_back(std::move(*row));
+            RowReading reading = session_row(record, columns, now);
+            if (reading.row) {
+                reading.row->line = start_line;
+                parsed.rows.push_back(std::move(*reading.row));
                 i = record.end;
                 continue;
             }
+            reason = reading.reason;
         }
         // A bad record gives up only its first line: the lines after it are
         // read again on their own, so no good row hides inside a broken quote.
-        skip(start_line);
+        skip(start_line, reason);
         i = record.first_line_end > start ? record.first_line_end : text.size();
     }
     return parsed;
@@ -447,68 +383,112 @@ double accuracy(long long correct, long long picks) {
     return picks > 0 ? 100.0 * static_cast<double>(correct) / static_cast<double>(picks) : 0.0;
 }
 
-// The period a day falls in: its Monday, the first of its month, or the first of its year.
-LocalDateTime period_start(const LocalDateTime& t, std::string_view unit) {
-    if (unit == "week") return civil_from_days(day_number(t) - weekday(t.year, t.month, t.day));
-    if (unit == "month") return {t.year, t.month, 1, 0, 0, 0, 0};
-    if (unit == "year") return {t.year, 1, 1, 0, 0, 0, 0};
+// A kind of period: a day, a week (Monday to Sunday), a month, or a run of
+// `years` years counted from `from_year` (the first game's year).
+struct Period {
+    std::string_view unit;  // "day", "week", "month" or "year"
+    long long years = 1;
+    long long from_year = 0;
+};
+
+// A year as LocalDateTime holds it; only a run of years beyond the last one that
+// fits in an int is cut short.
+int held_year(long long year) {
+    return static_cast<int>(std::clamp<long long>(year, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
+
+long long floor_div(long long a, long long b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+// The period a day falls in: its Monday, the first of its month, or the first
+// day of its run of years.
+LocalDateTime period_start(const LocalDateTime& t, const Period& period) {
+    if (period.unit == "week")
+        return civil_from_days(day_number(t) - weekday(t.year, t.month, t.day));
+    if (period.unit == "month") return {t.year, t.month, 1, 0, 0, 0, 0};
+    if (period.unit == "year") {
+        const long long run = floor_div(t.year - period.from_year, period.years);
+        return {held_year(period.from_year + run * period.years), 1, 1, 0, 0, 0, 0};
+    }
     return date_only(t);
 }
 
-LocalDateTime period_after(const LocalDateTime& start, std::string_view unit) {
-    if (unit == "week") return civil_from_days(day_number(start) + 7);
-    if (unit == "month") {
-        return start.month == 12 ? LocalDateTime{start.year + 1, 1, 1, 0, 0, 0, 0}
+LocalDateTime period_after(const LocalDateTime& start, const Period& period) {
+    if (period.unit == "week") return civil_from_days(day_number(start) + 7);
+    if (period.unit == "month") {
+        return start.month == 12 ? LocalDateTime{held_year(start.year + 1LL), 1, 1, 0, 0, 0, 0}
                                  : LocalDateTime{start.year, start.month + 1, 1, 0, 0, 0, 0};
     }
-    if (unit == "year") return {start.year + 1, 1, 1, 0, 0, 0, 0};
+    if (period.unit == "year") return {held_year(start.year + period.years), 1, 1, 0, 0, 0, 0};
     return civil_from_days(day_number(start) + 1);
 }
 
-std::string period_label(const LocalDateTime& start, std::string_view unit) {
-    if (unit == "week") return korean_short_date(start) + " 주";
-    if (unit == "month")
+std::string period_label(const LocalDateTime& start, const Period& period) {
+    if (period.unit == "week") return korean_short_date(start) + " 주";
+    if (period.unit == "month")
         return std::to_string(start.year) + "년 " + std::to_string(start.month) + "월";
-    if (unit == "year") return std::to_string(start.year) + "년";
+    if (period.unit == "year") {
+        if (period.years == 1) return std::to_string(start.year) + "년";
+        return std::to_string(start.year) + "~" + std::to_string(start.year + period.years - 1) +
+               "년";
+    }
     return korean_short_date(start);
 }
 
-std::size_t periods_between(const LocalDateTime& first, const LocalDateTime& last,
-                            std::string_view unit) {
-    const LocalDateTime a = period_start(first, unit);
-    const LocalDateTime b = period_start(last, unit);
-    if (unit == "week") return static_cast<std::size_t>((day_number(b) - day_number(a)) / 7 + 1);
-    if (unit == "month")
-        return static_cast<std::size_t>((b.year - a.year) * 12 + b.month - a.month + 1);
-    if (unit == "year") return static_cast<std::size_t>(b.year - a.year + 1);
-    return static_cast<std::size_t>(day_number(b) - day_number(a) + 1);
+// How many periods there are from the one of `first` to the one of `last`, both included.
+long long periods_between(const LocalDateTime& first, const LocalDateTime& last,
+                          const Period& period) {
+    const LocalDateTime a = period_start(first, period);
+    const LocalDateTime b = period_start(last, period);
+    if (period.unit == "week") return (day_number(b) - day_number(a)) / 7 + 1;
+    if (period.unit == "month")
+        return (static_cast<long long>(b.year) - a.year) * 12 + b.month - a.month + 1;
+    if (period.unit == "year") return (static_cast<long long>(b.year) - a.year) / period.years + 1;
+    return day_number(b) - day_number(a) + 1;
+}
+
+// The finest of the units, then of runs of 2, 5, 10, 20, 50, ... years, whose
+// count of periods is within cap. A run as long as all the years is one period,
+// so there always is one.
+template <class CountPeriods>
+Period finest_period(std::initializer_list<std::string_view> units, long long from_year,
+                     std::size_t cap, CountPeriods count) {
+    for (std::string_view unit : units) {
+        const Period period{unit, 1, from_year};
+        if (count(period) <= cap) return period;
+    }
+    for (long long scale = 1;; scale *= 10) {
+        for (long long step : {2LL, 5LL, 10LL}) {
+            const Period period{"year", step * scale, from_year};
+            if (count(period) <= cap) return period;
+        }
+    }
 }
 
 // Games in time order, one point each, or gathered by the finest period that
 // keeps the chart within REPORT_MAX_CHART_POINTS points.
 void chart_points(ReportSection& section, const std::vector<SessionRow>& in_order) {
-    section.point_unit = "game";
+    std::optional<Period> period;  // none: a point a game
     if (in_order.size() > REPORT_MAX_CHART_POINTS) {
-        for (const char* unit : {"day", "week", "month", "year"}) {
-            section.point_unit = unit;
-            std::set<std::array<int, 3>> periods;
-            for (const SessionRow& row : in_order) {
-                const LocalDateTime start = period_start(row.started_at, unit);
-                periods.insert({start.year, start.month, start.day});
-            }
-            if (periods.size() <= REPORT_MAX_CHART_POINTS) break;
-        }
+        period = finest_period({"day", "week", "month", "year"}, in_order.front().started_at.year,
+                               REPORT_MAX_CHART_POINTS, [&](const Period& p) {
+                                   std::set<std::array<int, 6>> periods;
+                                   for (const SessionRow& row : in_order)
+                                       periods.insert(time_key(period_start(row.started_at, p)));
+                                   return periods.size();
+                               });
     }
+    section.point_unit = period ? std::string(period->unit) : "game";
+    section.point_years = period ? period->years : 1;
+    // The rows are in time order, so the games of a period follow each other.
     for (const SessionRow& row : in_order) {
-        const bool per_game = section.point_unit == "game";
-        const LocalDateTime at =
-            per_game ? row.started_at : period_start(row.started_at, section.point_unit);
-        if (per_game || section.points.empty() ||
+        const LocalDateTime at = period ? period_start(row.started_at, *period) : row.started_at;
+        if (!period || section.points.empty() ||
             time_key(section.points.back().at) != time_key(at)) {
             ChartPoint point;
             point.at = at;
-            point.label = per_game ? korean_short_date(at) + " " + clock_time(at)
-                                   : period_label(at, section.point_unit);
+            point.label =
+                period ? period_label(at, *period) : korean_short_date(at) + " " + clock_time(at);
             section.points.push_back(std::move(point));
         }
         ChartPoint& point = section.points.back();
@@ -521,31 +501,29 @@ void chart_points(ReportSection& section, const std::vector<SessionRow>& in_orde
 }
 
 // Time played per week from the first game's week to the last's, empty weeks
-// included; months or years when the weeks would be too many to read.
+// included; months, years or runs of years when the weeks would be too many to read.
 void time_bars(ReportSection& section, const std::vector<SessionRow>& in_order) {
     if (in_order.empty()) return;
     const LocalDateTime first = in_order.front().started_at;
     const LocalDateTime last = in_order.back().started_at;
-    section.bar_unit = "week";
-    for (const char* unit : {"week", "month", "year"}) {
-        section.bar_unit = unit;
-        if (periods_between(first, last, unit) <= REPORT_MAX_TIME_BARS) break;
-    }
-    const std::string& unit = section.bar_unit;
-    std::map<std::array<int, 3>, long long> seconds;
-    for (const SessionRow& row : in_order) {
-        const LocalDateTime start = period_start(row.started_at, unit);
-        seconds[{start.year, start.month, start.day}] += row.duration_seconds;
-    }
-    const LocalDateTime end = period_after(period_start(last, unit), unit);
-    for (LocalDateTime start = period_start(first, unit); time_key(start) < time_key(end);
-         start = period_after(start, unit)) {
+    const Period period = finest_period(
+        {"week", "month", "year"}, first.year, REPORT_MAX_TIME_BARS,
+        [&](const Period& p) { return static_cast<std::size_t>(periods_between(first, last, p)); });
+    section.bar_unit = std::string(period.unit);
+    section.bar_years = period.years;
+    std::map<std::array<int, 6>, long long> seconds;
+    for (const SessionRow& row : in_order)
+        seconds[time_key(period_start(row.started_at, period))] += row.duration_seconds;
+    const long long count = periods_between(first, last, period);
+    LocalDateTime start = period_start(first, period);
+    for (long long k = 0; k < count; ++k) {
         TimeBar bar;
         bar.start = start;
-        bar.end = period_after(start, unit);
-        bar.label = period_label(start, unit);
-        const auto found = seconds.find({start.year, start.month, start.day});
+        bar.end = period_after(start, period);
+        bar.label = period_label(start, period);
+        const auto found = seconds.find(time_key(start));
         bar.seconds = found != seconds.end() ? found->second : 0;
+        start = bar.end;
         section.bars.push_back(std::move(bar));
     }
 }
@@ -613,8 +591,12 @@ Json date_json(const std::optional<LocalDateTime>& t) { return t ? Json(korean_d
 
 Json section_json(const ReportSection& s) {
     Json::Array skipped_lines;
-    for (std::size_t line : s.skipped_lines)
-        skipped_lines.emplace_back(static_cast<long long>(line));
+    for (const SkippedLine& skipped : s.skipped_lines) {
+        skipped_lines.emplace_back(Json::Object{
+            {"line", static_cast<long long>(skipped.line)},
+            {"reason", skipped.reason},
+        });
+    }
 
     Json::Object summary = {
         {"games", static_cast<long long>(s.games)},
@@ -677,17 +659,19 @@ Json section_json(const ReportSection& s) {
                                          "accuracy", "level"})},
         {"games", Json(std::move(games))},
         {"pointUnit", s.point_unit},
+        {"pointYears", s.point_years},
         {"points", Json(std::move(points))},
         {"barUnit", s.bar_unit},
+        {"barYears", s.bar_years},
         {"bars", Json(std::move(bars))},
     });
 }
 
 std::string read_file(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error(path_text(file) + ": cannot be read");
+    if (!in) throw std::runtime_error(utf8_text(file) + ": cannot be read");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error(path_text(file) + ": cannot be read");
+    if (in.bad()) throw std::runtime_error(utf8_text(file) + ": cannot be read");
     return text;
 }
 
@@ -716,11 +700,8 @@ std::string report_json(const std::vector<ReportSection>& sections, const LocalD
     return out;
 }
 
-ReportAssets load_report_assets() {
-    const auto file = [](std::string_view name) {
-        return read_file(
-            path_from_text(get_resource_path(std::string("assets/report/") + std::string(name))));
-    };
+ReportAssets load_report_assets(const std::filesystem::path& dir) {
+    const auto file = [&](std::string_view name) { return read_file(dir / utf8_path(name)); };
     ReportAssets assets;
     assets.css = file("report.css");
     assets.scripts = {file("d3.min.js"), file("plot.umd.min.js"), file("report.js")};
@@ -773,74 +754,56 @@ std::string report_html(const std::string& json, const ReportAssets& assets) {
 }
 
 // ---------------------------------------------------------------------------
-// [SECTION] COMMAND LINE AND FILES
+// [SECTION] FILES
 // ---------------------------------------------------------------------------
 
-Command parse_command_line(const std::vector<std::string>& args) {
-    if (args.empty()) return PlayCommand{};
-    if (args[0] != "--report") {
-        return CommandError{"unknown option " + args[0] +
-                            " (the only option is --report [FILE.csv ...] [-o OUT.html] [--open])"};
-    }
-    ReportCommand report;
-    for (std::size_t k = 1; k < args.size(); ++k) {
-        const std::string& arg = args[k];
-        if (arg == "-o" || arg == "--output") {
-            if (k + 1 >= args.size())
-                return CommandError{arg + " needs the name of the HTML file to write"};
-            if (report.output) return CommandError{"only one " + arg + " may be given"};
-            report.output = path_from_text(args[++k]);
-        } else if (arg == "--open") {
-            report.open = true;
-        } else if (arg == "--") {
-            for (++k; k < args.size(); ++k) report.files.push_back(path_from_text(args[k]));
-        } else if (!arg.empty() && arg[0] == '-') {
-            return CommandError{"unknown option " + arg + " for --report"};
-        } else {
-            report.files.push_back(path_from_text(arg));
-        }
-    }
-    return report;
+std::string own_sessions_report_json(const std::filesystem::path& own_sessions_file,
+                                     const LocalDateTime& made_at) {
+    std::string text;
+    std::ifstream in(own_sessions_file, std::ios::binary);
+    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return report_json(
+        {summarize(utf8_text(own_sessions_file.filename()), parse_sessions_csv(text, made_at))},
+        made_at);
 }
 
-std::filesystem::path write_report(const ReportCommand& command,
-                                   const std::filesystem::path& default_sessions_file,
-                                   const LocalDateTime& made_at) {
-    std::vector<std::filesystem::path> files = command.files;
-    if (files.empty()) files.push_back(default_sessions_file);
+std::filesystem::path write_report(const ReportRequest& request, const LocalDateTime& made_at) {
+    std::vector<std::filesystem::path> files = request.files;
+    if (files.empty()) files.push_back(request.own_sessions_file);
 
     std::vector<ReportSection> sections;
     for (const auto& file : files) {
-        const std::string name = path_text(file.filename());
-        if (command.files.empty() && !std::filesystem::exists(file)) {
+        const std::string name = utf8_text(file.filename());
+        if (request.files.empty() && !std::filesystem::exists(file)) {
             // No game played yet: an empty report says so.
             sections.push_back(summarize(name, ParsedSessions{}));
             continue;
         }
-        sections.push_back(summarize(name, parse_sessions_csv(read_file(file))));
+        sections.push_back(summarize(name, parse_sessions_csv(read_file(file), made_at)));
     }
 
     std::filesystem::path output =
-        command.output ? *command.output : files.front().parent_path() / "report.html";
+        request.output ? *request.output : files.front().parent_path() / "report.html";
     std::error_code error;
     // Beside a sessions file not written yet, its folder may not be there either.
-    if (!command.output && !output.parent_path().empty())
+    if (!request.output && !output.parent_path().empty())
         std::filesystem::create_directories(output.parent_path(), error);
     const auto absolute = std::filesystem::absolute(output, error);
     if (!error) output = absolute;
 
-    const std::string html = report_html(report_json(sections, made_at), load_report_assets());
+    const std::string html =
+        report_html(report_json(sections, made_at), load_report_assets(request.assets_dir));
     // Written under another name and moved into place, so an open report is never half written.
     const std::filesystem::path temporary =
-        output.parent_path() / ("." + path_text(output.filename()) + ".new");
+        output.parent_path() / ("." + utf8_text(output.filename()) + ".new");
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error(path_text(output) + ": cannot be written");
+        if (!out) throw std::runtime_error(utf8_text(output) + ": cannot be written");
         out.write(html.data(), static_cast<std::streamsize>(html.size()));
         out.close();
         if (!out) {
             std::filesystem::remove(temporary, error);
-            throw std::runtime_error(path_text(output) + ": cannot be written");
+            throw std::runtime_error(utf8_text(output) + ": cannot be written");
         }
     }
     std::filesystem::rename(temporary, output, error);
@@ -851,7 +814,7 @@ std::filesystem::path write_report(const ReportCommand& command,
     }
     if (error) {
         std::filesystem::remove(temporary, error);
-        throw std::runtime_error(path_text(output) + ": cannot be written");
+        throw std::runtime_error(utf8_text(output) + ": cannot be written");
     }
     return output;
 }

@@ -1,8 +1,9 @@
 // report: the progress report that families and therapists read, made from sessions files.
 //
 //  [X] parse_sessions_csv: any text in, every good row out and the count of lines
-//      passed over (byte-order mark, LF or CR LF, quoted fields, extra or missing
-//      columns, a header anywhere, garbage lines, an unclosed quote)
+//      passed over, each named with its reason (byte-order mark, LF or CR LF,
+//      quoted fields, extra or missing columns, a header anywhere, garbage lines,
+//      an unclosed quote, a start before 2000 or after the report is made)
 //  [X] summarize: games, completed games, time, days, first and last day, how
 //      accuracy moved from the first games to the latest, and the chart series
 //  [X] Korean dates and durations: "2026년 12월 14일 (월)", "12분 30초"
@@ -10,10 +11,12 @@
 //      text can sit inside a <script type="application/json"> element
 //  [X] report_html: one self-contained page with the renderer, the chart
 //      library and the data inlined; its content policy allows no request at all
-//  [X] parse_report_command: `--report [FILE.csv ...] [-o OUT.html] [--open]`
+//  [X] write_report: the files read, the page written whole or not at all
 //
-// Everything here is a plain function of its inputs; only write_report reads
-// and writes files.
+// Everything here is a plain function of its inputs, but load_report_assets and
+// the functions under "Files", which read and write files. The program says
+// which sessions file is its own and where the renderer lies: the report knows
+// nothing of its folders, of the game, of SDL or of the drawing.
 #pragma once
 
 #include <cstddef>
@@ -21,10 +24,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
-#include "shared_session_logger.hpp"
+#include "local_time.hpp"
 
 namespace tirrow {
 
@@ -43,15 +45,42 @@ struct SessionRow {
     long long picks() const { return correct + wrong; }
 };
 
+// A line that held no usable row, and why, in a few calm Korean words.
+struct SkippedLine {
+    std::size_t line = 0;
+    std::string reason;
+
+    friend bool operator==(const SkippedLine&, const SkippedLine&) = default;
+};
+
+// The reasons a line is skipped for, as the report shows them.
+namespace skip_reason {
+inline constexpr std::string_view UNCLOSED_QUOTE = "따옴표가 닫히지 않았습니다";
+inline constexpr std::string_view TEXT_AFTER_QUOTE = "따옴표 뒤에 글자가 더 있습니다";
+inline constexpr std::string_view MISSING_COLUMNS = "필요한 칸이 없습니다";
+inline constexpr std::string_view UNREADABLE_START = "시작 시각을 읽을 수 없습니다";
+inline constexpr std::string_view START_BEFORE_2000 = "시작 시각이 2000년보다 이릅니다";
+inline constexpr std::string_view START_IN_FUTURE = "시작 시각이 미래입니다";
+inline constexpr std::string_view UNREADABLE_COUNTS = "맞힌 수나 틀린 수를 읽을 수 없습니다";
+inline constexpr std::string_view UNREADABLE_DURATION = "걸린 시간을 읽을 수 없습니다";
+}  // namespace skip_reason
+
 struct ParsedSessions {
     std::vector<SessionRow> rows;  // in file order
     std::size_t skipped = 0;       // lines that held no usable row (blank lines not counted)
-    std::vector<std::size_t> skipped_lines;  // the first few of them, for the report to name
+    std::vector<SkippedLine> skipped_lines;  // the first few of them, for the report to name
 };
 
 inline constexpr std::size_t REPORT_NAMED_SKIPPED_LINES = 10;
+// No game of this program started before this year.
+inline constexpr int REPORT_FIRST_YEAR = 2000;
+// How far a start may lie after the moment the report is made: clocks differ.
+inline constexpr long long REPORT_CLOCK_SLACK_SECONDS = 24 * 3600;
 
-ParsedSessions parse_sessions_csv(std::string_view text);
+// `now` is the moment the report is made (the program passes the local wall
+// clock): a row that starts more than a day after it, or before 2000, cannot be
+// a game of this program and is a skipped line.
+ParsedSessions parse_sessions_csv(std::string_view text, const LocalDateTime& now);
 
 // ---------------------------------------------------------------------------
 // Korean forms
@@ -75,7 +104,8 @@ std::string korean_duration(long long seconds);            // "45초", "12분 30
 int level_reached(long long picks);
 
 // One point of the accuracy and level charts: a game, or every game of a day,
-// week or month when there are too many games to show one by one.
+// week, month, year or run of years when there are too many games to show one
+// by one.
 struct ChartPoint {
     LocalDateTime at;
     std::string label;
@@ -86,7 +116,7 @@ struct ChartPoint {
     bool completed = false;  // some game of the point was completed
 };
 
-// Minutes played in one week (Monday to Sunday), month or year.
+// Minutes played in one week (Monday to Sunday), month, year or run of years.
 struct TimeBar {
     LocalDateTime start;
     LocalDateTime end;  // the first day after the period
@@ -97,7 +127,7 @@ struct TimeBar {
 struct ReportSection {
     std::string name;
     std::size_t skipped = 0;
-    std::vector<std::size_t> skipped_lines;
+    std::vector<SkippedLine> skipped_lines;
 
     std::size_t games = 0;
     std::size_t completed = 0;
@@ -113,9 +143,13 @@ struct ReportSection {
 
     std::vector<SessionRow> newest_first;
 
+    // The chart's periods, and for "year" how many years each spans (1, 2, 5,
+    // 10, 20, ...): whatever the dates, points and bars stay within their caps.
     std::string point_unit;  // "game", "day", "week", "month" or "year"
+    long long point_years = 1;
     std::vector<ChartPoint> points;
     std::string bar_unit;  // "week", "month" or "year"
+    long long bar_years = 1;
     std::vector<TimeBar> bars;
 };
 
@@ -138,9 +172,9 @@ struct ReportAssets {
     std::vector<std::string> scripts;  // in loading order: library first, renderer last
 };
 
-// Reads the shipped files from assets/report/ under the resource base directory.
-// Throws std::runtime_error naming the missing file.
-ReportAssets load_report_assets();
+// Reads the shipped files from dir (assets/report/ beside the program). Throws
+// std::runtime_error naming the missing file.
+ReportAssets load_report_assets(const std::filesystem::path& dir);
 
 // Text safe inside a <script> or <style> element of an HTML page.
 std::string inline_script_text(std::string_view text);
@@ -148,26 +182,26 @@ std::string inline_script_text(std::string_view text);
 std::string report_html(const std::string& json, const ReportAssets& assets);
 
 // ---------------------------------------------------------------------------
-// Command line
+// Files
 // ---------------------------------------------------------------------------
 
-struct PlayCommand {};
-struct ReportCommand {
-    std::vector<std::filesystem::path> files;  // empty: the game's own sessions file
-    std::optional<std::filesystem::path> output;
-    bool open = false;
+struct ReportRequest {
+    // A section each, in this order. None: the game's own sessions file, which
+    // may not be there yet (no game played: the report says so).
+    std::vector<std::filesystem::path> files;
+    std::filesystem::path own_sessions_file;
+    std::optional<std::filesystem::path> output;  // none: report.html beside the first file
+    std::filesystem::path assets_dir;             // where load_report_assets reads
 };
-struct CommandError {
-    std::string message;  // one line, without the program's name
-};
-using Command = std::variant<PlayCommand, ReportCommand, CommandError>;
 
-Command parse_command_line(const std::vector<std::string>& args);
+// Reads the files, writes the report and returns its path. made_at is also the
+// "now" that no game can start after. A file that cannot be read throws
+// std::runtime_error naming it.
+std::filesystem::path write_report(const ReportRequest& request, const LocalDateTime& made_at);
 
-// Reads the files, writes the report and returns its path. A file that cannot
-// be read throws std::runtime_error naming it.
-std::filesystem::path write_report(const ReportCommand& command,
-                                   const std::filesystem::path& default_sessions_file,
-                                   const LocalDateTime& made_at);
+// The JSON of the game's own sessions file alone, as the web page's "기록 보기"
+// shows it; a file that is not there (or cannot be read) has no games.
+std::string own_sessions_report_json(const std::filesystem::path& own_sessions_file,
+                                     const LocalDateTime& made_at);
 
 }  // namespace tirrow

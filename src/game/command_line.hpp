@@ -1,0 +1,33 @@
+// command_line: what the program is asked to do when it starts.
+//
+//  [X] no arguments: play
+//  [X] `--report [FILE.csv ...] [-o OUT.html] [--open]`: write the progress report
+//  [X] anything else: one line naming the mistake
+//
+// Options are whole jobs handled before the game starts; the entry point acts
+// on what this returns.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tirrow {
+
+struct PlayCommand {};
+struct ReportCommand {
+    std::vector<std::filesystem::path> files;  // empty: the game's own sessions file
+    std::optional<std::filesystem::path> output;
+    bool open = false;
+};
+struct CommandError {
+    std::string message;  // one line, without the program's name
+};
+using Command = std::variant<PlayCommand, ReportCommand, CommandError>;
+
+// The arguments after the program's name, as UTF-8.
+Command parse_command_line(const std::vector<std::string>& args);
+
+}  // namespace tirrow
