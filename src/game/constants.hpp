@@ -28,6 +28,7 @@ struct Palette {
     Color PANEL_BORDER{144, 190, 184};
     Color SUCCESS{66, 162, 122};
     Color ERROR{211, 98, 92};
+    Color ERROR_TEXT{150, 36, 32};  // a refusal's words, dark enough to read on white
     Color ACCENT{250, 189, 92};
     Color HEADER{72, 146, 138};
     Color SOFT_BLUE{222, 240, 238};
