@@ -250,7 +250,7 @@ TEST_F(GameTest, TheQuittingFrameStillUpdatesAndDraws) {
     step();
     pick_by_keys(odd());
     game->toast.feedback_timer = 1;
-    game->screen_ops->draw_menu();  // scribble, so that a skipped draw would show
+    game->screen_ops->draw_menu(std::nullopt);  // scribble, so that a skipped draw would show
     quit();
     EXPECT_FALSE(step());
     EXPECT_EQ(game->toast.feedback_timer, 0);

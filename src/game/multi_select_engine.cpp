@@ -426,7 +426,7 @@ FrameChange MultiSelectGame::_frame_change(const FrameView& shown, const FrameVi
 void MultiSelectGame::_describe_view(const FrameView& view, ScreenOps& ops) {
     board._web_content_blocks.clear();
     switch (view.state) {
-        case GameState::menu: ops.draw_menu(); break;
+        case GameState::menu: ops.draw_menu(view.player); break;
         case GameState::playing:
         case GameState::feedback:
             if (view.board) {
@@ -461,7 +461,7 @@ void MultiSelectGame::_draw_view(const FrameView& view, const FrameChange& chang
         board._web_content_blocks.clear();
         ui_renderer->clear(COLORS.BACKGROUND);
         switch (view.state) {
-            case GameState::menu: screen_ops->draw_menu(); break;
+            case GameState::menu: screen_ops->draw_menu(view.player); break;
             case GameState::playing:
             case GameState::feedback:
                 // The game draws the board on the screen itself.

@@ -106,10 +106,13 @@ struct ToastView {
 // equals the one on screen need not be drawn at all.
 struct FrameView {
     GameState state = GameState::menu;
-    std::optional<BoardView> board;  // playing, feedback
-    std::optional<ToastView> toast;  // over the board while the feedback timer runs
-    Lines lines;                     // level complete: the summary; game complete: the total
-    int scroll_offset = 0;           // the guide
+    std::optional<BoardView> board;      // playing, feedback
+    std::optional<ToastView> toast;      // over the board while the feedback timer runs
+    Lines lines;                         // level complete: the summary; game complete: the total
+    int scroll_offset = 0;               // the guide
+    std::optional<std::string> player;   // the title screen: who plays
+    std::optional<PlayersView> players;  // the screen of players
+    std::optional<NameEntryView> name_entry;  // the name field
     friend bool operator==(const FrameView&, const FrameView&) = default;
 };
 

@@ -537,14 +537,13 @@ PlayersLayout UIRenderer::players_layout() {
     const int button_w = std::min(420, (list_width - 24) / 2);
     layout.add_button = Rect{width_ / 2 - 12 - button_w, footer_y, button_w, BIG_BUTTON_HEIGHT};
     layout.anonymous_button = Rect{width_ / 2 + 12, footer_y, button_w, BIG_BUTTON_HEIGHT};
-    layout.row_step =
-        std::max(PLAYER_ROW_HEIGHT, line_step(font_medium.get(), medium_size_) + 24) +
-        PlayersLayout::ROW_GAP;
+    layout.row_step = std::max(PLAYER_ROW_HEIGHT, line_step(font_medium.get(), medium_size_) + 24) +
+                      PlayersLayout::ROW_GAP;
     const int top = GUIDE_FIRST_LINE_Y;
     const int room = footer_y - 24 - top;
     layout.visible_rows = std::max(1, room / layout.row_step);
-    layout.list = Rect{width_ / 2 - list_width / 2, top, list_width,
-                       layout.visible_rows * layout.row_step};
+    layout.list =
+        Rect{width_ / 2 - list_width / 2, top, list_width, layout.visible_rows * layout.row_step};
     return layout;
 }
 
@@ -564,13 +563,14 @@ void UIRenderer::draw_players(const PlayersView& view) {
         draw_panel(screen, circle, player.color, player.color, circle.width / 2, 1);
         draw_text(font_medium.get(), player.initial, COLORS.WHITE, circle.centerx(),
                   circle.centery(), Anchor::center);
-        draw_text(font_medium.get(), player.name, COLORS.BLACK, circle.right() + 24,
-                  row.centery(), Anchor::center_left);
+        draw_text(font_medium.get(), player.name, COLORS.BLACK, circle.right() + 24, row.centery(),
+                  Anchor::center_left);
         const Rect rename = layout.rename_button(slot);
         draw_panel(screen, rename, COLORS.SOFT_BLUE, COLORS.PANEL_BORDER, 14, 2);
-        draw_text(font_small.get(), lang.get_text("rename_player"), COLORS.BLACK,
-                  rename.centerx(), rename.centery(), Anchor::center);
-        if (view.focus == i) draw_rect_focus(screen, view.rename_focus ? rename : row, COLORS.ACCENT);
+        draw_text(font_small.get(), lang.get_text("rename_player"), COLORS.BLACK, rename.centerx(),
+                  rename.centery(), Anchor::center);
+        if (view.focus == i)
+            draw_rect_focus(screen, view.rename_focus ? rename : row, COLORS.ACCENT);
     }
     // More players above or below: a quiet mark at the list's edge.
     if (view.first_row > 0) {
@@ -632,8 +632,8 @@ void UIRenderer::draw_name_entry(const NameEntryView& view) {
     SDL_FillRect(screen, &caret,
                  SDL_MapRGB(screen->format, COLORS.BLACK.r, COLORS.BLACK.g, COLORS.BLACK.b));
     if (!view.problem.empty()) {
-        draw_text(font_medium.get(), view.problem, COLORS.ERROR_TEXT, width_ / 2,
-                  layout.problem_y, Anchor::center);
+        draw_text(font_medium.get(), view.problem, COLORS.ERROR_TEXT, width_ / 2, layout.problem_y,
+                  Anchor::center);
     }
     _draw_button(layout.ok_button, lang.get_text("ok"), view.focus == 0);
     _draw_button(layout.cancel_button, lang.get_text("cancel"), view.focus == 1);
