@@ -432,7 +432,7 @@ TEST_F(GameTest, LevelsClearedCountsTheLevelsThatGameFinished) {
             ASSERT_EQ(game->state, GameState::level_complete);
             // A program cut off on the summary still has the level counted.
             const std::string record =
-                tirrow::testing::read_file(game->session.session_logger.open_game_record());
+                tirrow::testing::read_file(game->session.logger().open_game_record());
             EXPECT_EQ(levels_cleared(record.substr(record.find("\r\n", 20) + 2)),
                       std::to_string(level));
             if (level < c.levels_finished || !c.left_on_summary) {
@@ -485,8 +485,8 @@ TEST_F(GameTest, ScoreRunsAcrossLevelsWhileTheTopBarCountsTheLevel) {
     pick_by_keys(odd());
     EXPECT_EQ(game->level_manager.get_level_info().found, 1);
     EXPECT_EQ(game->session.total_found, 6);
-    EXPECT_EQ(game->session.session_logger.counts.score, 6);
-    EXPECT_EQ(game->session.session_logger.counts.correct_actions, 6);
+    EXPECT_EQ(game->session.logger().counts.score, 6);
+    EXPECT_EQ(game->session.logger().counts.correct_actions, 6);
     // Clicks during the toast count nothing and do not restart it.
     const int timer = game->toast.feedback_timer;
     click(328, 381);

@@ -35,7 +35,18 @@ struct Palette {
 };
 inline constexpr Palette COLORS{};
 
-enum class GameState { menu, playing, feedback, level_complete, game_complete, license };
+// `players` and `name_entry` choose who plays; the web build's page does that
+// itself, so its game never enters them.
+enum class GameState {
+    menu,
+    playing,
+    feedback,
+    level_complete,
+    game_complete,
+    license,
+    players,
+    name_entry
+};
 
 // The state's value as the rest of the system names it ("menu", "playing", ...).
 std::string_view state_name(GameState state);

@@ -22,7 +22,7 @@ const std::string_view LICENSE_TEXT =
     "특정 기관의 검사나 프로그램과는 관련이 없습니다.\n"
     "자세한 참고 연구는 함께 들어 있는 RESEARCH_BASIS.md 에 적어 두었습니다.\n";
 
-const std::array<std::pair<std::string_view, std::string_view>, 29> TRANSLATIONS = {{
+const std::array<std::pair<std::string_view, std::string_view>, 30> TRANSLATIONS = {{
     {"press_space", "화면을 눌러 시작하세요"},
     {"controls", "거의 같은 그림 가운데 하나만 다릅니다. 찾아 보세요."},
     {"level", "단계"},
@@ -52,6 +52,7 @@ const std::array<std::pair<std::string_view, std::string_view>, 29> TRANSLATIONS
     {"cancel", "취소"},
     {"players_hint", "화살표로 고르고 Enter를 누르세요. ESC: 처음 화면으로"},
     {"name_hint", "Enter: 확인    ESC: 취소"},
+    {"busy", "게임을 마친 뒤에 사람을 바꿀 수 있습니다."},
 }};
 
 std::string LanguageManager::get_text(std::string_view key) const {
