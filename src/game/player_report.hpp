@@ -30,9 +30,8 @@ inline constexpr std::string_view UNNAMED_PLAYER = "이름 없이";
 // The request that `command` makes of this copy, whose players `book` holds;
 // a CommandError (exit status 2) names a --player that is no player here.
 // assets_dir is where the report's renderer lies.
-std::variant<ReportRequest, CommandError> report_request_for(const ReportCommand& command,
-                                                             const PlayerBook& book,
-                                                             const std::filesystem::path& assets_dir);
+std::variant<ReportRequest, CommandError> report_request_for(
+    const ReportCommand& command, const PlayerBook& book, const std::filesystem::path& assets_dir);
 
 // The JSON of the report of the one who plays now (nothing: "이름 없이"), with
 // the overview of every player before it when there are several.

@@ -111,8 +111,8 @@ struct Player {
 
 // What add or rename did: the player's name as stored, or why nothing was done.
 struct PlayerChange {
-    std::string name;                     // when accepted
-    std::optional<std::string> problem;   // one Korean line when refused
+    std::string name;                    // when accepted
+    std::optional<std::string> problem;  // one Korean line when refused
     bool accepted() const { return !problem.has_value(); }
 };
 
@@ -155,10 +155,12 @@ public:
     std::filesystem::path sessions_dir_of(std::optional<std::string_view> name) const;
     std::filesystem::path sessions_file_of(std::optional<std::string_view> name) const;
 
-    // Why the players file could not be written at the last change (its path
-    // and the reason), or nothing. The change holds in this run regardless,
-    // and no player or record is lost by it.
-    const std::optional<std::string>& save_failure() const { return save_failure_; }
+    // What could not be written at the last change (the players file, or the
+    // folder that add or rename could not make or move), with its path and
+    // the reason, for the terminal; nothing when all went well. A players file
+    // that cannot be written loses no player or record: the change holds in
+    // this run, and the folders still say who the players are.
+    const std::optional<std::string>& write_failure() const { return write_failure_; }
 
 private:
     void save();
@@ -168,7 +170,7 @@ private:
     std::vector<Player> players_;
     std::vector<std::string> folder_names_;  // on disk, beside players_ (may differ from NFC)
     std::optional<std::string> last_chosen_;
-    std::optional<std::string> save_failure_;
+    std::optional<std::string> write_failure_;
 };
 
 // ---------------------------------------------------------------------------
