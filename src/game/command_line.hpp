@@ -1,7 +1,8 @@
 // command_line: what the program is asked to do when it starts.
 //
 //  [X] no arguments: play
-//  [X] `--report [FILE.csv ...] [-o OUT.html] [--open]`: write the progress report
+//  [X] `--report [FILE.csv ...] [--player NAME] [-o OUT.html] [--open]`: write
+//      the progress report
 //  [X] anything else: one line naming the mistake
 //
 // Options are whole jobs handled before the game starts; the entry point acts
@@ -18,7 +19,8 @@ namespace tirrow {
 
 struct PlayCommand {};
 struct ReportCommand {
-    std::vector<std::filesystem::path> files;  // empty: the game's own sessions file
+    std::vector<std::filesystem::path> files;  // empty: every player of this copy
+    std::optional<std::string> player;         // --player: that player alone (UTF-8, as typed)
     std::optional<std::filesystem::path> output;
     bool open = false;
 };

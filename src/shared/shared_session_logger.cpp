@@ -372,9 +372,8 @@ bool create_with_rows(const std::filesystem::path& file, std::string_view rows) 
     return true;
 }
 
-// Writes a file whole under a temporary name, puts it on the disk and renames
-// it over the old one: whoever reads the name finds the old text or the new,
-// never a mixture, whatever happens in between.
+}  // namespace
+
 void replace_file_durably(const std::filesystem::path& file, std::string_view text) {
     std::filesystem::path temporary = file;
     temporary += ".tmp";
@@ -395,6 +394,8 @@ void replace_file_durably(const std::filesystem::path& file, std::string_view te
     }
     sync_folder(file.parent_path());
 }
+
+namespace {
 
 constexpr std::string_view RECORD_MAGIC = "tirrow open game 1\r\n";
 constexpr std::string_view RECORD_SUFFIX = ".game";

@@ -57,6 +57,12 @@ public:
 // disk when it returns.
 void append_session_rows(const std::filesystem::path& file, std::string_view rows);
 
+// Writes a file whole under a temporary name (the name with ".tmp" added),
+// puts it on the disk and renames it over the old one: whoever reads the name
+// finds the old text or the new, never a mixture, whatever happens in between.
+// Throws SessionFileError when it cannot.
+void replace_file_durably(const std::filesystem::path& file, std::string_view text);
+
 // What an open game's record holds: the game's row, and, once the row is being
 // written, the size the sessions file had before it (the row can only be found
 // from there on, so an equal row of another game earlier in the file is no match).

@@ -1,0 +1,634 @@
+// players: names, colours and the folders of the people who play.
+//
+// [SECTION] UTF-8
+// [SECTION] NFC
+// [SECTION] NAMES
+// [SECTION] COLOURS
+// [SECTION] PLAYER BOOK
+// [SECTION] OPEN GAMES
+#include "players.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "shared_session_logger.hpp"
+#include "unicode_tables.hpp"
+#include "utf8_path.hpp"
+
+namespace tirrow {
+
+// ---------------------------------------------------------------------------
+// [SECTION] UTF-8
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr char32_t REPLACEMENT = 0xFFFD;
+
+// Any byte that does not begin a well-formed sequence (overlong forms and
+// surrogates included) becomes one U+FFFD.
+std::u32string decode(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+        const unsigned char lead = byte(i);
+        std::size_t length = 0;
+        char32_t cp = 0;
+        char32_t least = 0;
+        if (lead < 0x80) {
+            length = 1;
+            cp = lead;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            cp = lead & 0x1F;
+            least = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            cp = lead & 0x0F;
+            least = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            cp = lead & 0x07;
+            least = 0x10000;
+        }
+        bool good = length > 0 && i + length <= text.size();
+        for (std::size_t k = 1; good && k < length; ++k) {
+            if ((byte(i + k) & 0xC0) != 0x80) good = false;
+            cp = (cp << 6) | (byte(i + k) & 0x3F);
+        }
+        if (good && (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) good = false;
+        if (good) {
+            out.push_back(cp);
+            i += length;
+        } else {
+            out.push_back(REPLACEMENT);
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string encode(std::u32string_view text) {
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (const char32_t cp : text) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] NFC
+// ---------------------------------------------------------------------------
+// Canonical decomposition, canonical ordering of the combining marks, then
+// canonical composition. Hangul syllables are arithmetic; everything else
+// comes from the generated tables.
+
+namespace {
+
+constexpr char32_t S_BASE = 0xAC00, L_BASE = 0x1100, V_BASE = 0x1161, T_BASE = 0x11A7;
+constexpr char32_t L_COUNT = 19, V_COUNT = 21, T_COUNT = 28;
+constexpr char32_t N_COUNT = V_COUNT * T_COUNT, S_COUNT = L_COUNT * N_COUNT;
+
+bool is_syllable(char32_t cp) { return cp >= S_BASE && cp < S_BASE + S_COUNT; }
+
+int combining_class(char32_t cp) {
+    const auto* begin = unicode::COMBINING_CLASSES;
+    const auto* end = begin + unicode::COMBINING_CLASSES_COUNT;
+    const auto* run = std::upper_bound(
+        begin, end, cp, [](char32_t c, const unicode::CombiningRun& r) { return c < r.first; });
+    if (run == begin) return 0;
+    --run;
+    return cp <= run->last ? run->combining_class : 0;
+}
+
+void decompose(char32_t cp, std::u32string& out) {
+    if (is_syllable(cp)) {
+        const char32_t s = cp - S_BASE;
+        out.push_back(L_BASE + s / N_COUNT);
+        out.push_back(V_BASE + s % N_COUNT / T_COUNT);
+        if (s % T_COUNT != 0) out.push_back(T_BASE + s % T_COUNT);
+        return;
+    }
+    const auto* begin = unicode::DECOMPOSITIONS;
+    const auto* end = begin + unicode::DECOMPOSITIONS_COUNT;
+    const auto* found = std::lower_bound(
+        begin, end, cp,
+        [](const unicode::Decomposition& d, char32_t c) { return d.code_point < c; });
+    if (found == end || found->code_point != cp) {
+        out.push_back(cp);
+        return;
+    }
+    decompose(found->first, out);
+    if (found->second != 0) decompose(found->second, out);
+}
+
+// The composite of a pair, or 0.
+char32_t compose(char32_t first, char32_t second) {
+    if (first >= L_BASE && first < L_BASE + L_COUNT && second >= V_BASE &&
+        second < V_BASE + V_COUNT) {
+        return S_BASE + ((first - L_BASE) * V_COUNT + (second - V_BASE)) * T_COUNT;
+    }
+    if (is_syllable(first) && (first - S_BASE) % T_COUNT == 0 && second > T_BASE &&
+        second < T_BASE + T_COUNT) {
+        return first + (second - T_BASE);
+    }
+    const auto* begin = unicode::COMPOSITIONS;
+    const auto* end = begin + unicode::COMPOSITIONS_COUNT;
+    const auto* found =
+        std::lower_bound(begin, end, std::pair{first, second},
+                         [](const unicode::Composition& c, std::pair<char32_t, char32_t> p) {
+                             return std::pair<char32_t, char32_t>{c.first, c.second} < p;
+                         });
+    if (found != end && found->first == first && found->second == second) return found->composite;
+    return 0;
+}
+
+std::u32string nfc(std::u32string_view text) {
+    std::u32string d;
+    d.reserve(text.size() * 2);
+    for (const char32_t cp : text) decompose(cp, d);
+
+    // Each run of combining marks in the order of their classes, equal classes
+    // keeping their order.
+    for (std::size_t i = 0; i < d.size();) {
+        if (combining_class(d[i]) == 0) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < d.size() && combining_class(d[j]) != 0) ++j;
+        std::stable_sort(
+            d.begin() + static_cast<std::ptrdiff_t>(i), d.begin() + static_cast<std::ptrdiff_t>(j),
+            [](char32_t a, char32_t b) { return combining_class(a) < combining_class(b); });
+        i = j;
+    }
+
+    // A mark joins the last starter unless something between them blocks it:
+    // a starter, or a mark of the same or a higher class.
+    std::u32string out;
+    out.reserve(d.size());
+    std::size_t starter = std::u32string::npos;
+    int last_class = 0;
+    for (const char32_t cp : d) {
+        const int cls = combining_class(cp);
+        if (starter != std::u32string::npos) {
+            const bool adjacent = out.size() == starter + 1;
+            if (adjacent || (last_class != 0 && last_class < cls)) {
+                if (const char32_t composite = compose(out[starter], cp)) {
+                    out[starter] = composite;
+                    continue;
+                }
+            }
+        }
+        if (cls == 0) starter = out.size();
+        last_class = cls;
+        out.push_back(cp);
+    }
+    return out;
+}
+
+bool is_white_space(char32_t cp) {
+    return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+           (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
+           cp == 0x205F || cp == 0x3000;
+}
+
+}  // namespace
+
+std::string to_nfc(std::string_view text) { return encode(nfc(decode(text))); }
+
+std::size_t name_length(std::string_view text) { return decode(text).size(); }
+
+std::string normalize_name(std::string_view typed) {
+    const std::u32string text = nfc(decode(typed));
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && is_white_space(text[begin])) ++begin;
+    while (end > begin && is_white_space(text[end - 1])) --end;
+    return encode(std::u32string_view(text).substr(begin, end - begin));
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] NAMES
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::u32string_view FORBIDDEN = U"/\\:*?\"<>|";
+
+bool is_control(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+
+std::string ascii_upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+// Device names that Windows gives no file, with or without an extension; the
+// part before the first dot decides, its trailing spaces aside.
+bool is_windows_device_name(std::string_view name) {
+    std::string base = ascii_upper(name.substr(0, name.find('.')));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    static constexpr std::string_view FIXED[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    if (std::find(std::begin(FIXED), std::end(FIXED), base) != std::end(FIXED)) return true;
+    if (base.size() < 4 || (base.substr(0, 3) != "COM" && base.substr(0, 3) != "LPT")) return false;
+    const std::string_view number = std::string_view(base).substr(3);
+    // A digit, or superscript one, two or three (which Windows also reserves).
+    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
+           number == "\xC2\xB2" || number == "\xC2\xB3";
+}
+
+// Files the sessions folder holds besides the players' folders.
+bool is_folder_file_name(std::string_view name) {
+    const std::string upper = ascii_upper(name);
+    const std::string players = ascii_upper(PLAYERS_FILE);
+    return upper == players || upper == players + ".TMP" || upper == "REPORT.HTML" ||
+           upper.ends_with("_SESSIONS.CSV");
+}
+
+}  // namespace
+
+bool same_name(std::string_view a, std::string_view b) { return ascii_upper(a) == ascii_upper(b); }
+
+std::optional<std::string> name_problem(std::string_view normalized,
+                                        const std::vector<Player>& players,
+                                        std::optional<std::string_view> renaming) {
+    const std::u32string text = decode(normalized);
+    if (text.empty()) return "이름을 적어 주세요.";
+    if (std::any_of(text.begin(), text.end(), is_control))
+        return "줄바꿈이나 탭 같은 보이지 않는 글자는 이름에 쓸 수 없습니다.";
+    if (text.find(REPLACEMENT) != std::u32string::npos)
+        return "읽을 수 없는 글자가 섞여 있습니다. 다시 적어 주세요.";
+    if (text.size() > MAX_NAME_LENGTH) {
+        return "이름은 " + std::to_string(MAX_NAME_LENGTH) + "자까지 쓸 수 있습니다. 지금은 " +
+               std::to_string(text.size()) + "자입니다.";
+    }
+    for (const char32_t cp : text) {
+        if (FORBIDDEN.find(cp) != std::u32string_view::npos)
+            return "이름에는 " + encode(std::u32string(1, cp)) + " 글자를 쓸 수 없습니다.";
+    }
+    if (text.front() == U'.') return "이름은 점(.)으로 시작할 수 없습니다.";
+    if (text.back() == U'.' || is_white_space(text.back()))
+        return "이름은 점(.)이나 빈칸으로 끝날 수 없습니다.";
+    if (is_windows_device_name(normalized))
+        return "CON, NUL, COM1 같은 이름은 컴퓨터가 따로 쓰는 이름이라 쓸 수 없습니다.";
+    if (is_folder_file_name(normalized))
+        return "기록 폴더에 있는 파일과 이름이 같아 쓸 수 없습니다.";
+    for (const Player& player : players) {
+        if (renaming && player.name == *renaming) continue;
+        if (same_name(player.name, normalized))
+            return "‘" + player.name + "’ 님이 이미 있습니다. 다른 이름을 적어 주세요.";
+    }
+    return std::nullopt;
+}
+
+std::string initial_of(std::string_view name) {
+    const std::u32string text = decode(name);
+    if (text.empty()) return {};
+    std::size_t end = 1;
+    const auto is_vowel_jamo = [](char32_t c) {
+        return (c >= 0x1160 && c <= 0x11A7) || (c >= 0xD7B0 && c <= 0xD7C6);
+    };
+    const auto is_final_jamo = [](char32_t c) {
+        return (c >= 0x11A8 && c <= 0x11FF) || (c >= 0xD7CB && c <= 0xD7FB);
+    };
+    const char32_t first = text[0];
+    if ((first >= 0x1100 && first <= 0x115F) || (first >= 0xA960 && first <= 0xA97C)) {
+        // A syllable that NFC has no single character for stays in its jamo.
+        while (end < text.size() && is_vowel_jamo(text[end])) ++end;
+        while (end < text.size() && is_final_jamo(text[end])) ++end;
+    }
+    const auto joins = [](char32_t c) {
+        return combining_class(c) != 0 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0x200D;
+    };
+    while (end < text.size() && joins(text[end])) ++end;
+    return encode(std::u32string_view(text).substr(0, end));
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] COLOURS
+// ---------------------------------------------------------------------------
+
+std::string PlayerColor::hex() const {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", r, g, b);
+    return text;
+}
+
+PlayerColor player_color(int color_number) {
+    const int size = static_cast<int>(PLAYER_PALETTE.size());
+    return PLAYER_PALETTE[static_cast<std::size_t>(((color_number % size) + size) % size)];
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] PLAYER BOOK
+// ---------------------------------------------------------------------------
+//
+// players.tsv, UTF-8, one line each, ended by LF (a CR before it is ignored):
+//   tirrow players 1
+//   chosen<TAB><name, or nothing for "이름 없이">
+//   player<TAB><colour number><TAB><name>      most recently played first
+// A line that cannot be read is passed over; a file that is missing or does
+// not begin with its first line counts as empty. Either way the folders
+// decide who the players are.
+
+namespace {
+
+constexpr std::string_view PLAYERS_MAGIC = "tirrow players 1";
+
+struct PlayersFile {
+    std::optional<std::string> chosen;
+    std::vector<Player> players;
+};
+
+PlayersFile read_players_file(const std::filesystem::path& file) {
+    PlayersFile out;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return out;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string_view> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + at, end - at);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        lines.push_back(line);
+        at = end + 1;
+    }
+    if (lines.empty() || lines[0] != PLAYERS_MAGIC) return out;
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        std::vector<std::string_view> fields;
+        for (std::string_view rest = lines[k];;) {
+            const std::size_t tab = rest.find('\t');
+            fields.push_back(rest.substr(0, tab));
+            if (tab == std::string_view::npos) break;
+            rest.remove_prefix(tab + 1);
+        }
+        if (fields.size() == 2 && fields[0] == "chosen") {
+            const std::string name = normalize_name(fields[1]);
+            out.chosen = name.empty() ? std::nullopt : std::optional<std::string>(name);
+        } else if (fields.size() == 3 && fields[0] == "player") {
+            int color = -1;
+            const auto [end, error] =
+                std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), color);
+            if (error != std::errc{} || end != fields[1].data() + fields[1].size()) color = -1;
+            out.players.push_back({normalize_name(fields[2]), color});
+        }
+    }
+    return out;
+}
+
+// When the player in a folder last played: its sessions file's last change,
+// else the folder's own.
+std::filesystem::file_time_type last_played(const std::filesystem::path& folder,
+                                            const std::filesystem::path& sessions_file) {
+    std::error_code error;
+    auto time = std::filesystem::last_write_time(sessions_file, error);
+    if (!error) return time;
+    time = std::filesystem::last_write_time(folder, error);
+    return error ? std::filesystem::file_time_type::min() : time;
+}
+
+int smallest_free_color(const std::vector<Player>& players) {
+    std::set<int> used;
+    for (const Player& player : players) used.insert(player.color);
+    int color = 0;
+    while (used.count(color)) ++color;
+    return color;
+}
+
+std::string failure_text(const std::filesystem::path& path, const std::string& reason) {
+    return utf8_text(path) + ": " + reason;
+}
+
+}  // namespace
+
+PlayerBook::PlayerBook(std::filesystem::path sessions_dir, std::string game_key)
+    : sessions_dir_(std::move(sessions_dir)), game_key_(std::move(game_key)) {
+    reload();
+}
+
+void PlayerBook::reload() {
+    players_.clear();
+    folder_names_.clear();
+    last_chosen_.reset();
+
+    // Every folder whose name can be a player's, by its name in NFC. A name
+    // on the disk in another form (a folder from a Mac) is still its player;
+    // of two folders with one name, the one spelt in NFC wins.
+    std::map<std::string, std::string> folders;  // NFC name -> name on the disk
+    std::error_code error;
+    for (auto entry = std::filesystem::directory_iterator(sessions_dir_, error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        std::error_code kind_error;
+        if (!entry->is_directory(kind_error)) continue;
+        const std::string disk = utf8_text(entry->path().filename());
+        const std::string name = normalize_name(disk);
+        if (name_problem(name, {})) continue;
+        const auto [at, added] = folders.emplace(name, disk);
+        if (!added && disk == name) at->second = disk;
+    }
+
+    const PlayersFile file = read_players_file(sessions_dir_ / utf8_path(PLAYERS_FILE));
+    std::set<int> colors;
+    std::vector<bool> needs_color;
+    const auto take = [&](const std::string& name, int color) {
+        const bool listed = std::find_if(players_.begin(), players_.end(), [&](const Player& p) {
+                                return p.name == name;
+                            }) != players_.end();
+        if (listed || !folders.count(name)) return;
+        const bool free = color >= 0 && !colors.count(color);
+        if (free) colors.insert(color);
+        players_.push_back({name, free ? color : -1});
+        folder_names_.push_back(folders.at(name));
+    };
+    for (const Player& listed : file.players) take(listed.name, listed.color);
+
+    // Folders the file does not list (copied in by hand, or a file lost): after
+    // the listed players, the latest played first.
+    std::vector<std::pair<std::filesystem::file_time_type, std::string>> unlisted;
+    for (const auto& [name, disk] : folders) {
+        const auto listed = std::find_if(players_.begin(), players_.end(),
+                                         [&](const Player& p) { return p.name == name; });
+        if (listed != players_.end()) continue;
+        const auto folder = sessions_dir_ / utf8_path(disk);
+        unlisted.emplace_back(last_played(folder, folder / sessions_file_name(game_key_)), name);
+    }
+    std::stable_sort(unlisted.begin(), unlisted.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [time, name] : unlisted) take(name, -1);
+
+    for (Player& player : players_) {
+        if (player.color < 0) player.color = smallest_free_color(players_);
+    }
+    if (file.chosen && find(*file.chosen)) last_chosen_ = file.chosen;
+}
+
+const Player* PlayerBook::find(std::string_view name) const {
+    for (const Player& player : players_) {
+        if (player.name == name) return &player;
+    }
+    return nullptr;
+}
+
+std::filesystem::path PlayerBook::sessions_dir_of(std::optional<std::string_view> name) const {
+    if (name) {
+        for (std::size_t k = 0; k < players_.size(); ++k) {
+            if (players_[k].name == *name) return sessions_dir_ / utf8_path(folder_names_[k]);
+        }
+    }
+    return sessions_dir_;
+}
+
+std::filesystem::path PlayerBook::sessions_file_of(std::optional<std::string_view> name) const {
+    return sessions_file_in(sessions_dir_of(name), game_key_);
+}
+
+PlayerChange PlayerBook::add(std::string_view typed) {
+    write_failure_.reset();
+    PlayerChange change;
+    change.name = normalize_name(typed);
+    change.problem = name_problem(change.name, players_);
+    if (change.problem) return change;
+
+    const std::filesystem::path folder = sessions_dir_ / utf8_path(change.name);
+    std::error_code error;
+    // Something of that name already there (a file, or a folder spelt with
+    // other capitals on a system that tells them apart) is taken as well.
+    if (std::filesystem::exists(folder, error) || error) {
+        change.problem = "그 이름은 기록 폴더에 이미 있습니다. 다른 이름을 적어 주세요.";
+        return change;
+    }
+    std::filesystem::create_directories(sessions_dir_, error);
+    if (!error) std::filesystem::create_directory(folder, error);
+    if (error) {
+        write_failure_ = failure_text(folder, error.message());
+        change.problem = "이 컴퓨터에 기록 폴더를 만들 수 없어 사람을 추가하지 못했습니다.";
+        return change;
+    }
+    const int color = smallest_free_color(players_);
+    players_.insert(players_.begin(), Player{change.name, color});
+    folder_names_.insert(folder_names_.begin(), change.name);
+    save();
+    return change;
+}
+
+PlayerChange PlayerBook::rename(std::string_view old_name, std::string_view typed) {
+    write_failure_.reset();
+    PlayerChange change;
+    change.name = normalize_name(typed);
+    const auto at = std::find_if(players_.begin(), players_.end(),
+                                 [&](const Player& p) { return p.name == old_name; });
+    if (at == players_.end()) {
+        change.problem = "이름을 바꿀 사람을 찾지 못했습니다.";
+        return change;
+    }
+    const std::size_t index = static_cast<std::size_t>(at - players_.begin());
+    change.problem = name_problem(change.name, players_, old_name);
+    if (change.problem || change.name == old_name) return change;
+
+    const std::filesystem::path from = sessions_dir_ / utf8_path(folder_names_[index]);
+    const std::filesystem::path to = sessions_dir_ / utf8_path(change.name);
+    std::error_code error;
+    // Only the capitals changing: on Windows and macOS that is the same folder.
+    if (!same_name(change.name, old_name) && (std::filesystem::exists(to, error) || error)) {
+        change.problem = "그 이름은 기록 폴더에 이미 있습니다. 다른 이름을 적어 주세요.";
+        return change;
+    }
+    std::filesystem::rename(from, to, error);
+    if (error) {
+        write_failure_ = failure_text(from, error.message());
+        change.problem =
+            "기록 폴더의 이름을 바꾸지 못했습니다. 폴더를 열어 둔 프로그램이 있으면 닫고 다시 해 "
+            "주세요.";
+        return change;
+    }
+    if (last_chosen_ == old_name) last_chosen_ = change.name;
+    players_[index].name = change.name;
+    folder_names_[index] = change.name;
+    save();
+    return change;
+}
+
+void PlayerBook::choose(std::optional<std::string_view> name) {
+    write_failure_.reset();
+    last_chosen_.reset();
+    if (name) {
+        const auto at = std::find_if(players_.begin(), players_.end(),
+                                     [&](const Player& p) { return p.name == *name; });
+        if (at != players_.end()) {
+            const std::size_t index = static_cast<std::size_t>(at - players_.begin());
+            std::rotate(players_.begin(), at, at + 1);
+            std::rotate(folder_names_.begin(),
+                        folder_names_.begin() + static_cast<std::ptrdiff_t>(index),
+                        folder_names_.begin() + static_cast<std::ptrdiff_t>(index) + 1);
+            last_chosen_ = players_.front().name;
+        }
+    }
+    save();
+}
+
+void PlayerBook::save() {
+    std::string text = std::string(PLAYERS_MAGIC) + "\n";
+    text += "chosen\t" + last_chosen_.value_or("") + "\n";
+    for (const Player& player : players_)
+        text += "player\t" + std::to_string(player.color) + "\t" + player.name + "\n";
+    const std::filesystem::path file = sessions_dir_ / utf8_path(PLAYERS_FILE);
+    try {
+        std::error_code error;
+        std::filesystem::create_directories(sessions_dir_, error);
+        replace_file_durably(file, text);
+    } catch (const SessionFileError& failure) {
+        write_failure_ = failure_text(failure.path, failure.reason);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] OPEN GAMES
+// ---------------------------------------------------------------------------
+
+RecoveryResult recover_open_games_of_everyone(const PlayerBook& book) {
+    std::vector<std::filesystem::path> folders = {book.sessions_dir()};
+    for (const Player& player : book.players())
+        folders.push_back(book.sessions_dir_of(player.name));
+
+    RecoveryResult result;
+    for (const auto& folder : folders) {
+        try {
+            SessionLogger logger(book.game_key(), folder);
+            result.appended += logger.recover_open_games();
+        } catch (const std::exception& failure) {
+            result.failures.push_back(failure.what());
+        }
+    }
+    return result;
+}
+
+}  // namespace tirrow

@@ -1,0 +1,190 @@
+// players: who plays on this copy, each with a folder of their own records.
+//
+//  [X] normalize_name: white space trimmed at both ends, Unicode NFC (Hangul
+//      syllables composed from their jamo, other scripts from the tables in
+//      unicode_tables.cpp), the same on every system
+//  [X] name_problem: one calm Korean line saying why a name cannot be a
+//      player's (empty, too long, a character or a name that some file system
+//      cannot hold, a name already taken), or nothing
+//  [X] initial_of: the first syllable (or letter with its marks) of a name
+//  [X] a colour number of its own per player, kept across renames, and the
+//      palette it picks from
+//  [X] PlayerBook: the players of a sessions folder, most recently played
+//      first, the player last chosen on this device, adding, renaming and
+//      choosing; nothing here deletes a player or a record
+//  [X] recover_open_games_of_everyone: the games that an earlier run left
+//      open, in the sessions folder and in every player's folder
+//
+// The layout, as a caregiver sees it in the sessions folder:
+//   <game>_sessions.csv        the games played "이름 없이" (as before players)
+//   <name>/<game>_sessions.csv a player's games, the same columns and bytes
+//   players.tsv                the order last played, the colour numbers and
+//                              the player last chosen; rebuilt from the
+//                              folders when missing or damaged
+// Every folder in the sessions folder whose name could be a player's is a
+// player, so a folder copied in by hand is one and a lost players.tsv loses
+// nobody.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tirrow {
+
+// ---------------------------------------------------------------------------
+// Names
+// ---------------------------------------------------------------------------
+
+inline constexpr std::size_t MAX_NAME_LENGTH = 20;  // characters (code points after NFC)
+
+// Trims Unicode white space at both ends and converts to NFC. Bytes that are
+// not UTF-8 become U+FFFD, which name_problem refuses.
+std::string normalize_name(std::string_view typed);
+
+// Unicode NFC of UTF-8 text (invalid bytes become U+FFFD).
+std::string to_nfc(std::string_view text);
+
+// Code points in UTF-8 text.
+std::size_t name_length(std::string_view text);
+
+struct Player;
+
+// Why `normalized` (the result of normalize_name) cannot be a player's name,
+// as one Korean line for the screen, or nothing when it can. `renaming` is
+// the player being renamed, whose own name does not count as taken.
+std::optional<std::string> name_problem(std::string_view normalized,
+                                        const std::vector<Player>& players,
+                                        std::optional<std::string_view> renaming = {});
+
+// The first character of a name: its first Hangul syllable, or its first code
+// point with the combining marks that follow it. Empty for an empty name.
+std::string initial_of(std::string_view name);
+
+// The same name as far as a folder on Windows or macOS can tell (ASCII
+// letters compared without case).
+bool same_name(std::string_view a, std::string_view b);
+
+// ---------------------------------------------------------------------------
+// Colours
+// ---------------------------------------------------------------------------
+
+// A player's colour, drawn behind the initial with white text on it; every
+// one gives white text at least 7:1.
+struct PlayerColor {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    std::string hex() const;  // "#rrggbb"
+    friend bool operator==(const PlayerColor&, const PlayerColor&) = default;
+};
+
+inline constexpr std::array<PlayerColor, 8> PLAYER_PALETTE = {{
+    {0x1A, 0x4F, 0x9C},  // blue
+    {0xA3, 0x1F, 0x1F},  // red
+    {0x1C, 0x60, 0x30},  // green
+    {0x6B, 0x2C, 0x91},  // purple
+    {0x80, 0x45, 0x00},  // brown
+    {0x00, 0x5F, 0x6B},  // teal
+    {0xA0, 0x1B, 0x5E},  // raspberry
+    {0x3D, 0x4A, 0x57},  // slate
+}};
+
+// The colour of a colour number; numbers past the palette come round again
+// (the initial and the name still tell the players apart).
+PlayerColor player_color(int color_number);
+
+// ---------------------------------------------------------------------------
+// Players
+// ---------------------------------------------------------------------------
+
+struct Player {
+    std::string name;  // NFC, as shown
+    int color = 0;     // the smallest number no other player had when it was given
+    friend bool operator==(const Player&, const Player&) = default;
+};
+
+// What add or rename did: the player's name as stored, or why nothing was done.
+struct PlayerChange {
+    std::string name;                    // when accepted
+    std::optional<std::string> problem;  // one Korean line when refused
+    bool accepted() const { return !problem.has_value(); }
+};
+
+inline constexpr std::string_view PLAYERS_FILE = "players.tsv";
+
+class PlayerBook {
+public:
+    // Reads the players of a sessions folder (which may not exist yet). The
+    // game key names the sessions file ("<game>_sessions.csv") in each folder.
+    PlayerBook(std::filesystem::path sessions_dir, std::string game_key);
+
+    // Reads the folder and the players file again.
+    void reload();
+
+    const std::filesystem::path& sessions_dir() const { return sessions_dir_; }
+    const std::string& game_key() const { return game_key_; }
+
+    // Most recently played (chosen) first.
+    const std::vector<Player>& players() const { return players_; }
+    const Player* find(std::string_view name) const;
+
+    // The player chosen last on this device; nothing for "이름 없이" (and for a
+    // copy where no player was ever chosen, or the chosen one is gone).
+    const std::optional<std::string>& last_chosen() const { return last_chosen_; }
+
+    // Makes a player of a typed name: normalized, checked, its folder made and
+    // a colour given. On a refusal nothing is created.
+    PlayerChange add(std::string_view typed);
+
+    // Renames a player and its folder; it keeps its colour and place. Refused
+    // as add is, and when there is no such player or the folder cannot move.
+    PlayerChange rename(std::string_view old_name, std::string_view typed);
+
+    // Remembers who plays now on this device (nothing: "이름 없이"); a player
+    // moves to the front of the order. An unknown name is taken as nothing.
+    void choose(std::optional<std::string_view> name);
+
+    // The folder whose sessions file a player's games go to: the player's own
+    // folder, or the sessions folder itself for "이름 없이" (and an unknown name).
+    std::filesystem::path sessions_dir_of(std::optional<std::string_view> name) const;
+    std::filesystem::path sessions_file_of(std::optional<std::string_view> name) const;
+
+    // What could not be written at the last change (the players file, or the
+    // folder that add or rename could not make or move), with its path and
+    // the reason, for the terminal; nothing when all went well. A players file
+    // that cannot be written loses no player or record: the change holds in
+    // this run, and the folders still say who the players are.
+    const std::optional<std::string>& write_failure() const { return write_failure_; }
+
+private:
+    void save();
+
+    std::filesystem::path sessions_dir_;
+    std::string game_key_;
+    std::vector<Player> players_;
+    std::vector<std::string> folder_names_;  // on disk, beside players_ (may differ from NFC)
+    std::optional<std::string> last_chosen_;
+    std::optional<std::string> write_failure_;
+};
+
+// ---------------------------------------------------------------------------
+// Open games
+// ---------------------------------------------------------------------------
+
+struct RecoveryResult {
+    int appended = 0;                   // rows added, over every folder
+    std::vector<std::string> failures;  // one line per folder that could not be written
+};
+
+// Gives a row to every game that an earlier run left open, in the sessions
+// folder ("이름 없이") and in every player's folder. A folder that fails does
+// not keep the others from being recovered.
+RecoveryResult recover_open_games_of_everyone(const PlayerBook& book);
+
+}  // namespace tirrow

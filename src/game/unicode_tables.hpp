@@ -1,0 +1,37 @@
+// unicode_tables: the Unicode data that NFC needs beyond Hangul, generated
+// into unicode_tables.cpp by tools/unicode/make_unicode_tables.py.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tirrow::unicode {
+
+// Code points first..last share a canonical combining class other than 0.
+struct CombiningRun {
+    std::uint32_t first;
+    std::uint32_t last;
+    std::uint8_t combining_class;
+};
+// A code point's canonical decomposition: one code point, or two (second != 0).
+struct Decomposition {
+    std::uint32_t code_point;
+    std::uint32_t first;
+    std::uint32_t second;
+};
+// first + second compose into composite under NFC.
+struct Composition {
+    std::uint32_t first;
+    std::uint32_t second;
+    std::uint32_t composite;
+};
+
+// Each sorted by its first member (compositions by first, then second).
+extern const CombiningRun COMBINING_CLASSES[];
+extern const std::size_t COMBINING_CLASSES_COUNT;
+extern const Decomposition DECOMPOSITIONS[];
+extern const std::size_t DECOMPOSITIONS_COUNT;
+extern const Composition COMPOSITIONS[];
+extern const std::size_t COMPOSITIONS_COUNT;
+
+}  // namespace tirrow::unicode
