@@ -880,7 +880,8 @@ bool MultiSelectGame::apply(const PlayerCommand& command) {
                 people.first_row = 0;
                 people.rename_focus = false;
                 // The one who plays now is first in the list; "이름 없이" is the last button.
-                if (!people.current) people.focus = static_cast<int>(people.book->players().size()) + 1;
+                if (!people.current)
+                    people.focus = static_cast<int>(people.book->players().size()) + 1;
                 _keep_player_in_view();
                 state = GameState::players;
                 return true;
@@ -941,8 +942,29 @@ void MultiSelectGame::_key_pressed(SDL_Keycode key) {
 
 void MultiSelectGame::_pointer_pressed(int x, int y) {
     if (const std::optional<PlayerCommand> command =
-            command_for_press(state, board.cell_rects, x, y))
+            command_for_press(state, _press_targets(), x, y))
         apply(*command);
+}
+
+void MultiSelectGame::_start_text_input(const Rect& field) {
+    // The input method's window goes under the field, in the window's pixels.
+    int window_width = settings.SCREEN_WIDTH;
+    int window_height = settings.SCREEN_HEIGHT;
+    if (window) SDL_GetWindowSize(window.get(), &window_width, &window_height);
+    const SDL_Rect fit =
+        fit_rect(settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT, window_width, window_height);
+    if (fit.w > 0 && fit.h > 0) {
+        SDL_Rect place{fit.x + field.x * fit.w / settings.SCREEN_WIDTH,
+                       fit.y + field.y * fit.h / settings.SCREEN_HEIGHT,
+                       field.width * fit.w / settings.SCREEN_WIDTH,
+                       field.height * fit.h / settings.SCREEN_HEIGHT};
+        SDL_SetTextInputRect(&place);
+    }
+    SDL_StartTextInput();
+}
+
+void MultiSelectGame::_stop_text_input() {
+    if (SDL_IsTextInputActive()) SDL_StopTextInput();
 }
 
 void MultiSelectGame::_scroll_guide(long long lines) {
@@ -980,7 +1002,7 @@ bool MultiSelectGame::choose_player(std::optional<std::string_view> name) {
     if (session.active()) return false;
     if (name && !people.book->find(*name)) return false;
     people.book->choose(name);
-    if (const auto& failure = people.book->save_failure()) {
+    if (const auto& failure = people.book->write_failure()) {
         std::cerr << "tirrow: " << *failure << std::endl;
     }
     people.current = people.book->last_chosen();
@@ -1010,10 +1032,12 @@ void MultiSelectGame::_follow_player() {
     const std::filesystem::path folder = people.book->sessions_dir_of(people.current);
     SessionLogger& logger = session.logger();
     if (logger.file_path() == sessions_file_in(folder, class_settings.SESSION_NAME)) return;
-    auto next = std::make_unique<SessionLogger>(class_settings.SESSION_NAME, folder, session_clock_);
+    auto next =
+        std::make_unique<SessionLogger>(class_settings.SESSION_NAME, folder, session_clock_);
     // Rows that could not be written yet belong to the last player's file:
     // their logger waits until they are.
-    if (!logger.unsaved_rows().empty()) session.waiting_loggers.push_back(std::move(session.session_logger));
+    if (!logger.unsaved_rows().empty())
+        session.waiting_loggers.push_back(std::move(session.session_logger));
     session.session_logger = std::move(next);
 }
 
@@ -1089,7 +1113,8 @@ bool MultiSelectGame::_apply_players(const PlayerCommand& command) {
             return true;
         case K::pick_focused:
             if (people.focus < count) {
-                const std::string& name = people.book->players()[static_cast<std::size_t>(people.focus)].name;
+                const std::string& name =
+                    people.book->players()[static_cast<std::size_t>(people.focus)].name;
                 if (people.rename_focus) {
                     _open_name_entry(name);
                 } else {
@@ -1107,7 +1132,8 @@ bool MultiSelectGame::_apply_players(const PlayerCommand& command) {
             switch (command.value) {
                 case SDLK_UP:
                     if (people.focus >= count) {
-                        if (count > 0) people.focus = std::min(count - 1, people.first_row + rows - 1);
+                        if (count > 0)
+                            people.focus = std::min(count - 1, people.first_row + rows - 1);
                     } else if (people.focus > 0) {
                         --people.focus;
                     }
@@ -1129,8 +1155,8 @@ bool MultiSelectGame::_apply_players(const PlayerCommand& command) {
             return true;
         case K::page_guide:  // Page Up and Page Down move a screenful of players
             if (count == 0) return false;
-            people.focus = std::clamp(std::min(people.focus, count - 1) + command.value * rows, 0,
-                                      count - 1);
+            people.focus =
+                std::clamp(std::min(people.focus, count - 1) + command.value * rows, 0, count - 1);
             _keep_player_in_view();
             return true;
         case K::guide_top:
@@ -1142,8 +1168,8 @@ bool MultiSelectGame::_apply_players(const PlayerCommand& command) {
             _keep_player_in_view();
             return true;
         case K::scroll_players:
-            people.first_row = std::clamp(people.first_row + command.value, 0,
-                                          std::max(0, count - rows));
+            people.first_row =
+                std::clamp(people.first_row + command.value, 0, std::max(0, count - rows));
             return true;
         default: return false;
     }
@@ -1237,7 +1263,9 @@ void MultiSelectGame::_press_down(int x, int y) {
 void MultiSelectGame::_press_moved(int x, int y) {
     if (!drag_ || state != GameState::players) return;
     const int dy = y - drag_->at.y;
-    if (!drag_->moved && std::abs(dy) < DRAG_START_PIXELS && std::abs(x - drag_->at.x) < DRAG_START_PIXELS) return;
+    if (!drag_->moved && std::abs(dy) < DRAG_START_PIXELS &&
+        std::abs(x - drag_->at.x) < DRAG_START_PIXELS)
+        return;
     drag_->moved = true;
     const int step = std::max(1, ui_renderer->players_layout().row_step);
     const int count = static_cast<int>(people.book->players().size());
@@ -1255,7 +1283,8 @@ SDL_Point MultiSelectGame::_finger_to_logical(float x, float y) const {
 
 void MultiSelectGame::_press_up() {
     const std::optional<Drag> drag = std::exchange(drag_, std::nullopt);
-    if (drag && !drag->moved && state == GameState::players) _pointer_pressed(drag->at.x, drag->at.y);
+    if (drag && !drag->moved && state == GameState::players)
+        _pointer_pressed(drag->at.x, drag->at.y);
 }
 
 // ---------------------------------------------------------------------------

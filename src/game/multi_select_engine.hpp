@@ -194,6 +194,8 @@ struct PlayerCommand {
         erase_text,      // the last character of the name field
         confirm_name,
     };
+    PlayerCommand(Kind what, int number = 0, std::string written = {})
+        : kind(what), value(number), text(std::move(written)) {}
     Kind kind;
     int value = 0;
     std::string text;
@@ -382,9 +384,7 @@ public:
     std::vector<ContentBlock> _build_web_content_blocks() const;
 
     // Session rows whose write failed; written before the next row.
-    const std::vector<std::string>& unsaved_rows() const {
-        return session.session_logger.unsaved_rows();
-    }
+    const std::vector<std::string>& unsaved_rows() const { return session.logger().unsaved_rows(); }
     // Tries to write the kept rows again; true when none is left.
     bool flush_unsaved_rows();
 
