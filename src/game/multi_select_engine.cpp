@@ -846,9 +846,12 @@ std::optional<PlayerCommand> command_for_press(GameState state,
 
 std::optional<PlayerCommand> command_for_wheel(GameState state, int wheel_y) {
     // The wheel turned toward the player (negative) moves the text up.
-    if (state != GameState::license || wheel_y == 0) return std::nullopt;
-    return PlayerCommand{PlayerCommand::Kind::scroll_guide,
-                         wheel_y == INT_MIN ? INT_MAX : -wheel_y};
+    if (wheel_y == 0) return std::nullopt;
+    const int lines = wheel_y == INT_MIN ? INT_MAX : -wheel_y;
+    if (state == GameState::license) return PlayerCommand{PlayerCommand::Kind::scroll_guide, lines};
+    if (state == GameState::players)
+        return PlayerCommand{PlayerCommand::Kind::scroll_players, lines};
+    return std::nullopt;
 }
 
 std::optional<PlayerCommand> command_for_page_action(GameState state, std::string_view action) {
@@ -1168,8 +1171,9 @@ bool MultiSelectGame::_apply_players(const PlayerCommand& command) {
             _keep_player_in_view();
             return true;
         case K::scroll_players:
-            people.first_row =
-                std::clamp(people.first_row + command.value, 0, std::max(0, count - rows));
+            people.first_row = static_cast<int>(
+                std::clamp<long long>(static_cast<long long>(people.first_row) + command.value, 0,
+                                      std::max(0, count - rows)));
             return true;
         default: return false;
     }
