@@ -494,7 +494,7 @@ void UIRenderer::draw_menu(const std::optional<std::string>& player) {
     draw_text(font_medium.get(), lang.get_subtitle(), COLORS.DARK_GRAY, cx, 190, Anchor::center);
     const MenuLayout layout = menu_layout();
     if (player) {
-        draw_text(font_medium.get(), player_greeting(*player), COLORS.HEADER, cx, layout.player_y,
+        draw_text(font_medium.get(), player_greeting(*player), COLORS.BLACK, cx, layout.player_y,
                   Anchor::center);
     }
     _draw_button(layout.players_button, lang.get_text("change_player"), false);
