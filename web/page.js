@@ -330,7 +330,6 @@
     }
   }
 
-
   // Whether this browser hands files to the system's share sheet (tablets and
   // phones, as a rule).
   function canShareFiles() {
