@@ -17,6 +17,7 @@ const { skip } = web;
 const gamePage = (...args) => web.gamePage(...args);
 
 const RIGHT = '찾았습니다.';
+const scrollTopOf = (page) => page.evaluate(() => document.getElementById('dialog-lines').scrollTop);
 const WRONG = '다시 한 번 살펴보세요.';
 
 describe('the real game in the page', { skip }, () => {
@@ -111,8 +112,11 @@ describe('the real game in the page', { skip }, () => {
     const x = Math.round(box.x + box.width / 2);
     const from = Math.round(box.y + box.height * 0.8);
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y: from }] });
+    // Moves a frame apart, as a finger's are: sent all at once, the browser may
+    // take them for one jump rather than a scroll.
     for (let i = 1; i <= 10; i++) {
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x, y: from - i * 12 }] });
+      await page.waitForTimeout(16);
     }
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     await page.waitForFunction(() => document.getElementById('dialog-lines').scrollTop > 0, null, { timeout: 3000 })
@@ -122,6 +126,12 @@ describe('the real game in the page', { skip }, () => {
     const button = await page.locator('#dialog-primary').boundingBox();
     assert.ok(button.y + button.height <= 600, 'the button is on the screen');
 
+    // A tap while the text still glides only stops it, as on any tablet: wait till it rests.
+    let last = -1;
+    for (let now = await scrollTopOf(page); now !== last; now = await scrollTopOf(page)) {
+      last = now;
+      await page.waitForTimeout(150);
+    }
     await page.tap('#dialog-primary');
     await waitForState(page, (s) => s.menuVisible, 'the menu again');
     assert.ok(await page.isHidden('#dialog'));
