@@ -1,5 +1,9 @@
-// The desktop program's entry: the command line's jobs, else the banner, the
-// one game object and the engine's own paced loop, and the shutdown.
+// main_desktop: the desktop program's entry.
+//
+//  [X] the command line read first: a job asked for by name (the report) is
+//      done without a window, a mistake is one line and exit status 2
+//  [X] otherwise the display measured, the banner, the one game object fitted
+//      to the display, the engine's own paced loop and the shutdown
 #include <filesystem>
 #include <iostream>
 #include <memory>

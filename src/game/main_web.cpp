@@ -1,7 +1,9 @@
-// The web build's entry: banner, the one game object, and a browser timer
-// that runs one frame at a time and hands control back after each; and the
-// functions the page calls (their names are in CMakeLists.txt's
-// EXPORTED_FUNCTIONS).
+// main_web: the web build's entry.
+//
+//  [X] the banner, the one game object inside the host page, and a browser
+//      timer that runs one frame at a time and hands control back after each
+//  [X] resting on a slow heartbeat while the picture stands still; woken by the page
+//  [X] the functions the page calls, named in CMakeLists.txt's EXPORTED_FUNCTIONS
 #include <algorithm>
 #include <cstddef>
 #include <iostream>
