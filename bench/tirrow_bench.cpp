@@ -550,7 +550,7 @@ int startup_steps_child(long long spawned_ns) {
         if (window) SDL_DestroyWindow(window);
     }
     step("window_closed");
-    const std::optional<InstalledFace> face = find_installed_font(get_font_name());
+    const std::optional<InstalledFace> face = find_installed_font(UI_FONT_FAMILY);
     step("font_lookup");
     FontPtr large = load_ui_font(settings.FONT_SIZE_LARGE);
     step("font_large");

@@ -98,13 +98,13 @@ protected:
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 TEST(Platform, IsLinuxHere) {
-    EXPECT_EQ(platform_identifier(), "linux");
-    EXPECT_EQ(get_platform(), "Linux");
-    EXPECT_TRUE(is_linux());
-    EXPECT_FALSE(is_windows());
-    EXPECT_FALSE(is_macos());
+    EXPECT_EQ(PLATFORM_IDENTIFIER, "linux");
+    EXPECT_EQ(PLATFORM_NAME, "Linux");
+    EXPECT_TRUE(IS_LINUX);
+    EXPECT_FALSE(IS_WINDOWS);
+    EXPECT_FALSE(IS_MACOS);
     EXPECT_FALSE(IS_WEB_PLATFORM);
-    EXPECT_EQ(get_font_name(), "notosanscjkkr");
+    EXPECT_EQ(UI_FONT_FAMILY, "notosanscjkkr");
 }
 
 TEST(Platform, AudioDriverSetOnlyWhenUnset) {
@@ -156,12 +156,12 @@ TEST(ResourceBaseDir, IsTheProgramsFolderUnlessOverridden) {
 
 #ifdef _WIN32
 TEST(Platform, IsWindowsHere) {
-    EXPECT_EQ(platform_identifier(), "win32");
-    EXPECT_EQ(get_platform(), "Windows");
-    EXPECT_TRUE(is_windows());
-    EXPECT_FALSE(is_linux());
-    EXPECT_FALSE(is_macos());
-    EXPECT_EQ(get_font_name(), "malgungothic");
+    EXPECT_EQ(PLATFORM_IDENTIFIER, "win32");
+    EXPECT_EQ(PLATFORM_NAME, "Windows");
+    EXPECT_TRUE(IS_WINDOWS);
+    EXPECT_FALSE(IS_LINUX);
+    EXPECT_FALSE(IS_MACOS);
+    EXPECT_EQ(UI_FONT_FAMILY, "malgungothic");
 }
 
 TEST(Platform, PreparingMarksTheProcessDpiAwareAndLeavesTheAudioDriver) {

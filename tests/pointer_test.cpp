@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "platform_utils.hpp"
 
@@ -154,4 +155,76 @@ TEST(PointerMapping, SdlEventsInTheDesktopBuild) {
     EXPECT_EQ(f->y, 225);
     EXPECT_FALSE(get_touch_pos(key_event, screen).has_value());
     SDL_FreeSurface(screen);
+}
+
+TEST(PointerMapping, DesktopPressesLandOnThePictureTheWindowShows) {
+    // The window shows the 1440x900 picture scaled to fit and centred; a mouse
+    // press at a window pixel and a finger at the same fraction of the window
+    // land on the logical point shown there, within a pixel (a smaller window
+    // shows no pixel of some logical columns; a finger's fraction is a float).
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("pointer", 0, 0, 1440, 900, SDL_WINDOW_RESIZABLE);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, 1440, 900, 32, SDL_PIXELFORMAT_RGB888);
+    ASSERT_NE(screen, nullptr);
+
+    struct Case {
+        const char* what;
+        int window_w, window_h;
+    };
+    const Case cases[] = {
+        {"the picture's own size", 1440, 900},
+        {"twice as large", 2880, 1800},
+        {"bars left and right", 2000, 900},
+        {"bars above and below", 1000, 900},
+    };
+    const SDL_Point targets[] = {{150, 245}, {1300, 800}, {0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_SetWindowSize(window, c.window_w, c.window_h);
+        const SDL_Rect fit = fit_rect(1440, 900, c.window_w, c.window_h);
+        for (const SDL_Point target : targets) {
+            SCOPED_TRACE(std::to_string(target.x) + ", " + std::to_string(target.y));
+            // The first window pixel that shows the target.
+            const int x = fit.x + (target.x * fit.w + 1439) / 1440;
+            const int y = fit.y + (target.y * fit.h + 899) / 900;
+            SDL_Event mouse_event{};
+            mouse_event.type = SDL_MOUSEBUTTONDOWN;
+            mouse_event.button.x = x;
+            mouse_event.button.y = y;
+            SDL_Event finger_event{};
+            finger_event.type = SDL_FINGERDOWN;
+            finger_event.tfinger.x = static_cast<float>(x) / static_cast<float>(c.window_w);
+            finger_event.tfinger.y = static_cast<float>(y) / static_cast<float>(c.window_h);
+
+            const auto by_mouse = press_on_screen(mouse_event, window, screen);
+            const auto by_finger = press_on_screen(finger_event, window, screen);
+            ASSERT_TRUE(by_mouse && by_finger);
+            EXPECT_NEAR(by_mouse->x, target.x, 1);
+            EXPECT_NEAR(by_mouse->y, target.y, 1);
+            EXPECT_NEAR(by_finger->x, target.x, 1);
+            EXPECT_NEAR(by_finger->y, target.y, 1);
+        }
+    }
+
+    // A press in the bar above the picture: the mouse stays outside it, the
+    // finger is held to its edge.
+    SDL_SetWindowSize(window, 1000, 900);
+    SDL_Event in_bar{};
+    in_bar.type = SDL_MOUSEBUTTONDOWN;
+    in_bar.button.x = 500;
+    in_bar.button.y = 2;
+    const auto above = press_on_screen(in_bar, window, screen);
+    ASSERT_TRUE(above);
+    EXPECT_LT(above->y, 0);
+    in_bar.type = SDL_FINGERDOWN;
+    in_bar.tfinger.x = 0.5f;
+    in_bar.tfinger.y = 0.002f;
+    const auto finger_above = press_on_screen(in_bar, window, screen);
+    ASSERT_TRUE(finger_above);
+    EXPECT_EQ(finger_above->y, 0);
+
+    SDL_FreeSurface(screen);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <SDL.h>
+#include "platform_utils.hpp"
 
 namespace tirrow {
 
@@ -36,20 +36,7 @@ ScreenSize choose_screen_size(std::optional<ScreenSize> display) {
             std::min(900, std::max(740, display->height - 90))};
 }
 
-ScreenSize get_optimal_screen_size() {
-#ifdef __EMSCRIPTEN__
-    return {1440, 900};
-#else
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_Init(SDL_INIT_VIDEO) != 0) {
-        return choose_screen_size(std::nullopt);
-    }
-    SDL_DisplayMode mode{};
-    if (SDL_GetCurrentDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
-        return choose_screen_size(std::nullopt);
-    }
-    return choose_screen_size(ScreenSize{mode.w, mode.h});
-#endif
-}
+ScreenSize get_optimal_screen_size() { return choose_screen_size(current_display_size()); }
 
 Settings Settings::for_screen(ScreenSize size) {
     // Products in double precision, truncated toward zero; for every height the

@@ -1,6 +1,6 @@
 // constants: the game's fixed settings, established once at start-up.
 //
-//  [X] logical screen size chosen from the desktop's display mode (pure rule + SDL reading)
+//  [X] logical screen size chosen from the display mode the platform reads (a pure rule)
 //  [X] font sizes derived from the screen height
 //  [X] frame rate, level counts, toast length, palette, state names
 //  [X] the level difficulty table
@@ -62,8 +62,9 @@ struct ScreenSize {
 // 1440 x 900, at least 1100 x 740.
 ScreenSize choose_screen_size(std::optional<ScreenSize> display);
 
-// Web build: 1440 x 900. Desktop: reads the current display mode with SDL
-// (starting SDL's video part for it) and applies choose_screen_size.
+// choose_screen_size of the display's current mode (current_display_size,
+// which starts SDL's video part to read it); 1440 x 900 in the web build,
+// whose page sizes the canvas.
 ScreenSize get_optimal_screen_size();
 
 // Everything derived from the logical screen size.

@@ -2,7 +2,7 @@
 // desktop program around it.
 //
 // [SECTION] GAME
-// [SECTION] DESKTOP PROGRAM
+// [SECTION] PROGRAM
 // [SECTION] PICTURE OPERATIONS
 // [SECTION] PICTURE CACHES
 #include "game.hpp"
@@ -117,7 +117,7 @@ void Game::_draw_board(const BoardView& view) {
 }
 
 // ---------------------------------------------------------------------------
-// [SECTION] DESKTOP PROGRAM
+// [SECTION] PROGRAM
 // ---------------------------------------------------------------------------
 
 void print_banner(std::ostream& out) {
@@ -126,7 +126,11 @@ void print_banner(std::ostream& out) {
         << GAME_TITLE << '\n'
         << GAME_SUBTITLE << '\n'
         << rule << '\n'
-        << "현재 플랫폼: " << get_platform() << std::endl;
+        << "현재 플랫폼: " << PLATFORM_NAME << std::endl;
+}
+
+std::filesystem::path game_sessions_file() {
+    return sessions_file_in(sessions_dir(), Game::class_settings_of_game().SESSION_NAME);
 }
 
 int run_desktop_program(const std::function<std::unique_ptr<Game>()>& make_game) {

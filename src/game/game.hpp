@@ -7,6 +7,7 @@
 //      rotation without filtering into a grown transparent box
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -30,6 +31,10 @@ public:
 
 // The five start-up lines on standard output.
 void print_banner(std::ostream& out);
+
+// The game's sessions file: where it writes its rows and where the report and
+// the page look for them.
+std::filesystem::path game_sessions_file();
 
 // The desktop program: builds the game with make_game, runs its loop and always
 // runs the shutdown steps. Returns the exit status: 0 after a normal quit, 1

@@ -18,8 +18,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include <SDL_image.h>
-
 #include "keyboard_nav.hpp"
 #include "platform_utils.hpp"
 #include "surface_pixels.hpp"
@@ -76,23 +74,6 @@ double FrameClock::tick(int fps) {
     return ms;
 }
 
-SDL_Rect fit_rect(int logical_width, int logical_height, int window_width, int window_height) {
-    if (logical_width <= 0 || logical_height <= 0 || window_width <= 0 || window_height <= 0) {
-        return SDL_Rect{0, 0, std::max(0, window_width), std::max(0, window_height)};
-    }
-    // Compare the aspects in 64-bit whole numbers to pick the limiting side.
-    const long long lw = logical_width, lh = logical_height, ww = window_width, wh = window_height;
-    int w, h;
-    if (ww * lh <= wh * lw) {
-        w = window_width;
-        h = static_cast<int>(ww * lh / lw);
-    } else {
-        h = window_height;
-        w = static_cast<int>(wh * lw / lh);
-    }
-    return SDL_Rect{(window_width - w) / 2, (window_height - h) / 2, w, h};
-}
-
 // ---------------------------------------------------------------------------
 // [SECTION] CONSTRUCTION AND SHUTDOWN
 // ---------------------------------------------------------------------------
@@ -115,15 +96,13 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
     }
     sdl_running_ = true;
 
-    // The page sizes the web build's canvas; a desktop window may be resized.
-    const Uint32 flags = IS_WEB_PLATFORM ? 0 : SDL_WINDOW_RESIZABLE;
     window.reset(SDL_CreateWindow(class_settings.CAPTION.c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, settings.SCREEN_WIDTH,
-                                  settings.SCREEN_HEIGHT, flags));
+                                  settings.SCREEN_HEIGHT, game_window_flags()));
     if (!window)
         throw std::runtime_error(std::string("the window could not open: ") + SDL_GetError());
     SDL_SetWindowTitle(window.get(), class_settings.CAPTION.c_str());
-    if constexpr (!IS_WEB_PLATFORM) _set_window_icon();
+    show_program_icon(window.get());
 
     // Draw into a picture of the logical size in the window's own format, so
     // that presenting is a plain copy whenever the window has that size.
@@ -154,13 +133,6 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
 }
 
 MultiSelectGame::~MultiSelectGame() = default;
-
-void MultiSelectGame::_set_window_icon() {
-    // The game's own icon in the title bar and the task switcher; a copy without
-    // the file keeps the system's default and plays on.
-    SurfacePtr icon(IMG_Load(get_resource_path("assets/app_icon/tirrow-64.png").c_str()));
-    if (icon) SDL_SetWindowIcon(window.get(), icon.get());
-}
 
 void MultiSelectGame::shutdown_sdl() {
     window.reset();
@@ -625,19 +597,8 @@ SDL_Point MultiSelectGame::window_to_logical(int x, int y) const {
     int window_width = settings.SCREEN_WIDTH;
     int window_height = settings.SCREEN_HEIGHT;
     if (window) SDL_GetWindowSize(window.get(), &window_width, &window_height);
-    const SDL_Rect fit =
-        fit_rect(settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT, window_width, window_height);
-    if (fit.w <= 0 || fit.h <= 0) return SDL_Point{x, y};
-    // Floor division, so that a point left of or above the picture stays outside it.
-    // Offsets are taken in 64 bits and the result is held to an int: a press
-    // reported far outside the window stays far outside the picture.
-    auto to_logical = [](long long offset, long long logical, long long shown) {
-        const long long scaled = offset * logical;
-        const long long result = scaled >= 0 ? scaled / shown : -((-scaled + shown - 1) / shown);
-        return static_cast<int>(std::clamp<long long>(result, INT_MIN, INT_MAX));
-    };
-    return SDL_Point{to_logical(static_cast<long long>(x) - fit.x, settings.SCREEN_WIDTH, fit.w),
-                     to_logical(static_cast<long long>(y) - fit.y, settings.SCREEN_HEIGHT, fit.h)};
+    return window_to_picture(x, y, settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT, window_width,
+                             window_height);
 }
 
 SDL_Rect first_window_rect(int logical_width, int logical_height, const SDL_Rect& usable,
@@ -700,31 +661,12 @@ bool MultiSelectGame::handle_events() {
                 if (e.button.button != SDL_BUTTON_LEFT) break;
                 // SDL's mouse emulation of a touch would count the touch twice.
                 if (e.button.which == SDL_TOUCH_MOUSEID) break;
-                if constexpr (!IS_WEB_PLATFORM) {
-                    const SDL_Point logical = window_to_logical(e.button.x, e.button.y);
-                    e.button.x = logical.x;
-                    e.button.y = logical.y;
-                }
-                if (auto point = get_touch_pos(e, screen.get())) _press_down(point->x, point->y);
+                if (auto point = press_on_screen(e, window.get(), screen.get()))
+                    _press_down(point->x, point->y);
                 break;
             case SDL_FINGERDOWN:
-                if constexpr (!IS_WEB_PLATFORM) {
-                    // Finger positions are fractions of the window; make them
-                    // fractions of the logical picture inside it.
-                    int window_width = 0, window_height = 0;
-                    if (window) SDL_GetWindowSize(window.get(), &window_width, &window_height);
-                    const SDL_Rect fit = fit_rect(settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT,
-                                                  window_width, window_height);
-                    if (fit.w > 0 && fit.h > 0) {
-                        e.tfinger.x = (e.tfinger.x * static_cast<float>(window_width) -
-                                       static_cast<float>(fit.x)) /
-                                      static_cast<float>(fit.w);
-                        e.tfinger.y = (e.tfinger.y * static_cast<float>(window_height) -
-                                       static_cast<float>(fit.y)) /
-                                      static_cast<float>(fit.h);
-                    }
-                }
-                if (auto point = get_touch_pos(e, screen.get())) _press_down(point->x, point->y);
+                if (auto point = press_on_screen(e, window.get(), screen.get()))
+                    _press_down(point->x, point->y);
                 break;
             case SDL_MOUSEWHEEL:
                 if (const std::optional<PlayerCommand> command =

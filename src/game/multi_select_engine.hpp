@@ -145,10 +145,6 @@ private:
     std::uint64_t due_;   // when the last frame was due
 };
 
-// Where the logical picture lies in a window of the given size: scaled to fit,
-// keeping its aspect, centred.
-SDL_Rect fit_rect(int logical_width, int logical_height, int window_width, int window_height);
-
 // The frame the system puts round a window: its title bar and edges.
 struct WindowBorders {
     int top = 0;
@@ -405,7 +401,6 @@ protected:
 
 private:
     void _report_session_failure(const std::exception& failure) const;
-    void _set_window_icon();
     // Draws what `change` names of the frame of `view`, from the view alone,
     // over the frame on screen; does not present.
     void _draw_view(const FrameView& view, const FrameChange& change);

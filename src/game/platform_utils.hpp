@@ -1,42 +1,84 @@
 // platform_utils: what differs between operating systems and the web build.
 //
-//  [X] platform name and is_* tests
-//  [X] process preparation before SDL starts
+//  [X] what the build is for, as constants (system, banner name, font family)
+//  [X] process preparation before SDL starts, keeping written files, giving
+//      back free memory, opening a browser, the display's size, the window
 //  [X] resource base directory: the folder beside the program that holds assets/
+//  [X] the data and sessions folders: beside a copy that may write there,
+//      else in the user's own data folder; the browser's file system on the web
 //  [X] UI font: shipped file, then the installed family (fontconfig on Linux,
 //      the system font folders on Windows and macOS), then the face compiled
 //      into the program, so a font is always had; a face that opens but cannot
 //      show the game's Hangul (a file cut short, a Latin font) is passed over
+//  [X] the host page of the web build, looked up afresh on every call
+//  [X] pointer positions: the window's scaled picture, the page's canvas
+//
+// One header for every build. The code behind it is cut by job
+// (platform_paths, platform_fonts, platform_pointer) and by platform: the
+// build compiles platform_desktop.cpp or platform_web.cpp, never both.
 #pragma once
 
 #include <cstddef>
-#include <functional>
-#include <utility>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "constants.hpp"
 #include "sdl_handles.hpp"
 
 namespace tirrow {
 
-#ifdef __EMSCRIPTEN__
-inline constexpr bool IS_WEB_PLATFORM = true;
+// ---------------------------------------------------------------------------
+// What the build is for
+// ---------------------------------------------------------------------------
+
+#if defined(__EMSCRIPTEN__)
+inline constexpr std::string_view PLATFORM_IDENTIFIER = "emscripten";
+inline constexpr bool IS_WEB_PLATFORM = true, IS_WINDOWS = false, IS_MACOS = false,
+                      IS_LINUX = false;
+#elif defined(_WIN32)
+inline constexpr std::string_view PLATFORM_IDENTIFIER = "win32";
+inline constexpr bool IS_WEB_PLATFORM = false, IS_WINDOWS = true, IS_MACOS = false,
+                      IS_LINUX = false;
+#elif defined(__APPLE__)
+inline constexpr std::string_view PLATFORM_IDENTIFIER = "darwin";
+inline constexpr bool IS_WEB_PLATFORM = false, IS_WINDOWS = false, IS_MACOS = true,
+                      IS_LINUX = false;
+#elif defined(__linux__)
+inline constexpr std::string_view PLATFORM_IDENTIFIER = "linux";
+inline constexpr bool IS_WEB_PLATFORM = false, IS_WINDOWS = false, IS_MACOS = false,
+                      IS_LINUX = true;
+#elif defined(__FreeBSD__)
+inline constexpr std::string_view PLATFORM_IDENTIFIER = "freebsd";
+inline constexpr bool IS_WEB_PLATFORM = false, IS_WINDOWS = false, IS_MACOS = false,
+                      IS_LINUX = false;
 #else
-inline constexpr bool IS_WEB_PLATFORM = false;
+inline constexpr std::string_view PLATFORM_IDENTIFIER = "unknown";
+inline constexpr bool IS_WEB_PLATFORM = false, IS_WINDOWS = false, IS_MACOS = false,
+                      IS_LINUX = false;
 #endif
 
-// "win32", "darwin", "linux", "emscripten", ... fixed for the run.
-std::string platform_identifier();
+// What the banner calls the system: "Windows", "macOS" or "Linux", else the identifier.
+inline constexpr std::string_view PLATFORM_NAME = IS_WINDOWS ? "Windows"
+                                                  : IS_MACOS ? "macOS"
+                                                  : IS_LINUX ? "Linux"
+                                                             : PLATFORM_IDENTIFIER;
 
-// "Windows", "macOS" or "Linux", else the identifier itself.
-std::string get_platform();
-bool is_windows();
-bool is_macos();
-bool is_linux();
+// Family name asked of the installed fonts.
+inline constexpr std::string_view UI_FONT_FAMILY = IS_WINDOWS ? "malgungothic"
+                                                   : IS_MACOS ? "applegothic"
+                                                              : "notosanscjkkr";
 
+// ---------------------------------------------------------------------------
+// The process
+// ---------------------------------------------------------------------------
+
+// Before SDL starts: Windows draws at the display's own pixels, Linux asks
+// for PulseAudio unless the user chose, the web build's keys go to its canvas.
 void setup_sdl_environment();
 
 // Makes files written so far outlive the program. In the web build the
@@ -51,11 +93,33 @@ void persist_written_files();
 void release_free_memory();
 
 // Opens a file in the user's default browser (the shell's "open" on Windows,
-// xdg-open on Linux, open on macOS). False when no opener could be started.
+// xdg-open on Linux, open on macOS). False when no opener could be started,
+// and always in the web build, which has no browser to start.
 bool open_in_browser(const std::filesystem::path& file);
 
-// Family name asked of the installed fonts.
-std::string get_font_name();
+// The display's current mode, read with SDL (starting SDL's video part for
+// it); nothing when it cannot be read, and in the web build, whose page sizes
+// the canvas.
+std::optional<ScreenSize> current_display_size();
+
+// ---------------------------------------------------------------------------
+// The window
+// ---------------------------------------------------------------------------
+
+// SDL_CreateWindow's flags: a desktop window may be resized; the page sizes
+// the web build's canvas.
+Uint32 game_window_flags();
+
+// The game's own icon in the title bar and the task switcher; a copy without
+// the file keeps the system's default. The web page has icons of its own.
+void show_program_icon(SDL_Window* window);
+
+// ---------------------------------------------------------------------------
+// Shipped files, data and sessions folders
+// ---------------------------------------------------------------------------
+
+// Whether a file or folder is there; a place that cannot be looked at counts as absent.
+bool file_exists(const std::filesystem::path& path);
 
 // The folder that holds assets/ for a program in program_dir: that folder
 // itself when assets/ lies beside the program (a build, an unpacked zip), else
@@ -69,9 +133,13 @@ std::filesystem::path program_dir();
 std::filesystem::path resource_base_dir();
 void set_resource_base_dir(std::optional<std::filesystem::path> dir);
 
+// Base directory joined with relative_path; whether the file exists is not tested.
+std::string get_resource_path(std::string_view relative_path);
+
 // The user's own data folder: $XDG_DATA_HOME (when absolute) or
 // ~/.local/share on Linux, %LOCALAPPDATA% on Windows, ~/Library/Application
-// Support on macOS; nothing when the environment names none.
+// Support on macOS; nothing when the environment names none, and in the web
+// build, whose file system has no user of its own.
 std::optional<std::filesystem::path> user_data_dir();
 
 // The folder that holds the game's records for a copy whose shipped files lie
@@ -89,8 +157,9 @@ std::filesystem::path data_dir();
 // page all find the sessions file here, through sessions_file_in.
 std::filesystem::path sessions_dir(const std::filesystem::path& data = data_dir());
 
-// Base directory joined with relative_path; whether the file exists is not tested.
-std::string get_resource_path(std::string_view relative_path);
+// ---------------------------------------------------------------------------
+// Fonts
+// ---------------------------------------------------------------------------
 
 // The first shipped font file that exists, or nothing.
 std::optional<std::string> get_font_path();
@@ -100,6 +169,9 @@ struct InstalledFace {
     std::string file;
     int index = 0;
 };
+
+// The installed face of a family ("Noto Sans CJK KR" and "notosanscjkkr" are
+// one family); nothing when it is not installed, and always in the web build.
 std::optional<InstalledFace> find_installed_font(std::string_view family);
 
 // For tests only: switched off, load_ui_font skips the installed family and goes
@@ -116,13 +188,40 @@ bool shows_ui_text(TTF_Font* font);
 // installed face is taken only when it opens and shows_ui_text holds.
 FontPtr load_ui_font(int size);
 
-}  // namespace tirrow
+// ---------------------------------------------------------------------------
+// The host page
+// ---------------------------------------------------------------------------
+
+// One host page object, the window's __tesselGameUi. Any call may throw.
+class HostPage {
+public:
+    virtual ~HostPage() = default;
+    virtual void focusCanvas() = 0;
+    // The next action already in its text form, or nothing for no action
+    // (null, undefined, "", false or 0 on the page).
+    virtual std::optional<std::string> consumeAction() = 0;
+    virtual void setState(const std::string& json_text) = 0;
+};
+
+// Finds the page object afresh; nothing when the page has none.
+using HostPageLookup = std::function<HostPage*()>;
+
+// The lookup of the browser window's page in the web build; nothing on the
+// desktop, which has no page.
+std::optional<HostPageLookup> browser_page_lookup();
 
 // ---------------------------------------------------------------------------
 // Pointer positions
 // ---------------------------------------------------------------------------
 
-namespace tirrow {
+// Where the logical picture lies in a window of the given size: scaled to fit,
+// keeping its aspect, centred.
+SDL_Rect fit_rect(int logical_width, int logical_height, int window_width, int window_height);
+
+// A window pixel on the logical picture that fit_rect places in the window.
+// A point outside the picture stays outside it, however far out it lies.
+SDL_Point window_to_picture(int x, int y, int logical_width, int logical_height, int window_width,
+                            int window_height);
 
 // The host page's published placement of the canvas and the latest pointer
 // position, in CSS pixels. Any field may be missing; non-finite numbers count
@@ -136,24 +235,30 @@ struct CanvasMetrics {
 // Reads the page's metrics afresh at every call; nothing when there is no record.
 using CanvasMetricsSource = std::function<std::optional<CanvasMetrics>()>;
 
-// The web build installs the reader of the page's global; tests install their own.
-void set_canvas_metrics_source(CanvasMetricsSource source);
-
-// In the web build, reads the page's __tesselCanvasMetrics from now on; elsewhere nothing.
-void install_page_canvas_metrics();
-
 // What a press carries: a pixel position (mouse) or a normalised one (finger).
 struct PointerPress {
     std::optional<SDL_Point> pixel;
     std::optional<std::pair<double, double>> normalized;
 };
 
-// The screen position of a press, or nothing. `web` selects the page-metrics ways.
+// The press of an SDL mouse-button or finger event; neither position for any other event.
+PointerPress pointer_press_of(const SDL_Event& event);
+
+// The screen position of a press, or nothing. `web` selects the page-metrics
+// ways, which read `metrics`: the web build maps its presses so, and tests
+// and fuzzers may ask for either way in any build.
 std::optional<SDL_Point> map_pointer_position(const PointerPress& press, int screen_width,
                                               int screen_height, bool web,
                                               const CanvasMetricsSource& metrics);
 
-// For an SDL mouse-button or finger event, on the given screen surface.
+// For an SDL mouse-button or finger event, on the given screen surface, the
+// way this build maps presses (in the web build through the page's metrics).
 std::optional<SDL_Point> get_touch_pos(const SDL_Event& event, const SDL_Surface* screen);
+
+// Where a mouse-button or finger event presses the logical screen shown in
+// the window: on the desktop the window shows it scaled to fit and centred;
+// in the web build the page places the canvas and get_touch_pos maps through it.
+std::optional<SDL_Point> press_on_screen(const SDL_Event& event, SDL_Window* window,
+                                         const SDL_Surface* screen);
 
 }  // namespace tirrow

@@ -9,12 +9,6 @@
 // [SECTION] PAGE ACTIONS
 #include "web_dom_overlay.hpp"
 
-#include <stdexcept>
-
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
-
 namespace tirrow {
 
 // ---------------------------------------------------------------------------
@@ -45,102 +39,6 @@ Json content_block_json(const ContentBlock& block) {
 // ---------------------------------------------------------------------------
 // [SECTION] HOST PAGE
 // ---------------------------------------------------------------------------
-
-#ifdef __EMSCRIPTEN__
-
-// Each function catches whatever the page throws and reports it by its result.
-// The body is JavaScript, which the formatter would break.
-// clang-format off
-EM_JS(int, tirrow_page_present, (), {
-    try {
-        const ui = window.__tesselGameUi;
-        return (ui !== undefined && ui !== null) ? 1 : 0;
-    } catch (error) {
-        return 0;
-    }
-});
-// clang-format on
-
-// The body is JavaScript, which the formatter would break.
-// clang-format off
-EM_JS(int, tirrow_page_focus, (), {
-    try {
-        window.__tesselGameUi.focusCanvas();
-        return 1;
-    } catch (error) {
-        return 0;
-    }
-});
-// clang-format on
-
-// Returns a malloc'd UTF-8 text, or 0 for no action or a failure.
-// The body is JavaScript, which the formatter would break.
-// clang-format off
-EM_JS(char*, tirrow_page_consume_action, (), {
-    try {
-        const value = window.__tesselGameUi.consumeAction();
-        if (value === null || value === undefined || value === "" || value === false ||
-            (typeof value === "number" && value === 0)) {
-            return 0;
-        }
-        const text = String(value);
-        const size = lengthBytesUTF8(text) + 1;
-        const memory = _malloc(size);
-        stringToUTF8(text, memory, size);
-        return memory;
-    } catch (error) {
-        return 0;
-    }
-});
-// clang-format on
-
-// The body is JavaScript, which the formatter would break.
-// clang-format off
-EM_JS(int, tirrow_page_set_state, (const char* text), {
-    try {
-        window.__tesselGameUi.setState(UTF8ToString(text));
-        return 1;
-    } catch (error) {
-        return 0;
-    }
-});
-// clang-format on
-
-namespace {
-
-class BrowserPage : public HostPage {
-public:
-    void focusCanvas() override {
-        if (!tirrow_page_focus()) throw std::runtime_error("focusCanvas failed");
-    }
-    std::optional<std::string> consumeAction() override {
-        char* text = tirrow_page_consume_action();
-        if (!text) return std::nullopt;
-        std::string action(text);
-        std::free(text);
-        return action;
-    }
-    void setState(const std::string& json_text) override {
-        if (!tirrow_page_set_state(json_text.c_str())) throw std::runtime_error("setState failed");
-    }
-};
-
-}  // namespace
-
-HostPageLookup browser_page_lookup() {
-    return []() -> HostPage* {
-        static BrowserPage page;
-        return tirrow_page_present() ? &page : nullptr;
-    };
-}
-
-#else
-
-HostPageLookup browser_page_lookup() {
-    return []() -> HostPage* { return nullptr; };
-}
-
-#endif
 
 BrowserOverlayBridge::BrowserOverlayBridge(HostPageLookup lookup) : lookup_(std::move(lookup)) {}
 
@@ -252,8 +150,10 @@ WebDomOverlay::WebDomOverlay(MultiSelectGame& game, HostPageLookup lookup)
 
 MultiSelectGame& apply_web_dom_overlay(MultiSelectGame& game, std::string_view /*bundle_key*/,
                                        std::optional<HostPageLookup> lookup) {
-    if (!IS_WEB_PLATFORM && !lookup) return game;
-    auto overlay = std::make_unique<WebDomOverlay>(game, lookup ? *lookup : browser_page_lookup());
+    // A build without a browser page leaves the game as it is.
+    const std::optional<HostPageLookup> page = lookup ? lookup : browser_page_lookup();
+    if (!page) return game;
+    auto overlay = std::make_unique<WebDomOverlay>(game, *page);
     WebDomOverlay* o = overlay.get();
     game.extension = std::move(overlay);
     game.screen_ops = &o->capture_ops;

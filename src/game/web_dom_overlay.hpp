@@ -11,7 +11,8 @@
 //  [X] _build_payload and _handle_action
 //
 // Everything here is plain C++ and is tested on the desktop with a fake page;
-// only the browser page reader speaks to the real page.
+// only the browser page reader of the web build's platform file speaks to the
+// real page.
 #pragma once
 
 #include <map>
@@ -38,26 +39,11 @@ Json content_block_json(const ContentBlock& block);
 // Host page
 // ---------------------------------------------------------------------------
 
-// One host page object, the window's __tesselGameUi. Any call may throw.
-class HostPage {
-public:
-    virtual ~HostPage() = default;
-    virtual void focusCanvas() = 0;
-    // The next action already in its text form, or nothing for no action
-    // (null, undefined, "", false or 0 on the page).
-    virtual std::optional<std::string> consumeAction() = 0;
-    virtual void setState(const std::string& json_text) = 0;
-};
-
-// Finds the page object afresh; nothing when the page has none.
-using HostPageLookup = std::function<HostPage*()>;
-
-// The page of the browser window in the web build; nothing on the desktop.
-HostPageLookup browser_page_lookup();
-
+// The page object is found through a HostPageLookup (platform_utils): the
+// browser's own page in the web build, a fake one in tests.
 class BrowserOverlayBridge {
 public:
-    explicit BrowserOverlayBridge(HostPageLookup lookup = browser_page_lookup());
+    explicit BrowserOverlayBridge(HostPageLookup lookup);
 
     void focus();
     std::optional<std::string> consume_action();

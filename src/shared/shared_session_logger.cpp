@@ -20,6 +20,8 @@
 #include <system_error>
 #include <utility>
 
+#include "utf8_path.hpp"
+
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -42,11 +44,6 @@
 namespace tirrow {
 
 namespace {
-
-std::string path_text(const std::filesystem::path& path) {
-    const auto utf8 = path.u8string();
-    return std::string(utf8.begin(), utf8.end());
-}
 
 std::string error_text(int error) { return std::generic_category().message(error); }
 
@@ -401,11 +398,6 @@ constexpr std::string_view RECORD_MAGIC = "tirrow open game 1\r\n";
 constexpr std::string_view RECORD_SUFFIX = ".game";
 constexpr std::string_view LOCK_SUFFIX = ".lock";
 
-std::string file_name(const std::filesystem::path& path) {
-    const auto utf8 = path.filename().u8string();
-    return std::string(utf8.begin(), utf8.end());
-}
-
 // The bytes of a regular file; "" for anything else or on any failure.
 std::string read_file_text(const std::filesystem::path& file) {
     std::error_code error;
@@ -532,7 +524,7 @@ ClockReading read_system_clock() {
 // ---------------------------------------------------------------------------
 
 SessionFileError::SessionFileError(const std::filesystem::path& path, const std::string& reason)
-    : std::runtime_error(path_text(path) + ": " + reason), path(path), reason(reason) {}
+    : std::runtime_error(utf8_text(path) + ": " + reason), path(path), reason(reason) {}
 
 void append_session_rows(const std::filesystem::path& file, std::string_view rows) {
     FileHandle handle = open_for_append(file, false);
@@ -813,7 +805,7 @@ int SessionLogger::recover_open_games() {
     std::map<std::string, std::vector<std::filesystem::path>> left;
     for (auto entry = std::filesystem::directory_iterator(log_dir, error);
          !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-        const std::string name = file_name(entry->path());
+        const std::string name = utf8_text(entry->path().filename());
         if (!name.starts_with(prefix)) {
             continue;
         }
@@ -841,11 +833,11 @@ int SessionLogger::recover_open_games() {
         }
         // In the order its sessions opened; a session number may have many digits.
         std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
-            const std::string x = file_name(a), y = file_name(b);
+            const std::string x = utf8_text(a.filename()), y = utf8_text(b.filename());
             return x.size() != y.size() ? x.size() < y.size() : x < y;
         });
         for (const auto& file : files) {
-            const std::string name = file_name(file);
+            const std::string name = utf8_text(file.filename());
             if (name.ends_with(LOCK_SUFFIX)) {
                 continue;
             }

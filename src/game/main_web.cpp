@@ -1,37 +1,22 @@
-// The program's entry: banner, the one game object, its frame loop, shutdown.
+// main_web: the web build's entry.
 //
-// Desktop: the engine's own paced loop (run). Web: a browser timer runs one
-// frame at a time and hands control back after each.
+//  [X] the banner, the one game object inside the host page, and a browser
+//      timer that runs one frame at a time and hands control back after each
+//  [X] resting on a slow heartbeat while the picture stands still; woken by the page
+//  [X] the functions the page calls, named in CMakeLists.txt's EXPORTED_FUNCTIONS
 #include <algorithm>
 #include <cstddef>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <variant>
-#include <vector>
 
-#include "command_line.hpp"
+#include <emscripten.h>
+
 #include "constants.hpp"
 #include "game.hpp"
 #include "platform_utils.hpp"
 #include "report.hpp"
-#include "sessions_file.hpp"
 #include "web_dom_overlay.hpp"
-
-namespace {
-
-// The game's sessions file: where it writes its rows and where the report and
-// the page look for them.
-std::filesystem::path game_sessions_file() {
-    return tirrow::sessions_file_in(tirrow::sessions_dir(),
-                                    tirrow::Game::class_settings_of_game().SESSION_NAME);
-}
-
-}  // namespace
-
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
 
 namespace {
 
@@ -115,7 +100,6 @@ void web_frame(void* arg) {
 
 void run_web() {
     tirrow::print_banner(std::cout);
-    tirrow::install_page_canvas_metrics();
     try {
         web_loop.game = std::make_unique<tirrow::Game>();
         tirrow::apply_web_dom_overlay(*web_loop.game, "velno_45");
@@ -153,7 +137,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tirrow_current_odd_cell() {
 // JSON text the report's renderer reads. The text lives until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_report_json() {
     static std::string json;
-    json = tirrow::own_sessions_report_json(game_sessions_file(), tirrow::read_system_clock().wall);
+    json = tirrow::own_sessions_report_json(tirrow::game_sessions_file(),
+                                            tirrow::read_system_clock().wall);
     return json.c_str();
 }
 
@@ -166,7 +151,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_sessions_dir() {
 
 // For the page's download: the sessions file. The text lives as long as the page.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_sessions_file() {
-    static const std::string file = game_sessions_file().string();
+    static const std::string file = tirrow::game_sessions_file().string();
     return file.c_str();
 }
 
@@ -184,55 +169,3 @@ int main() {
     run_web();
     return 0;
 }
-
-#else
-
-namespace {
-
-// `tirrow --report ...`: writes the progress report and prints its path; no
-// window, no display, no banner.
-int run_report(const tirrow::ReportCommand& command) {
-    try {
-        tirrow::ReportRequest request;
-        request.files = command.files;
-        request.own_sessions_file = game_sessions_file();
-        request.output = command.output;
-        request.assets_dir = tirrow::resource_base_dir() / "assets" / "report";
-        const auto written = tirrow::write_report(request, tirrow::read_system_clock().wall);
-        const auto utf8 = written.u8string();
-        std::cout << std::string(utf8.begin(), utf8.end()) << std::endl;
-        if (command.open && !tirrow::open_in_browser(written)) {
-            std::cerr << "tirrow: the report is written, but no browser could be started to open it"
-                      << std::endl;
-            return 1;
-        }
-        return 0;
-    } catch (const std::exception& failure) {
-        std::cerr << "tirrow: " << failure.what() << std::endl;
-        return 1;
-    }
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    // Options are whole jobs handled before the game starts; no option plays.
-    const tirrow::Command command =
-        tirrow::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
-    if (const auto* error = std::get_if<tirrow::CommandError>(&command)) {
-        std::cerr << "tirrow: " << error->message << std::endl;
-        return 2;
-    }
-    if (const auto* report = std::get_if<tirrow::ReportCommand>(&command))
-        return run_report(*report);
-
-    tirrow::program_settings();  // measures the display before anything else runs
-    tirrow::print_banner(std::cout);
-    return tirrow::run_desktop_program([] {
-        auto game = std::make_unique<tirrow::Game>();
-        game->fit_window_to_display();
-        return game;
-    });
-}
-
-#endif

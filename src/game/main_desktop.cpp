@@ -1,0 +1,66 @@
+// main_desktop: the desktop program's entry.
+//
+//  [X] the command line read first: a job asked for by name (the report) is
+//      done without a window, a mistake is one line and exit status 2
+//  [X] otherwise the display measured, the banner, the one game object fitted
+//      to the display, the engine's own paced loop and the shutdown
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "command_line.hpp"
+#include "constants.hpp"
+#include "game.hpp"
+#include "platform_utils.hpp"
+#include "report.hpp"
+#include "utf8_path.hpp"
+
+namespace {
+
+// `tirrow --report ...`: writes the progress report and prints its path; no
+// window, no display, no banner.
+int run_report(const tirrow::ReportCommand& command) {
+    try {
+        tirrow::ReportRequest request;
+        request.files = command.files;
+        request.own_sessions_file = tirrow::game_sessions_file();
+        request.output = command.output;
+        request.assets_dir = tirrow::resource_base_dir() / "assets" / "report";
+        const auto written = tirrow::write_report(request, tirrow::read_system_clock().wall);
+        std::cout << tirrow::utf8_text(written) << std::endl;
+        if (command.open && !tirrow::open_in_browser(written)) {
+            std::cerr << "tirrow: the report is written, but no browser could be started to open it"
+                      << std::endl;
+            return 1;
+        }
+        return 0;
+    } catch (const std::exception& failure) {
+        std::cerr << "tirrow: " << failure.what() << std::endl;
+        return 1;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Options are whole jobs handled before the game starts; no option plays.
+    const tirrow::Command command =
+        tirrow::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+    if (const auto* error = std::get_if<tirrow::CommandError>(&command)) {
+        std::cerr << "tirrow: " << error->message << std::endl;
+        return 2;
+    }
+    if (const auto* report = std::get_if<tirrow::ReportCommand>(&command))
+        return run_report(*report);
+
+    tirrow::program_settings();  // measures the display before anything else runs
+    tirrow::print_banner(std::cout);
+    return tirrow::run_desktop_program([] {
+        auto game = std::make_unique<tirrow::Game>();
+        game->fit_window_to_display();
+        return game;
+    });
+}

@@ -1,0 +1,115 @@
+// platform_paths: where the program's shipped files lie and where its records go.
+//
+//  [X] the program's folder and the resource base beside it or under share/
+//  [X] resource paths as UTF-8 text, the way SDL and SDL_ttf take them
+//  [X] the data folder of a copy: its own when it may write there, else the
+//      user's; the sessions folder inside it
+//
+// The user's data folder and the running program's data folder differ by
+// platform and live in platform_desktop.cpp and platform_web.cpp.
+#include "platform_utils.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "utf8_path.hpp"
+
+namespace tirrow {
+
+namespace {
+
+std::optional<std::filesystem::path>& base_dir_override() {
+    static std::optional<std::filesystem::path> dir;
+    return dir;
+}
+
+// Whether a file can be made in dir, by making one and taking it away again;
+// permission bits alone do not tell (Windows' access lists, a read-only mount).
+bool can_create_in(const std::filesystem::path& dir) {
+    static std::atomic<unsigned> counter{0};
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    const auto probe = dir / utf8_path(".tirrow-write-probe-" + std::to_string(stamp) + "-" +
+                                       std::to_string(counter++));
+    std::error_code error;
+    if (!std::filesystem::create_directory(probe, error) || error) return false;
+    std::filesystem::remove(probe, error);
+    return true;
+}
+
+// <prefix>/share/tirrow: the data of a copy installed system-wide.
+bool is_installed_data_dir(const std::filesystem::path& base) {
+    return base.filename() == "tirrow" && base.parent_path().filename() == "share";
+}
+
+}  // namespace
+
+bool file_exists(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+std::filesystem::path program_dir() {
+    std::filesystem::path dir;
+    if (char* sdl_base = SDL_GetBasePath()) {
+        dir = utf8_path(sdl_base);
+        SDL_free(sdl_base);
+    } else {
+        std::error_code error;
+        dir = std::filesystem::current_path(error);
+    }
+    // SDL ends the folder with a separator; drop it so the folder reads like any other.
+    if (!dir.has_filename() && dir.has_relative_path()) {
+        dir = dir.parent_path();
+    }
+    return dir;
+}
+
+std::filesystem::path find_resource_base(const std::filesystem::path& program_dir) {
+    if (file_exists(program_dir / "assets")) {
+        return program_dir;
+    }
+    if (program_dir.filename() == "bin") {
+        const auto installed = program_dir.parent_path() / "share" / "tirrow";
+        if (file_exists(installed / "assets")) {
+            return installed;
+        }
+    }
+    return program_dir;
+}
+
+std::filesystem::path resource_base_dir() {
+    if (base_dir_override()) {
+        return *base_dir_override();
+    }
+    // Looked up once: the program does not move while it runs.
+    static const std::filesystem::path base = find_resource_base(program_dir());
+    return base;
+}
+
+void set_resource_base_dir(std::optional<std::filesystem::path> dir) {
+    base_dir_override() = std::move(dir);
+}
+
+std::string get_resource_path(std::string_view relative_path) {
+    auto path = resource_base_dir() / utf8_path(relative_path);
+    return utf8_text(path.make_preferred());
+}
+
+std::filesystem::path data_dir_for(const std::filesystem::path& base) {
+    if (!is_installed_data_dir(base) && (file_exists(sessions_dir(base)) || can_create_in(base))) {
+        return base;
+    }
+    if (const auto data = user_data_dir()) {
+        return *data / "tirrow";
+    }
+    return base;
+}
+
+std::filesystem::path sessions_dir(const std::filesystem::path& data) {
+    return data / "session_logs";
+}
+
+}  // namespace tirrow
