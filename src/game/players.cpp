@@ -370,9 +370,15 @@ struct PlayersFile {
 
 PlayersFile read_players_file(const std::filesystem::path& file) {
     PlayersFile out;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return out;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return out;
+    std::string text;
+    try {
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        return out;
+    }
     std::vector<std::string_view> lines;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
