@@ -306,7 +306,7 @@ TEST_F(PlayerBookTest, RenamingMovesTheFolderWithItsRecordsAndKeepsColourAndPlac
     EXPECT_EQ(read_bytes(dir / u8("김영희") / (std::string(GAME) + "_sessions.csv")), "rows");
 
     const PlayerBook again = book();
-    EXPECT_EQ(names(again), (std::vector<std::string>{"김영희", "박철수"}));
+    ASSERT_EQ(names(again), (std::vector<std::string>{"김영희", "박철수"}));
     EXPECT_EQ(again.find("김영희")->color, 0);
     EXPECT_EQ(again.last_chosen(), "김영희");
 
@@ -315,7 +315,8 @@ TEST_F(PlayerBookTest, RenamingMovesTheFolderWithItsRecordsAndKeepsColourAndPlac
     EXPECT_TRUE(players.rename("박철수", "PARK").accepted());
     EXPECT_TRUE(players.rename("PARK", "Park").accepted()) << "only the capitals change";
     EXPECT_TRUE(fs::is_directory(dir / "Park"));
-    EXPECT_EQ(book().find("Park")->color, 1);
+    EXPECT_EQ(names(book()), (std::vector<std::string>{"김영희", "Park"}));
+    EXPECT_EQ(book().players().back().color, 1);
 }
 
 TEST_F(PlayerBookTest, TheFoldersDecideWhoPlaysWhateverThePlayersFileSays) {
@@ -330,7 +331,7 @@ TEST_F(PlayerBookTest, TheFoldersDecideWhoPlaysWhateverThePlayersFileSays) {
     fs::remove_all(dir / u8("김영희"));
     // Hidden folders and names no player can have are not players.
     fs::create_directories(dir / ".cache");
-    fs::create_directories(dir / "trailing.");
+    fs::create_directories(dir / std::string(MAX_NAME_LENGTH + 1, 'a'));
 
     PlayerBook players = book();
     EXPECT_EQ(names(players), (std::vector<std::string>{"박철수", "최민수"}));

@@ -568,7 +568,19 @@ PlayerChange PlayerBook::rename(std::string_view old_name, std::string_view type
         change.problem = "그 이름은 기록 폴더에 이미 있습니다. 다른 이름을 적어 주세요.";
         return change;
     }
-    std::filesystem::rename(from, to, error);
+    if (same_name(change.name, old_name)) {
+        // Some systems keep a folder's old capitals when only they change: by
+        // way of a hidden name, the new spelling is the one kept.
+        const std::filesystem::path between = sessions_dir_ / utf8_path(".renaming-" + change.name);
+        std::filesystem::rename(from, between, error);
+        if (!error) {
+            std::filesystem::rename(between, to, error);
+            std::error_code ignored;
+            if (error) std::filesystem::rename(between, from, ignored);
+        }
+    } else {
+        std::filesystem::rename(from, to, error);
+    }
     if (error) {
         write_failure_ = failure_text(from, error.message());
         change.problem =
