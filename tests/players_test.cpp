@@ -156,6 +156,7 @@ TEST(PlayerNames, RefusedWithOneKoreanLineOrAccepted) {
         {"COM0", true},
         {"LPT9", true},
         {"LPT\xC2\xB9", true},
+        {"이름 없이", true},
         {"players.tsv", true},
         {"REPORT.HTML", true},
         {"velno_45_visual_discrimination_sessions.csv", true},

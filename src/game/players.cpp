@@ -299,6 +299,9 @@ std::optional<std::string> name_problem(std::string_view normalized,
         return "이름은 점(.)이나 빈칸으로 끝날 수 없습니다.";
     if (is_windows_device_name(normalized))
         return "CON, NUL, COM1 같은 이름은 컴퓨터가 따로 쓰는 이름이라 쓸 수 없습니다.";
+    // The players screen offers playing without a name under these words.
+    if (normalized == "이름 없이" || normalized == "이름없이")
+        return "‘이름 없이’는 이름 없이 할 때 쓰는 말이라 이름으로 쓸 수 없습니다.";
     if (is_folder_file_name(normalized))
         return "기록 폴더에 있는 파일과 이름이 같아 쓸 수 없습니다.";
     for (const Player& player : players) {
