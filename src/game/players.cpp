@@ -467,12 +467,12 @@ void PlayerBook::reload() {
 
     const PlayersFile file = read_players_file(sessions_dir_ / utf8_path(PLAYERS_FILE));
     std::set<int> colors;
-    std::vector<bool> needs_color;
+    const auto is_listed = [&](const std::string& name) {
+        return std::any_of(players_.begin(), players_.end(),
+                           [&](const Player& p) { return p.name == name; });
+    };
     const auto take = [&](const std::string& name, int color) {
-        const bool listed = std::find_if(players_.begin(), players_.end(), [&](const Player& p) {
-                                return p.name == name;
-                            }) != players_.end();
-        if (listed || !folders.count(name)) return;
+        if (is_listed(name) || !folders.count(name)) return;
         const bool free = color >= 0 && !colors.count(color);
         if (free) colors.insert(color);
         players_.push_back({name, free ? color : -1});
@@ -484,9 +484,7 @@ void PlayerBook::reload() {
     // the listed players, the latest played first.
     std::vector<std::pair<std::filesystem::file_time_type, std::string>> unlisted;
     for (const auto& [name, disk] : folders) {
-        const auto listed = std::find_if(players_.begin(), players_.end(),
-                                         [&](const Player& p) { return p.name == name; });
-        if (listed != players_.end()) continue;
+        if (is_listed(name)) continue;
         const auto folder = sessions_dir_ / utf8_path(disk);
         unlisted.emplace_back(last_played(folder, folder / sessions_file_name(game_key_)), name);
     }
