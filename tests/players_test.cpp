@@ -141,6 +141,10 @@ TEST(PlayerNames, RefusedWithOneKoreanLineOrAccepted) {
         {"a\xC2\x85"
          "b",
          true},
+        {"a\u202Eb", true},  // text direction turned round
+        {"\u200B", true},
+        {"a\uFEFF", true},
+        {"\U0001F469\u200D\U0001F33E", false},  // an emoji joined with ZWJ
         {".", true},
         {"..", true},
         {".숨김", true},

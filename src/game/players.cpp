@@ -241,7 +241,15 @@ namespace {
 
 constexpr std::u32string_view FORBIDDEN = U"/\\:*?\"<>|";
 
-bool is_control(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+// Control characters, and the invisible ones that would make two names look
+// alike or turn a name around on screen (zero-width space, word joiner, byte
+// order mark, the marks and overrides of text direction). The joiners that
+// some scripts and emoji need are kept.
+bool is_invisible(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x200B || cp == 0x200E ||
+           cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) || cp == 0x2060 ||
+           (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF;
+}
 
 std::string ascii_upper(std::string_view text) {
     std::string out(text);
@@ -282,7 +290,7 @@ std::optional<std::string> name_problem(std::string_view normalized,
                                         std::optional<std::string_view> renaming) {
     const std::u32string text = decode(normalized);
     if (text.empty()) return "이름을 적어 주세요.";
-    if (std::any_of(text.begin(), text.end(), is_control))
+    if (std::any_of(text.begin(), text.end(), is_invisible))
         return "줄바꿈이나 탭 같은 보이지 않는 글자는 이름에 쓸 수 없습니다.";
     if (text.find(REPLACEMENT) != std::u32string::npos)
         return "읽을 수 없는 글자가 섞여 있습니다. 다시 적어 주세요.";
