@@ -25,12 +25,22 @@ TEST(CommandLine, OptionsAndMistakes) {
     EXPECT_EQ(report.files, (std::vector<fs::path>{"a.csv", "b.csv"}));
     EXPECT_EQ(report.output, fs::path("out.html"));
     EXPECT_TRUE(report.open);
+    EXPECT_FALSE(report.player);
+
+    const Command one = parse_command_line({"--report", "--player", "김영희", "--open"});
+    ASSERT_TRUE(std::holds_alternative<ReportCommand>(one));
+    EXPECT_EQ(std::get<ReportCommand>(one).player, "김영희");
+    EXPECT_TRUE(std::get<ReportCommand>(one).files.empty());
 
     for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--bogus"},
                                                   {"a.csv"},
                                                   {"--report", "-o"},
                                                   {"--report", "--bogus"},
-                                                  {"--report", "-o", "a.html", "-o", "b.html"}}) {
+                                                  {"--report", "-o", "a.html", "-o", "b.html"},
+                                                  {"--report", "--player"},
+                                                  {"--report", "--player", "a", "--player", "b"},
+                                                  {"--report", "--player", "a", "a.csv"},
+                                                  {"--player", "a"}}) {
         const Command command = parse_command_line(wrong);
         ASSERT_TRUE(std::holds_alternative<CommandError>(command)) << wrong.back();
         const std::string& message = std::get<CommandError>(command).message;

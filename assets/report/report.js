@@ -9,8 +9,12 @@
 //  [X] every text from the file reaches the page through textContent only
 //  [X] the lines the program could not read are counted and named, with the
 //      reason for each
+//  [X] several people: an overview table with a row each (games, days, last
+//      day, minutes in the last four weeks, accuracy of the first and the
+//      latest games), then each person's section titled with the name
 //  [X] A4 print: summary and charts on the first page, the latest games on the
-//      second; a section per file starts a new page
+//      second; the overview has its own page, and each section (a person's or
+//      a file's) starts a new one
 //
 // TirrowReport.render(root, data, options) fills root and marks it with
 // data-report-ready="true" when done. A page that holds the data in
@@ -337,6 +341,59 @@
   }
 
   // ---------------------------------------------------------------------------
+  // Overview of several people
+  // ---------------------------------------------------------------------------
+
+  const OVERVIEW_COLUMNS = ['이름', '게임 횟수', '연습한 날', '마지막으로 한 날', '최근 4주 연습 시간',
+    '처음 정답률', '최근 정답률'];
+
+  // The accuracies are those of the summary's trend: the same few games at
+  // each end, so a person with one game has none yet.
+  function overviewCells(row) {
+    const trend = number(row.trendGames) || 0;
+    const first = number(row.firstAccuracy);
+    const latest = number(row.latestAccuracy);
+    const accuracy = (value) => (trend && value != null ? `${percent(value)} (${trend}게임)` : '-');
+    return [
+      text(row.name),
+      `${number(row.games) || 0}회`,
+      `${number(row.days) || 0}일`,
+      text(row.lastDay) || '없음',
+      `${number(row.recentMinutes) || 0}분`,
+      accuracy(first),
+      accuracy(latest),
+    ];
+  }
+
+  function overviewBlock(rows) {
+    const box = el('section', 'overview');
+    box.append(el('h2', null, '한눈에 보기'));
+    box.append(el('p', 'chart-note', `${rows.length}명의 기록입니다. 한 사람씩 다음 쪽부터 자세히 나옵니다.`));
+    const table = el('table', 'overview-table');
+    const head = document.createElement('thead');
+    const headRow = document.createElement('tr');
+    for (const name of OVERVIEW_COLUMNS) {
+      const th = el('th', null, name);
+      th.scope = 'col';
+      headRow.append(th);
+    }
+    head.append(headRow);
+    const body = document.createElement('tbody');
+    for (const row of rows) {
+      const tr = document.createElement('tr');
+      overviewCells(row && typeof row === 'object' ? row : {}).forEach((value, i) => {
+        const cell = el(i === 0 ? 'th' : 'td', null, value);
+        if (i === 0) cell.scope = 'row';
+        tr.append(cell);
+      });
+      body.append(tr);
+    }
+    table.append(head, body);
+    box.append(table);
+    return box;
+  }
+
+  // ---------------------------------------------------------------------------
   // Sections and the whole report
   // ---------------------------------------------------------------------------
 
@@ -366,7 +423,9 @@
     const box = el('section', 'report-section');
     const heading = el('h2', null, named ? text(section.name) : '연습 요약');
     box.append(heading);
-    if (!named && section.name) box.append(el('p', 'file-name', `파일: ${text(section.name)}`));
+    if (!named && section.name && section.player !== true) {
+      box.append(el('p', 'file-name', `파일: ${text(section.name)}`));
+    }
     const skipped = skippedNote(section);
     if (skipped) box.append(skipped);
 
@@ -414,8 +473,13 @@
 
   function render(root, data, options = {}) {
     const sections = list(data && data.sections);
+    const overview = list(data && data.overview);
     const header = el('header', 'report-header');
-    header.append(el('h1', null, 'Tirrow 연습 기록'));
+    // One person's report is titled with their name.
+    const only = sections.length === 1 && sections[0] && typeof sections[0] === 'object' ? sections[0] : null;
+    const title = only && only.player === true && text(only.name)
+      ? `${text(only.name)} 님의 연습 기록` : 'Tirrow 연습 기록';
+    header.append(el('h1', null, title));
     if (data && data.madeAt) header.append(el('p', 'made-at', `만든 때: ${text(data.madeAt)}`));
     if (options.printButton) {
       const print = el('button', 'print-button no-print', '인쇄하기');
@@ -424,6 +488,7 @@
       header.append(print);
     }
     const parts = [header];
+    if (overview.length) parts.push(overviewBlock(overview));
     const named = sections.length > 1;
     for (const section of sections) parts.push(renderSection(section && typeof section === 'object' ? section : {}, named));
     if (!sections.length) parts.push(el('p', 'empty', '아직 기록된 게임이 없습니다.'));

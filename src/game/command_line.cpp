@@ -8,8 +8,9 @@ namespace tirrow {
 Command parse_command_line(const std::vector<std::string>& args) {
     if (args.empty()) return PlayCommand{};
     if (args[0] != "--report") {
-        return CommandError{"unknown option " + args[0] +
-                            " (the only option is --report [FILE.csv ...] [-o OUT.html] [--open])"};
+        return CommandError{
+            "unknown option " + args[0] +
+            " (the only option is --report [FILE.csv ...] [--player NAME] [-o OUT.html] [--open])"};
     }
     ReportCommand report;
     for (std::size_t k = 1; k < args.size(); ++k) {
@@ -19,6 +20,10 @@ Command parse_command_line(const std::vector<std::string>& args) {
                 return CommandError{arg + " needs the name of the HTML file to write"};
             if (report.output) return CommandError{"only one " + arg + " may be given"};
             report.output = utf8_path(args[++k]);
+        } else if (arg == "--player") {
+            if (k + 1 >= args.size()) return CommandError{"--player needs the name of a player"};
+            if (report.player) return CommandError{"only one --player may be given"};
+            report.player = args[++k];
         } else if (arg == "--open") {
             report.open = true;
         } else if (arg == "--") {
@@ -29,6 +34,8 @@ Command parse_command_line(const std::vector<std::string>& args) {
             report.files.push_back(utf8_path(arg));
         }
     }
+    if (report.player && !report.files.empty())
+        return CommandError{"--player reports a player of this copy, not files named beside it"};
     return report;
 }
 

@@ -241,7 +241,15 @@ namespace {
 
 constexpr std::u32string_view FORBIDDEN = U"/\\:*?\"<>|";
 
-bool is_control(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+// Control characters, and the invisible ones that would make two names look
+// alike or turn a name around on screen (zero-width space, word joiner, byte
+// order mark, the marks and overrides of text direction). The joiners that
+// some scripts and emoji need are kept.
+bool is_invisible(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x200B || cp == 0x200E ||
+           cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) || cp == 0x2060 ||
+           (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF;
+}
 
 std::string ascii_upper(std::string_view text) {
     std::string out(text);
@@ -282,7 +290,7 @@ std::optional<std::string> name_problem(std::string_view normalized,
                                         std::optional<std::string_view> renaming) {
     const std::u32string text = decode(normalized);
     if (text.empty()) return "이름을 적어 주세요.";
-    if (std::any_of(text.begin(), text.end(), is_control))
+    if (std::any_of(text.begin(), text.end(), is_invisible))
         return "줄바꿈이나 탭 같은 보이지 않는 글자는 이름에 쓸 수 없습니다.";
     if (text.find(REPLACEMENT) != std::u32string::npos)
         return "읽을 수 없는 글자가 섞여 있습니다. 다시 적어 주세요.";
@@ -299,6 +307,9 @@ std::optional<std::string> name_problem(std::string_view normalized,
         return "이름은 점(.)이나 빈칸으로 끝날 수 없습니다.";
     if (is_windows_device_name(normalized))
         return "CON, NUL, COM1 같은 이름은 컴퓨터가 따로 쓰는 이름이라 쓸 수 없습니다.";
+    // The players screen offers playing without a name under these words.
+    if (normalized == "이름 없이" || normalized == "이름없이")
+        return "‘이름 없이’는 이름 없이 할 때 쓰는 말이라 이름으로 쓸 수 없습니다.";
     if (is_folder_file_name(normalized))
         return "기록 폴더에 있는 파일과 이름이 같아 쓸 수 없습니다.";
     for (const Player& player : players) {
@@ -370,9 +381,15 @@ struct PlayersFile {
 
 PlayersFile read_players_file(const std::filesystem::path& file) {
     PlayersFile out;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return out;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return out;
+    std::string text;
+    try {
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        return out;
+    }
     std::vector<std::string_view> lines;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
@@ -458,12 +475,12 @@ void PlayerBook::reload() {
 
     const PlayersFile file = read_players_file(sessions_dir_ / utf8_path(PLAYERS_FILE));
     std::set<int> colors;
-    std::vector<bool> needs_color;
+    const auto is_listed = [&](const std::string& name) {
+        return std::any_of(players_.begin(), players_.end(),
+                           [&](const Player& p) { return p.name == name; });
+    };
     const auto take = [&](const std::string& name, int color) {
-        const bool listed = std::find_if(players_.begin(), players_.end(), [&](const Player& p) {
-                                return p.name == name;
-                            }) != players_.end();
-        if (listed || !folders.count(name)) return;
+        if (is_listed(name) || !folders.count(name)) return;
         const bool free = color >= 0 && !colors.count(color);
         if (free) colors.insert(color);
         players_.push_back({name, free ? color : -1});
@@ -475,9 +492,7 @@ void PlayerBook::reload() {
     // the listed players, the latest played first.
     std::vector<std::pair<std::filesystem::file_time_type, std::string>> unlisted;
     for (const auto& [name, disk] : folders) {
-        const auto listed = std::find_if(players_.begin(), players_.end(),
-                                         [&](const Player& p) { return p.name == name; });
-        if (listed != players_.end()) continue;
+        if (is_listed(name)) continue;
         const auto folder = sessions_dir_ / utf8_path(disk);
         unlisted.emplace_back(last_played(folder, folder / sessions_file_name(game_key_)), name);
     }
@@ -562,7 +577,19 @@ PlayerChange PlayerBook::rename(std::string_view old_name, std::string_view type
         change.problem = "그 이름은 기록 폴더에 이미 있습니다. 다른 이름을 적어 주세요.";
         return change;
     }
-    std::filesystem::rename(from, to, error);
+    if (same_name(change.name, old_name)) {
+        // Some systems keep a folder's old capitals when only they change: by
+        // way of a hidden name, the new spelling is the one kept.
+        const std::filesystem::path between = sessions_dir_ / utf8_path(".renaming-" + change.name);
+        std::filesystem::rename(from, between, error);
+        if (!error) {
+            std::filesystem::rename(between, to, error);
+            std::error_code ignored;
+            if (error) std::filesystem::rename(between, from, ignored);
+        }
+    } else {
+        std::filesystem::rename(from, to, error);
+    }
     if (error) {
         write_failure_ = failure_text(from, error.message());
         change.problem =

@@ -579,6 +579,24 @@ ReportSection summarize(std::string name, const ParsedSessions& parsed) {
     return section;
 }
 
+OverviewRow overview_row(const ReportSection& section, const LocalDateTime& made_at) {
+    OverviewRow row;
+    row.name = section.name;
+    row.games = section.games;
+    row.days = section.days;
+    row.last_day = section.last_day;
+    row.trend_games = section.trend_games;
+    row.first_accuracy = section.first_accuracy;
+    row.latest_accuracy = section.latest_accuracy;
+    const long long first_recent_day = day_number(made_at) - (REPORT_RECENT_DAYS - 1);
+    for (const SessionRow& game : section.newest_first) {
+        if (day_number(game.started_at) < first_recent_day)
+            break;  // newest first: the rest are older
+        row.recent_seconds += game.duration_seconds;
+    }
+    return row;
+}
+
 // ---------------------------------------------------------------------------
 // [SECTION] REPORT TEXT
 // ---------------------------------------------------------------------------
@@ -652,6 +670,7 @@ Json section_json(const ReportSection& s) {
 
     return Json(Json::Object{
         {"name", s.name},
+        {"player", s.player},
         {"skipped", static_cast<long long>(s.skipped)},
         {"skippedLines", Json(std::move(skipped_lines))},
         {"summary", Json(std::move(summary))},
@@ -675,16 +694,33 @@ std::string read_file(const std::filesystem::path& file) {
     return text;
 }
 
+Json overview_json(const std::vector<OverviewRow>& rows) {
+    Json::Array items;
+    for (const OverviewRow& row : rows) {
+        items.emplace_back(Json::Object{
+            {"name", row.name},
+            {"games", static_cast<long long>(row.games)},
+            {"days", static_cast<long long>(row.days)},
+            {"lastDay", date_json(row.last_day)},
+            {"recentMinutes", static_cast<long long>(std::llround(row.recent_seconds / 60.0))},
+            {"trendGames", static_cast<long long>(row.trend_games)},
+            {"firstAccuracy", row.trend_games ? Json(one_decimal(row.first_accuracy)) : Json()},
+            {"latestAccuracy", row.trend_games ? Json(one_decimal(row.latest_accuracy)) : Json()},
+        });
+    }
+    return Json(std::move(items));
+}
+
 }  // namespace
 
-std::string report_json(const std::vector<ReportSection>& sections, const LocalDateTime& made_at) {
+std::string report_json(const std::vector<ReportSection>& sections, const LocalDateTime& made_at,
+                        const std::vector<OverviewRow>& overview) {
     Json::Array items;
     for (const ReportSection& section : sections) items.push_back(section_json(section));
-    const std::string text = Json(Json::Object{
-                                      {"madeAt", korean_date(made_at) + " " + clock_time(made_at)},
-                                      {"sections", Json(std::move(items))},
-                                  })
-                                 .dump();
+    Json::Object top = {{"madeAt", korean_date(made_at) + " " + clock_time(made_at)}};
+    if (!overview.empty()) top.emplace_back("overview", overview_json(overview));
+    top.emplace_back("sections", Json(std::move(items)));
+    const std::string text = Json(std::move(top)).dump();
     // Outside strings JSON has no <, > or &, so every one is inside a string,
     // where its escape reads back as the same character.
     std::string out;
@@ -767,23 +803,45 @@ std::string own_sessions_report_json(const std::filesystem::path& own_sessions_f
         made_at);
 }
 
-std::filesystem::path write_report(const ReportRequest& request, const LocalDateTime& made_at) {
-    std::vector<std::filesystem::path> files = request.files;
-    if (files.empty()) files.push_back(request.own_sessions_file);
+ReportSection source_section(const ReportSource& source, const LocalDateTime& made_at) {
+    std::error_code error;
+    // A file whose presence cannot even be told is read, so that its reason is named.
+    const bool there = std::filesystem::exists(source.file, error) || error;
+    ReportSection section =
+        there ? summarize(source.name, parse_sessions_csv(read_file(source.file), made_at))
+              : summarize(source.name, ParsedSessions{});
+    section.player = source.player;
+    return section;
+}
 
+std::filesystem::path write_report(const ReportRequest& request, const LocalDateTime& made_at) {
     std::vector<ReportSection> sections;
-    for (const auto& file : files) {
-        const std::string name = utf8_text(file.filename());
-        if (request.files.empty() && !std::filesystem::exists(file)) {
-            // No game played yet: an empty report says so.
-            sections.push_back(summarize(name, ParsedSessions{}));
-            continue;
+    std::vector<OverviewRow> overview;
+    std::filesystem::path beside = request.own_sessions_file;
+    if (!request.files.empty()) {
+        for (const auto& file : request.files) {
+            sections.push_back(summarize(utf8_text(file.filename()),
+                                         parse_sessions_csv(read_file(file), made_at)));
         }
-        sections.push_back(summarize(name, parse_sessions_csv(read_file(file), made_at)));
+        beside = request.files.front();
+    } else if (!request.sources.empty()) {
+        for (const ReportSource& source : request.sources) {
+            ReportSection section = source_section(source, made_at);
+            if (source.only_if_games && section.games == 0 && request.sources.size() > 1) continue;
+            sections.push_back(std::move(section));
+        }
+        if (sections.size() > 1) {
+            for (const ReportSection& section : sections)
+                overview.push_back(overview_row(section, made_at));
+        }
+    } else {
+        // No game played yet: an empty report says so.
+        sections.push_back(source_section(
+            {utf8_text(request.own_sessions_file.filename()), request.own_sessions_file}, made_at));
     }
 
     std::filesystem::path output =
-        request.output ? *request.output : files.front().parent_path() / "report.html";
+        request.output ? *request.output : beside.parent_path() / "report.html";
     std::error_code error;
     // Beside a sessions file not written yet, its folder may not be there either.
     if (!request.output && !output.parent_path().empty())
@@ -791,8 +849,8 @@ std::filesystem::path write_report(const ReportRequest& request, const LocalDate
     const auto absolute = std::filesystem::absolute(output, error);
     if (!error) output = absolute;
 
-    const std::string html =
-        report_html(report_json(sections, made_at), load_report_assets(request.assets_dir));
+    const std::string html = report_html(report_json(sections, made_at, overview),
+                                         load_report_assets(request.assets_dir));
     // Written under another name and moved into place, so an open report is never half written.
     const std::filesystem::path temporary =
         output.parent_path() / ("." + utf8_text(output.filename()) + ".new");

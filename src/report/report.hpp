@@ -11,6 +11,9 @@
 //      text can sit inside a <script type="application/json"> element
 //  [X] report_html: one self-contained page with the renderer, the chart
 //      library and the data inlined; its content policy allows no request at all
+//  [X] several people's files: an overview with a row per person (games, days,
+//      last day, minutes in the last four weeks, accuracy of the first and the
+//      latest games) before their sections, each titled with the name
 //  [X] write_report: the files read, the page written whole or not at all
 //
 // Everything here is a plain function of its inputs, but load_report_assets and
@@ -126,6 +129,7 @@ struct TimeBar {
 
 struct ReportSection {
     std::string name;
+    bool player = false;  // a person's records, titled with their name (not a file's)
     std::size_t skipped = 0;
     std::vector<SkippedLine> skipped_lines;
 
@@ -159,12 +163,31 @@ inline constexpr std::size_t REPORT_TREND_GAMES = 5;
 
 ReportSection summarize(std::string name, const ParsedSessions& parsed);
 
+// One person's row of the overview that opens a report of several people.
+struct OverviewRow {
+    std::string name;
+    std::size_t games = 0;
+    std::size_t days = 0;
+    std::optional<LocalDateTime> last_day;
+    long long recent_seconds = 0;  // time of the games started in the last four weeks
+    std::size_t trend_games = 0;   // as in ReportSection, and the same two accuracies
+    double first_accuracy = 0.0;
+    double latest_accuracy = 0.0;
+};
+
+// The last four weeks: the day the report is made and the 27 days before it.
+inline constexpr long long REPORT_RECENT_DAYS = 28;
+
+OverviewRow overview_row(const ReportSection& section, const LocalDateTime& made_at);
+
 // ---------------------------------------------------------------------------
 // Report text
 // ---------------------------------------------------------------------------
 
 // The JSON that the renderer reads. ASCII only; <, > and & never appear raw.
-std::string report_json(const std::vector<ReportSection>& sections, const LocalDateTime& made_at);
+// An overview, when given, comes before the sections.
+std::string report_json(const std::vector<ReportSection>& sections, const LocalDateTime& made_at,
+                        const std::vector<OverviewRow>& overview = {});
 
 // The renderer and the chart library, as shipped beside the program.
 struct ReportAssets {
@@ -185,10 +208,23 @@ std::string report_html(const std::string& json, const ReportAssets& assets);
 // Files
 // ---------------------------------------------------------------------------
 
+// A person whose sessions file a report shows, as the program knows them.
+struct ReportSource {
+    std::string name;  // the section's title
+    std::filesystem::path file;
+    bool player = false;         // titled as a person's records
+    bool only_if_games = false;  // left out when its file holds no game (unless alone)
+};
+
 struct ReportRequest {
-    // A section each, in this order. None: the game's own sessions file, which
-    // may not be there yet (no game played: the report says so).
+    // A section each, in this order; read as the user named them.
     std::vector<std::filesystem::path> files;
+    // Without files: a section each, in this order, after an overview when
+    // there are several; a file that is not there yet has no games.
+    std::vector<ReportSource> sources;
+    // Without either: the game's own sessions file, which may not be there yet
+    // (no game played: the report says so). Without files, the report goes
+    // beside it unless output says otherwise.
     std::filesystem::path own_sessions_file;
     std::optional<std::filesystem::path> output;  // none: report.html beside the first file
     std::filesystem::path assets_dir;             // where load_report_assets reads
@@ -203,5 +239,9 @@ std::filesystem::path write_report(const ReportRequest& request, const LocalDate
 // shows it; a file that is not there (or cannot be read) has no games.
 std::string own_sessions_report_json(const std::filesystem::path& own_sessions_file,
                                      const LocalDateTime& made_at);
+
+// A source's section; a file that is not there has no games, and one that
+// cannot be read throws std::runtime_error naming it.
+ReportSection source_section(const ReportSource& source, const LocalDateTime& made_at);
 
 }  // namespace tirrow

@@ -211,6 +211,112 @@ describe('the report that tirrow --report writes', { skip: built ? false : `no d
 });
 
 // ---------------------------------------------------------------------------
+// The report of every player of a copy
+// ---------------------------------------------------------------------------
+
+// A date `days` before today at hh:mm, local time, as the sessions file holds it.
+function daysAgo(days, hh = 9, mm = 0) {
+  const d = new Date();
+  d.setHours(hh, mm, 0, 0);
+  d.setDate(d.getDate() - days);
+  const two = (n) => String(n).padStart(2, '0');
+  return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}T${two(hh)}:${two(mm)}:00`;
+}
+function koreanDate(days) {
+  const d = new Date();
+  d.setDate(d.getDate() - days);
+  return `${d.getFullYear()}년 ${d.getMonth() + 1}월 ${d.getDate()}일 (${'일월화수목금토'[d.getDay()]})`;
+}
+const game = (status, at, seconds, right, wrong) =>
+  `${GAME},${status},${at},${at},${seconds},ko,0,${right},${wrong},0,0,${right}\r\n`;
+
+describe('the report of every player of a copy', { skip: built ? false : `no desktop program at ${PROGRAM}` }, () => {
+  // A copy of the program in a folder of its own, as an unpacked zip is: its
+  // sessions folder lies beside it. Two players, and games played without a name:
+  //   김영희   40, 20, 3 and 0 days ago: 5, 10, 25.5 and 1.5 minutes; the last
+  //            four weeks hold the last three (37 minutes)
+  //   박철수   28 and 27 days ago: 1 and 2 minutes; only the second is recent
+  //   이름 없이 5 days ago: 3 minutes
+  let copy;
+  let browser;
+  const sessions = () => path.join(copy, 'session_logs');
+  const FILE = `${GAME}_sessions.csv`;
+
+  before(async () => {
+    copy = fs.mkdtempSync(path.join(os.tmpdir(), 'tirrow-copy-'));
+    fs.copyFileSync(PROGRAM, path.join(copy, 'tirrow'));
+    fs.chmodSync(path.join(copy, 'tirrow'), 0o755);
+    fs.symlinkSync(path.join(DESKTOP_BUILD, 'assets'), path.join(copy, 'assets'));
+    const write = (relative, text) => {
+      fs.mkdirSync(path.dirname(path.join(sessions(), relative)), { recursive: true });
+      fs.writeFileSync(path.join(sessions(), relative), text);
+    };
+    write(`김영희/${FILE}`, HEADER + game('stopped', daysAgo(40), 300, 8, 4) + game('stopped', daysAgo(20), 600, 18, 2) +
+      game('completed', daysAgo(3), 1530, 90, 10) + game('stopped', daysAgo(0, 0, 0), 90, 4, 1));
+    write(`박철수/${FILE}`, HEADER + game('stopped', daysAgo(28, 23, 59), 60, 3, 2) + game('stopped', daysAgo(27, 0, 0), 120, 4, 1));
+    write(FILE, HEADER + game('stopped', daysAgo(5), 180, 5, 5));
+    write('players.tsv', 'tirrow players 1\nchosen\t김영희\nplayer\t0\t김영희\nplayer\t1\t박철수\n');
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    fs.rmSync(copy, { recursive: true, force: true });
+  });
+
+  async function open(args, written) {
+    const printed = execFileSync(path.join(copy, 'tirrow'), ['--report', ...args], { encoding: 'utf8' });
+    assert.equal(printed.trim(), written, 'the program prints the path it wrote');
+    const page = await browser.newPage({ viewport: { width: 1200, height: 900 } });
+    const problems = [];
+    page.on('pageerror', (error) => problems.push(String(error)));
+    await page.goto('file://' + written);
+    await page.waitForSelector('[data-report-ready="true"]');
+    page.problems = problems;
+    return page;
+  }
+  const texts = (page, selector) => page.$$eval(selector, (nodes) => nodes.map((n) => n.textContent));
+
+  test('an overview of everyone, then each player on pages of their own', async () => {
+    const page = await open([], path.join(sessions(), 'report.html'));
+    assert.deepEqual(await texts(page, 'h1'), ['Tirrow 연습 기록']);
+    const rows = await page.$$eval('.overview-table tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent)));
+    assert.deepEqual(rows, [
+      ['김영희', '4회', '4일', koreanDate(0), '37분', '81% (2게임)', '90% (2게임)'],
+      ['박철수', '2회', '2일', koreanDate(27), '2분', '60% (1게임)', '80% (1게임)'],
+      ['이름 없이', '1회', '1일', koreanDate(5), '3분', '-', '-'],
+    ]);
+    assert.deepEqual(await texts(page, '.report-section > h2'), ['김영희', '박철수', '이름 없이']);
+    assert.equal(await page.$$eval('.file-name', (n) => n.length), 0);
+    const pdf = await page.pdf({ format: 'A4' });
+    assert.equal(pdfPages(pdf), 1 + 3 * 2, 'the overview alone, then two pages each');
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('--player reports one player, titled with the name, into their folder', async () => {
+    const page = await open(['--player', '박철수'], path.join(sessions(), '박철수', 'report.html'));
+    assert.deepEqual(await texts(page, 'h1'), ['박철수 님의 연습 기록']);
+    assert.equal(await page.$$eval('.overview-table', (n) => n.length), 0);
+    assert.deepEqual(await texts(page, '.report-section > h2'), ['연습 요약']);
+    assert.equal(await page.$eval('.summary-item dd', (dd) => dd.textContent), '2회');
+    const pdf = await page.pdf({ format: 'A4' });
+    assert.equal(pdfPages(pdf), 2);
+    await page.close();
+
+    let failure;
+    try {
+      execFileSync(path.join(copy, 'tirrow'), ['--report', '--player', '최민수'], { encoding: 'utf8', stdio: 'pipe' });
+    } catch (error) {
+      failure = error;
+    }
+    assert.equal(failure?.status, 2, 'an unknown player is a mistake on the command line');
+    const lines = failure.stderr.trim().split('\n');
+    assert.equal(lines.length, 1);
+    assert.match(lines[0], /최민수/);
+  });
+});
+
+// ---------------------------------------------------------------------------
 // The web build's "기록 보기"
 // ---------------------------------------------------------------------------
 

@@ -1,0 +1,108 @@
+// player_report: the players of this copy handed to the report as named files.
+#include "player_report.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "utf8_path.hpp"
+
+namespace tirrow {
+
+namespace {
+
+bool means_unnamed(std::string_view name) { return name == UNNAMED_PLAYER || name == "이름없이"; }
+
+// "이름 없이" beside players; alone, it is the file it always was.
+ReportSource unnamed_source(const PlayerBook& book) {
+    const std::filesystem::path file = book.sessions_file_of(std::nullopt);
+    if (book.players().empty()) return {utf8_text(file.filename()), file};
+    return {std::string(UNNAMED_PLAYER), file, false, true};
+}
+
+ReportSource player_source(const PlayerBook& book, const Player& player) {
+    return {player.name, book.sessions_file_of(player.name), true};
+}
+
+// Every player, most recently played first, then "이름 없이" when it has games.
+std::vector<ReportSource> everyone(const PlayerBook& book) {
+    std::vector<ReportSource> sources;
+    for (const Player& player : book.players()) sources.push_back(player_source(book, player));
+    sources.push_back(unnamed_source(book));
+    return sources;
+}
+
+// The player a name typed on the command line means: the same name after
+// normalizing, else the one player whose name differs only in capitals.
+const Player* player_named(const PlayerBook& book, std::string_view typed) {
+    const std::string name = normalize_name(typed);
+    if (const Player* exact = book.find(name)) return exact;
+    const Player* found = nullptr;
+    for (const Player& player : book.players()) {
+        if (!same_name(player.name, name)) continue;
+        if (found) return nullptr;
+        found = &player;
+    }
+    return found;
+}
+
+// A section that never throws: a file that cannot be read shows no games.
+ReportSection section_or_empty(const ReportSource& source, const LocalDateTime& made_at) {
+    try {
+        return source_section(source, made_at);
+    } catch (const std::exception&) {
+        ReportSection section = summarize(source.name, ParsedSessions{});
+        section.player = source.player;
+        return section;
+    }
+}
+
+}  // namespace
+
+std::variant<ReportRequest, CommandError> report_request_for(
+    const ReportCommand& command, const PlayerBook& book, const std::filesystem::path& assets_dir) {
+    ReportRequest request;
+    request.files = command.files;
+    request.output = command.output;
+    request.assets_dir = assets_dir;
+    request.own_sessions_file = book.sessions_file_of(std::nullopt);
+    if (!request.files.empty()) return request;
+
+    if (!command.player) {
+        request.sources = everyone(book);
+        return request;
+    }
+    if (means_unnamed(normalize_name(*command.player))) {
+        const std::filesystem::path file = book.sessions_file_of(std::nullopt);
+        request.sources = {{utf8_text(file.filename()), file}};
+        return request;
+    }
+    const Player* player = player_named(book, *command.player);
+    if (!player) {
+        return CommandError{"no player is named \"" + *command.player + "\" in " +
+                            utf8_text(book.sessions_dir()) + " (each player is a folder there; \"" +
+                            std::string(UNNAMED_PLAYER) + "\" is the file beside them)"};
+    }
+    request.sources = {player_source(book, *player)};
+    // The report of one player goes into that player's folder.
+    request.own_sessions_file = book.sessions_file_of(player->name);
+    return request;
+}
+
+std::string player_report_json(const PlayerBook& book, std::optional<std::string_view> current,
+                               const LocalDateTime& made_at) {
+    const Player* player = current ? book.find(*current) : nullptr;
+    const ReportSource shown = player ? player_source(book, *player) : unnamed_source(book);
+
+    std::vector<OverviewRow> overview;
+    if (!book.players().empty()) {
+        for (const ReportSource& source : everyone(book)) {
+            const ReportSection section = section_or_empty(source, made_at);
+            if (source.only_if_games && section.games == 0) continue;
+            overview.push_back(overview_row(section, made_at));
+        }
+        if (overview.size() < 2) overview.clear();
+    }
+    return report_json({section_or_empty(shown, made_at)}, made_at, overview);
+}
+
+}  // namespace tirrow

@@ -1,0 +1,430 @@
+// Players: names in NFC and their checks, initials, colours, the book of
+// players over a sessions folder, and the open games of every player's folder.
+#include "players.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace tirrow {
+namespace {
+
+constexpr std::string_view GAME = "velno_45_visual_discrimination";
+constexpr std::string_view HEADER =
+    "game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions,"
+    "wrong_actions,hints_used,restarts,score\r\n";
+
+std::string read_bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_bytes(const fs::path& file, std::string_view bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+}
+
+fs::path u8(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
+std::set<std::string> entries(const fs::path& dir) {
+    std::set<std::string> names;
+    if (!fs::exists(dir)) return names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        const auto text = fs::relative(entry.path(), dir).generic_u8string();
+        names.insert(std::string(text.begin(), text.end()));
+    }
+    return names;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::random_device random;
+        path = fs::temp_directory_path() / ("tirrow-players-" + std::to_string(random()));
+        fs::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    fs::path path;
+};
+
+// ---------------------------------------------------------------------------
+// Names
+// ---------------------------------------------------------------------------
+
+TEST(PlayerNames, NfcComposesAndOrdersAsUnicodeSays) {
+    struct Case {
+        std::string_view text, nfc, what;
+    };
+    const Case cases[] = {
+        {"\u1100\u1161", "\uAC00", "Hangul L+V"},
+        {"\u1100\u1161\u11A8", "\uAC01", "Hangul L+V+T"},
+        {"\uAC00\u11A8", "\uAC01", "Hangul LV syllable + T"},
+        {"\u1100\u1161\u11A7", "\uAC00\u11A7", "no final before the first one"},
+        {"\u1112\u1161\u11AB\u1100\u1173\u11AF", "한글", "two syllables"},
+        {"e\u0301", "\u00E9", "Latin letter and acute"},
+        {"\u03B1\u0301", "\u03AC", "Greek alpha with tonos"},
+        {"\u0438\u0306", "\u0439", "Cyrillic short i"},
+        {"a\u0302\u0323", "\u1EAD", "marks put in order of their classes, then composed"},
+        {"a\u0301\u0301", "\u00E1\u0301", "the second mark of a class is blocked"},
+        {"\u212B", "\u00C5", "a singleton decomposes for good"},
+        {"\u0915\u093C", "\u0915\u093C", "an excluded composition stays apart"},
+        {"\u0958", "\u0915\u093C", "and its precomposed form comes apart"},
+        {"\xFF"
+         "a",
+         "\uFFFD"
+         "a",
+         "a byte that is not UTF-8"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(to_nfc(c.text), c.nfc) << c.what;
+}
+
+TEST(PlayerNames, NormalizingTrimsUnicodeWhiteSpaceAtBothEndsOnly) {
+    EXPECT_EQ(normalize_name("  김영희\t\n"), "김영희");
+    EXPECT_EQ(normalize_name("\u3000\u00A0김 영희\u2003"), "김 영희");
+    EXPECT_EQ(normalize_name("\u1100\u1175\u11B7 "), "김");
+    EXPECT_EQ(normalize_name(" \t "), "");
+}
+
+TEST(PlayerNames, RefusedWithOneKoreanLineOrAccepted) {
+    const std::vector<Player> players = {{"김영희", 0}, {"kim", 1}};
+    const std::string twenty(20, 'a');
+    const std::string twenty_hangul = [] {
+        std::string text;
+        for (int k = 0; k < 20; ++k) text += "가";
+        return text;
+    }();
+    struct Case {
+        std::string typed;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"박철수", false},
+        {"Kim Young-hee", false},
+        {"할머니 2", false},
+        {twenty, false},
+        {twenty_hangul, false},
+        {"a.b", false},
+        {"CONSOLE", false},
+        {"COM10", false},
+        {"LPT", false},
+        {"", true},
+        {"   ", true},
+        {twenty + "a", true},
+        {twenty_hangul + "가", true},
+        {"a/b", true},
+        {"a\\b", true},
+        {"a:b", true},
+        {"a*b", true},
+        {"a?b", true},
+        {"a\"b", true},
+        {"a<b", true},
+        {"a>b", true},
+        {"a|b", true},
+        {"a\tb", true},
+        {"a\nb", true},
+        {std::string("a\0b", 3), true},
+        {"a\x7F"
+         "b",
+         true},
+        {"a\xC2\x85"
+         "b",
+         true},
+        {"a\u202Eb", true},  // text direction turned round
+        {"\u200B", true},
+        {"a\uFEFF", true},
+        {"\U0001F469\u200D\U0001F33E", false},  // an emoji joined with ZWJ
+        {".", true},
+        {"..", true},
+        {".숨김", true},
+        {"끝.", true},
+        {"CON", true},
+        {"con", true},
+        {"Con.txt", true},
+        {"NUL .txt", true},
+        {"PRN", true},
+        {"aux", true},
+        {"COM1", true},
+        {"com9.log", true},
+        {"COM0", true},
+        {"LPT9", true},
+        {"LPT\xC2\xB9", true},
+        {"이름 없이", true},
+        {"players.tsv", true},
+        {"REPORT.HTML", true},
+        {"velno_45_visual_discrimination_sessions.csv", true},
+        {"김영희", true},
+        {"KIM", true},
+        {"\u1100\u1175\u11B7\u110B\u1167\u11BC\u1112\u1174", true},  // 김영희 typed as jamo
+        {"a\xFF", true},
+    };
+    for (const Case& c : cases) {
+        const std::string name = normalize_name(c.typed);
+        const auto problem = name_problem(name, players);
+        EXPECT_EQ(problem.has_value(), c.refused) << "'" << c.typed << "'";
+        if (problem) {
+            EXPECT_FALSE(problem->empty());
+            EXPECT_EQ(problem->find('\n'), std::string::npos);
+            // Korean: the lead bytes of Hangul syllables.
+            EXPECT_NE(problem->find_first_of("\xEA\xEB\xEC\xED"), std::string::npos) << *problem;
+        }
+    }
+}
+
+TEST(PlayerNames, RenamingKeepsItsOwnNameButNotAnothers) {
+    const std::vector<Player> players = {{"김영희", 0}, {"kim", 1}};
+    EXPECT_FALSE(name_problem("Kim", players, "kim")) << "only the capitals change";
+    EXPECT_FALSE(name_problem("kim", players, "kim"));
+    EXPECT_TRUE(name_problem("김영희", players, "kim"));
+    EXPECT_TRUE(name_problem("KIM", players, "김영희"));
+}
+
+TEST(PlayerNames, TheInitialIsTheFirstSyllableOrLetterWithItsMarks) {
+    struct Case {
+        std::string_view name, initial;
+    };
+    const Case cases[] = {
+        {"김영희", "김"},
+        {"kim", "k"},
+        {"q\u0307\u0323x", "q\u0307\u0323"},  // no precomposed letter: the marks come along
+        {"\u1112\u119E\u11AB\u1100\u1173\u11AF", "\u1112\u119E\u11AB"},  // old Hangul in jamo
+        {"\u00C9mile", "\u00C9"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(initial_of(c.name), c.initial) << c.name;
+}
+
+// ---------------------------------------------------------------------------
+// Colours
+// ---------------------------------------------------------------------------
+
+double luminance(const PlayerColor& color) {
+    const auto channel = [](std::uint8_t value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.r) + 0.7152 * channel(color.g) + 0.0722 * channel(color.b);
+}
+
+TEST(PlayerColors, EightDifferentColoursThatWhiteTextReadsOnAtSevenToOne) {
+    std::set<std::string> seen;
+    for (const PlayerColor& color : PLAYER_PALETTE) {
+        EXPECT_GE(1.05 / (luminance(color) + 0.05), 7.0) << color.hex();
+        seen.insert(color.hex());
+    }
+    EXPECT_EQ(seen.size(), 8u);
+    EXPECT_EQ(PLAYER_PALETTE[0].hex(), "#1a4f9c");
+    EXPECT_EQ(player_color(9), PLAYER_PALETTE[1]) << "numbers past the palette come round again";
+}
+
+// ---------------------------------------------------------------------------
+// The book of players
+// ---------------------------------------------------------------------------
+
+class PlayerBookTest : public ::testing::Test {
+protected:
+    TempDir temp;
+    fs::path dir = temp.path / "session_logs";
+
+    PlayerBook book() const { return PlayerBook(dir, std::string(GAME)); }
+    fs::path players_file() const { return dir / "players.tsv"; }
+    static std::vector<std::string> names(const PlayerBook& book) {
+        std::vector<std::string> out;
+        for (const Player& player : book.players()) out.push_back(player.name);
+        return out;
+    }
+};
+
+TEST_F(PlayerBookTest, ACopyWhereNoOneWasAddedHasNoPlayersAndMakesNothing) {
+    const PlayerBook players = book();
+    EXPECT_TRUE(players.players().empty());
+    EXPECT_FALSE(players.last_chosen());
+    EXPECT_EQ(players.sessions_dir_of(std::nullopt), dir);
+    EXPECT_EQ(players.sessions_dir_of("김영희"), dir) << "an unknown name plays without one";
+    EXPECT_EQ(players.sessions_file_of(std::nullopt),
+              fs::weakly_canonical(fs::absolute(dir)) / (std::string(GAME) + "_sessions.csv"));
+    EXPECT_FALSE(fs::exists(dir));
+}
+
+TEST_F(PlayerBookTest, AddedAndChosenPlayersAreRememberedInTheirOrderWithTheirColours) {
+    {
+        PlayerBook players = book();
+        const PlayerChange kim = players.add("  김영희 ");
+        ASSERT_TRUE(kim.accepted()) << *kim.problem;
+        EXPECT_EQ(kim.name, "김영희");
+        ASSERT_TRUE(players.add("박철수").accepted());
+        ASSERT_TRUE(players.add("이순자").accepted());
+        EXPECT_TRUE(fs::is_directory(dir / u8("김영희")));
+        EXPECT_EQ(players.sessions_dir_of("김영희"), dir / u8("김영희"));
+
+        players.choose("김영희");
+        EXPECT_FALSE(players.write_failure());
+    }
+    PlayerBook players = book();
+    EXPECT_EQ(names(players), (std::vector<std::string>{"김영희", "이순자", "박철수"}));
+    EXPECT_EQ(players.find("김영희")->color, 0);
+    EXPECT_EQ(players.find("박철수")->color, 1);
+    EXPECT_EQ(players.find("이순자")->color, 2);
+    EXPECT_EQ(players.last_chosen(), "김영희");
+
+    players.choose(std::nullopt);  // "이름 없이"
+    EXPECT_FALSE(book().last_chosen());
+    EXPECT_EQ(names(book()), names(players)) << "playing without a name moves no one";
+}
+
+TEST_F(PlayerBookTest, ARefusedNameCreatesNothing) {
+    PlayerBook players = book();
+    ASSERT_TRUE(players.add("김영희").accepted());
+    const auto before = entries(dir);
+    for (const std::string_view typed : {"김영희", "CON", "a/b", "", "끝."}) {
+        const PlayerChange change = players.add(typed);
+        EXPECT_FALSE(change.accepted()) << typed;
+        EXPECT_EQ(entries(dir), before) << typed;
+    }
+    // A file of that name in the folder: taken too.
+    write_bytes(dir / "notes", "");
+    EXPECT_FALSE(players.add("notes").accepted());
+    EXPECT_EQ(players.players().size(), 1u);
+}
+
+TEST_F(PlayerBookTest, RenamingMovesTheFolderWithItsRecordsAndKeepsColourAndPlace) {
+    PlayerBook players = book();
+    ASSERT_TRUE(players.add("김영히").accepted());
+    ASSERT_TRUE(players.add("박철수").accepted());
+    players.choose("김영히");
+    write_bytes(players.sessions_dir_of("김영히") / (std::string(GAME) + "_sessions.csv"), "rows");
+
+    const PlayerChange fixed = players.rename("김영히", "김영희");
+    ASSERT_TRUE(fixed.accepted()) << *fixed.problem;
+    EXPECT_FALSE(fs::exists(dir / u8("김영히")));
+    EXPECT_EQ(read_bytes(dir / u8("김영희") / (std::string(GAME) + "_sessions.csv")), "rows");
+
+    const PlayerBook again = book();
+    ASSERT_EQ(names(again), (std::vector<std::string>{"김영희", "박철수"}));
+    EXPECT_EQ(again.find("김영희")->color, 0);
+    EXPECT_EQ(again.last_chosen(), "김영희");
+
+    EXPECT_FALSE(players.rename("김영희", "박철수").accepted());
+    EXPECT_FALSE(players.rename("없는 사람", "최민수").accepted());
+    EXPECT_TRUE(players.rename("박철수", "PARK").accepted());
+    EXPECT_TRUE(players.rename("PARK", "Park").accepted()) << "only the capitals change";
+    EXPECT_TRUE(fs::is_directory(dir / "Park"));
+    EXPECT_EQ(names(book()), (std::vector<std::string>{"김영희", "Park"}));
+    EXPECT_EQ(book().players().back().color, 1);
+}
+
+TEST_F(PlayerBookTest, TheFoldersDecideWhoPlaysWhateverThePlayersFileSays) {
+    {
+        PlayerBook players = book();
+        ASSERT_TRUE(players.add("김영희").accepted());
+        ASSERT_TRUE(players.add("박철수").accepted());
+        players.choose("박철수");
+    }
+    // A caregiver copies in a folder with records, and removes another by hand.
+    write_bytes(dir / u8("최민수") / (std::string(GAME) + "_sessions.csv"), std::string(HEADER));
+    fs::remove_all(dir / u8("김영희"));
+    // Hidden folders and names no player can have are not players.
+    fs::create_directories(dir / ".cache");
+    fs::create_directories(dir / std::string(MAX_NAME_LENGTH + 1, 'a'));
+
+    PlayerBook players = book();
+    EXPECT_EQ(names(players), (std::vector<std::string>{"박철수", "최민수"}));
+    EXPECT_EQ(players.find("박철수")->color, 1);
+    EXPECT_EQ(players.find("최민수")->color, 0) << "the colour that is free again";
+    EXPECT_EQ(players.last_chosen(), "박철수");
+
+    for (const std::string_view damage :
+         {std::string_view(""), std::string_view("garbage\n\xFF\xFE"),
+          std::string_view("tirrow players 1\nplayer\tx\n")}) {
+        write_bytes(players_file(), damage);
+        const PlayerBook rebuilt = book();
+        EXPECT_EQ(rebuilt.players().size(), 2u) << damage;
+        EXPECT_FALSE(rebuilt.last_chosen());
+    }
+    fs::remove(players_file());
+    EXPECT_EQ(book().players().size(), 2u);
+}
+
+TEST_F(PlayerBookTest, AFolderFromAMacSpeltInDecomposedFormIsTheSamePlayer) {
+    const std::string decomposed = "\u1100\u1175\u11B7\u110B\u1167\u11BC\u1112\u1174";
+    fs::create_directories(dir / u8(decomposed));
+    PlayerBook players = book();
+    ASSERT_EQ(names(players), (std::vector<std::string>{"김영희"}));
+    EXPECT_EQ(players.sessions_dir_of("김영희"), dir / u8(decomposed));
+    EXPECT_FALSE(players.add("김영희").accepted());
+}
+
+TEST_F(PlayerBookTest, APlayersFileThatCannotBeWrittenIsSaidAndTheChangeHolds) {
+    fs::create_directories(players_file());  // a folder where the file should be
+    PlayerBook players = book();
+    const PlayerChange kim = players.add("김영희");
+    EXPECT_TRUE(kim.accepted());
+    ASSERT_TRUE(players.write_failure());
+    EXPECT_NE(players.write_failure()->find("players.tsv"), std::string::npos);
+    players.choose("김영희");
+    EXPECT_EQ(players.last_chosen(), "김영희");
+    EXPECT_EQ(names(book()), (std::vector<std::string>{"김영희"})) << "the folder still says so";
+}
+
+// ---------------------------------------------------------------------------
+// Open games
+// ---------------------------------------------------------------------------
+
+// A game left open by a program that is gone, as its record in a folder.
+void leave_open_game(const fs::path& folder, std::string_view started, int correct) {
+    const std::string row = std::string(GAME) + ",stopped," + std::string(started) + "," +
+                            std::string(started) + ",0,ko,0," + std::to_string(correct) +
+                            ",0,0,0," + std::to_string(correct) + "\r\n";
+    write_bytes(folder / ("." + std::string(GAME) + ".open-999x00c0ffee-1.game"),
+                "tirrow open game 1\r\nopen\r\n" + row);
+}
+
+TEST_F(PlayerBookTest, OpenGamesAreRecoveredIntoTheFileOfTheirOwnFolder) {
+    PlayerBook players = book();
+    ASSERT_TRUE(players.add("김영희").accepted());
+    ASSERT_TRUE(players.add("박철수").accepted());
+    leave_open_game(dir, "2026-12-14T09:00:00", 1);
+    leave_open_game(dir / u8("김영희"), "2026-12-14T10:00:00", 2);
+    leave_open_game(dir / u8("박철수"), "2026-12-14T11:00:00", 3);
+
+    const RecoveryResult result = recover_open_games_of_everyone(players);
+    EXPECT_EQ(result.appended, 3);
+    EXPECT_TRUE(result.failures.empty());
+    const auto file = [&](const fs::path& folder) {
+        return read_bytes(folder / (std::string(GAME) + "_sessions.csv"));
+    };
+    EXPECT_EQ(file(dir),
+              std::string(HEADER) + std::string(GAME) +
+                  ",stopped,2026-12-14T09:00:00,2026-12-14T09:00:00,0,ko,0,1,0,0,0,1\r\n");
+    EXPECT_EQ(file(dir / u8("김영희")),
+              std::string(HEADER) + std::string(GAME) +
+                  ",stopped,2026-12-14T10:00:00,2026-12-14T10:00:00,0,ko,0,2,0,0,0,2\r\n");
+    EXPECT_EQ(file(dir / u8("박철수")),
+              std::string(HEADER) + std::string(GAME) +
+                  ",stopped,2026-12-14T11:00:00,2026-12-14T11:00:00,0,ko,0,3,0,0,0,3\r\n");
+    EXPECT_EQ(recover_open_games_of_everyone(players).appended, 0) << "each game once";
+
+    // A folder that fails is named; the others are still recovered.
+    leave_open_game(dir / u8("박철수"), "2026-12-15T11:00:00", 4);
+    leave_open_game(dir / u8("김영희"), "2026-12-15T10:00:00", 5);
+    fs::remove(dir / u8("김영희") / (std::string(GAME) + "_sessions.csv"));
+    fs::create_directories(dir / u8("김영희") / (std::string(GAME) + "_sessions.csv"));
+    const RecoveryResult partly = recover_open_games_of_everyone(players);
+    EXPECT_EQ(partly.appended, 1);
+    ASSERT_EQ(partly.failures.size(), 1u);
+    EXPECT_NE(partly.failures[0].find("김영희"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tirrow
