@@ -14,6 +14,7 @@ namespace {
 enum class Input {
     quit,
     key_i,
+    key_p,
     escape,
     arrow_right,
     space,
@@ -37,6 +38,7 @@ const char* input_name(Input input) {
     switch (input) {
         case Input::quit: return "quit";
         case Input::key_i: return "I";
+        case Input::key_p: return "P";
         case Input::escape: return "Escape";
         case Input::arrow_right: return "Right";
         case Input::space: return "Space";
@@ -77,6 +79,18 @@ protected:
                 game->start_level(19);
                 finish_level();
                 break;
+            case GameState::players:
+                key(SDLK_p);
+                step();
+                break;
+            case GameState::name_entry:
+                // With nobody yet, the focus starts on "이름 없이 하기"; left of it is "새 사람
+                // 추가".
+                reach(GameState::players);
+                key(SDLK_LEFT);
+                key(SDLK_RETURN);
+                step();
+                break;
         }
         ASSERT_EQ(game->state, state);
     }
@@ -92,6 +106,7 @@ protected:
         switch (input) {
             case Input::quit: quit(); break;
             case Input::key_i: key(SDLK_i); break;
+            case Input::key_p: key(SDLK_p); break;
             case Input::escape: key(SDLK_ESCAPE); break;
             case Input::arrow_right: key(SDLK_RIGHT); break;
             case Input::space: key(SDLK_SPACE); break;
@@ -153,6 +168,18 @@ TEST_F(EventStateTable, EveryEventInEveryState) {
         {S::menu, Input::right_button, S::menu, 0},
         {S::playing, Input::right_button, S::playing, 0},
         {S::level_complete, Input::right_button, S::level_complete, 0},
+        // who plays: P opens the players' screen from the menu only; Escape
+        // goes back a screen; a press on the list counts on its release
+        {S::menu, Input::key_p, S::players, 0},
+        {S::playing, Input::key_p, S::playing, 0},
+        {S::players, Input::quit, S::players, 0, false},
+        {S::players, Input::escape, S::menu, 0},
+        {S::players, Input::enter, S::menu, 0},  // "이름 없이 하기" has the focus
+        {S::players, Input::press, S::players, 0},
+        {S::name_entry, Input::quit, S::name_entry, 0, false},
+        {S::name_entry, Input::escape, S::players, 0},
+        {S::name_entry, Input::enter, S::name_entry, 0},  // an empty name is refused
+        {S::name_entry, Input::key_i, S::name_entry, 0},  // letters come as text
         // arrows and the wheel change no state
         {S::menu, Input::arrow_right, S::menu, 0},
         {S::playing, Input::arrow_right, S::playing, 0},
@@ -250,7 +277,7 @@ TEST_F(GameTest, TheQuittingFrameStillUpdatesAndDraws) {
     step();
     pick_by_keys(odd());
     game->toast.feedback_timer = 1;
-    game->screen_ops->draw_menu();  // scribble, so that a skipped draw would show
+    game->screen_ops->draw_menu(std::nullopt);  // scribble, so that a skipped draw would show
     quit();
     EXPECT_FALSE(step());
     EXPECT_EQ(game->toast.feedback_timer, 0);
@@ -432,7 +459,7 @@ TEST_F(GameTest, LevelsClearedCountsTheLevelsThatGameFinished) {
             ASSERT_EQ(game->state, GameState::level_complete);
             // A program cut off on the summary still has the level counted.
             const std::string record =
-                tirrow::testing::read_file(game->session.session_logger.open_game_record());
+                tirrow::testing::read_file(game->session.logger().open_game_record());
             EXPECT_EQ(levels_cleared(record.substr(record.find("\r\n", 20) + 2)),
                       std::to_string(level));
             if (level < c.levels_finished || !c.left_on_summary) {
@@ -485,8 +512,8 @@ TEST_F(GameTest, ScoreRunsAcrossLevelsWhileTheTopBarCountsTheLevel) {
     pick_by_keys(odd());
     EXPECT_EQ(game->level_manager.get_level_info().found, 1);
     EXPECT_EQ(game->session.total_found, 6);
-    EXPECT_EQ(game->session.session_logger.counts.score, 6);
-    EXPECT_EQ(game->session.session_logger.counts.correct_actions, 6);
+    EXPECT_EQ(game->session.logger().counts.score, 6);
+    EXPECT_EQ(game->session.logger().counts.correct_actions, 6);
     // Clicks during the toast count nothing and do not restart it.
     const int timer = game->toast.feedback_timer;
     click(328, 381);

@@ -146,15 +146,15 @@ TEST_F(FramesTest, EveryFrameOfRandomPlayShowsWhatADrawnAfreshFrameShows) {
     };
     std::mt19937 random(2024);
     auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
-    const SDL_Keycode keys[] = {SDLK_LEFT,  SDLK_RIGHT,  SDLK_UP,     SDLK_DOWN,
-                                SDLK_SPACE, SDLK_RETURN, SDLK_ESCAPE, SDLK_i};
+    const SDL_Keycode keys[] = {SDLK_LEFT,   SDLK_RIGHT,  SDLK_UP, SDLK_DOWN, SDLK_SPACE,
+                                SDLK_RETURN, SDLK_ESCAPE, SDLK_i,  SDLK_p};
     std::set<GameState> seen;
     for (const Start& start : starts) {
         start.show(*game);
         for (int frame = 0; frame < 80; ++frame) {
             const int action = below(12);
             if (action < 3) {
-                key(keys[below(8)]);
+                key(keys[below(9)]);
             } else if (action < 5 && !game->board.cell_rects.empty()) {
                 click_cell(below(static_cast<int>(game->board.cell_rects.size())));
             } else if (action == 5) {
@@ -178,7 +178,7 @@ TEST_F(FramesTest, EveryFrameOfRandomPlayShowsWhatADrawnAfreshFrameShows) {
                 << "from " << start.name << ", frame " << frame << ", " << state_name(game->state);
         }
     }
-    EXPECT_EQ(seen.size(), 6u) << "not every screen came round";
+    EXPECT_EQ(seen.size(), 8u) << "not every screen came round";
 }
 
 TEST_F(FramesTest, OnlyThePartsThatChangedAreDrawnAgain) {

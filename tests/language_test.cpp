@@ -17,10 +17,10 @@ TEST(LanguageManager, LooksUpKeysAndEchoesUnknownOnes) {
     EXPECT_EQ(lang.get_current_language(), "ko");
 }
 
-TEST(LanguageManager, CatalogueHoldsNineteenDistinctKeys) {
+TEST(LanguageManager, CatalogueKeysAreDistinct) {
     std::set<std::string_view> keys;
     for (const auto& [key, text] : TRANSLATIONS) keys.insert(key);
-    EXPECT_EQ(keys.size(), 19u);
+    EXPECT_EQ(keys.size(), TRANSLATIONS.size());
     const LanguageManager lang;
     EXPECT_EQ(lang.get_text("controls"), lang.get_subtitle());
     EXPECT_EQ(lang.get_text("find_all"), lang.get_text("pick_answer"));

@@ -142,7 +142,7 @@ TEST_F(ReadableTest, TheMenuAndTheCompleteScreensLinesDoNotTouch) {
         std::size_t lines;  // texts on the screen, each its own band of rows
     };
     const Case cases[] = {
-        {"menu", GameState::menu, {}, 5},
+        {"menu", GameState::menu, {}, 6},  // five lines, and the button with its label
         {"level complete", GameState::level_complete, {"이번 단계에서 찾은 그림 4 / 5"}, 3},
         {"game complete", GameState::game_complete, {}, 3},
     };

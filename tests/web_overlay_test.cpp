@@ -398,7 +398,7 @@ TEST_F(GameTest, AKeyAPressAndAPageButtonAreOneCommand) {
                      info.question,
                      g.toast.feedback_timer,
                      g.session.active(),
-                     session_rows(g.session.session_logger.file_path()).size()};
+                     session_rows(g.session.logger().file_path()).size()};
     };
     auto finish_level = [](Game& g) {
         g.apply(PlayerCommand{PlayerCommand::Kind::start_game});

@@ -15,6 +15,8 @@ std::string_view state_name(GameState state) {
         case GameState::level_complete: return "level_complete";
         case GameState::game_complete: return "game_complete";
         case GameState::license: return "license";
+        case GameState::players: return "players";
+        case GameState::name_entry: return "name_entry";
     }
     return "menu";
 }

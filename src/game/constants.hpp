@@ -28,13 +28,25 @@ struct Palette {
     Color PANEL_BORDER{144, 190, 184};
     Color SUCCESS{66, 162, 122};
     Color ERROR{211, 98, 92};
+    Color ERROR_TEXT{150, 36, 32};  // a refusal's words, dark enough to read on white
     Color ACCENT{250, 189, 92};
     Color HEADER{72, 146, 138};
     Color SOFT_BLUE{222, 240, 238};
 };
 inline constexpr Palette COLORS{};
 
-enum class GameState { menu, playing, feedback, level_complete, game_complete, license };
+// `players` and `name_entry` choose who plays; the web build's page does that
+// itself, so its game never enters them.
+enum class GameState {
+    menu,
+    playing,
+    feedback,
+    level_complete,
+    game_complete,
+    license,
+    players,
+    name_entry
+};
 
 // The state's value as the rest of the system names it ("menu", "playing", ...).
 std::string_view state_name(GameState state);

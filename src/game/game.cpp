@@ -38,12 +38,12 @@ void Game::_handle_cell(int cell_index) {
     if (cell_index < 0 || cell_index >= static_cast<int>(board.cell_rects.size())) return;
     if (level_manager.check_answer(cell_index)) {
         ++session.total_found;
-        session.session_logger.counts.correct_actions += 1;
-        session.session_logger.counts.score = session.total_found;
+        session.logger().counts.correct_actions += 1;
+        session.logger().counts.score = session.total_found;
         _set_feedback("trial_done", COLORS.SUCCESS);
     } else {
         ++session.total_misses;
-        session.session_logger.counts.wrong_actions += 1;
+        session.logger().counts.wrong_actions += 1;
         _set_feedback("wrong", COLORS.ERROR);
     }
     toast.pending_advance = true;

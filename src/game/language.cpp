@@ -22,7 +22,7 @@ const std::string_view LICENSE_TEXT =
     "특정 기관의 검사나 프로그램과는 관련이 없습니다.\n"
     "자세한 참고 연구는 함께 들어 있는 RESEARCH_BASIS.md 에 적어 두었습니다.\n";
 
-const std::array<std::pair<std::string_view, std::string_view>, 19> TRANSLATIONS = {{
+const std::array<std::pair<std::string_view, std::string_view>, 30> TRANSLATIONS = {{
     {"press_space", "화면을 눌러 시작하세요"},
     {"controls", "거의 같은 그림 가운데 하나만 다릅니다. 찾아 보세요."},
     {"level", "단계"},
@@ -42,6 +42,17 @@ const std::array<std::pair<std::string_view, std::string_view>, 19> TRANSLATIONS
     {"press_i", "I: 게임 안내"},
     {"license_title", "게임 안내"},
     {"press_esc", "ESC 또는 화면 터치로 처음 화면으로 돌아갑니다."},
+    {"change_player", "사람 바꾸기"},
+    {"press_p", "P: 사람 바꾸기"},
+    {"add_player", "새 사람 추가"},
+    {"no_name", "이름 없이 하기"},
+    {"rename_player", "이름 고치기"},
+    {"type_name", "이름을 적어 주세요."},
+    {"ok", "확인"},
+    {"cancel", "취소"},
+    {"players_hint", "화살표로 고르고 Enter를 누르세요. ESC: 처음 화면으로"},
+    {"name_hint", "Enter: 확인    ESC: 취소"},
+    {"busy", "게임을 마친 뒤에 사람을 바꿀 수 있습니다."},
 }};
 
 std::string LanguageManager::get_text(std::string_view key) const {
@@ -53,6 +64,8 @@ std::string LanguageManager::get_text(std::string_view key) const {
 std::string level_summary_line(int found, int targets) {
     return "이번 단계에서 찾은 그림 " + std::to_string(found) + " / " + std::to_string(targets);
 }
+
+std::string player_greeting(const std::string& name) { return name + " 님"; }
 
 std::string game_total_line(int total_found) {
     return "전체 찾은 그림 " + std::to_string(total_found);

@@ -15,10 +15,12 @@ inline constexpr std::string_view PAPER_BASIS =
     "시각 변별·세부 주의 훈련 · 관련 연구를 참고했습니다";
 extern const std::string_view LICENSE_TEXT;
 
-extern const std::array<std::pair<std::string_view, std::string_view>, 19> TRANSLATIONS;
+extern const std::array<std::pair<std::string_view, std::string_view>, 30> TRANSLATIONS;
 
 // The level-complete screen's line, such as "이번 단계에서 찾은 그림 4 / 5".
 std::string level_summary_line(int found, int targets);
+// Who plays, on the title screen: "김영희 님".
+std::string player_greeting(const std::string& name);
 // The game-complete screen's line, such as "전체 찾은 그림 87".
 std::string game_total_line(int total_found);
 

@@ -5,6 +5,7 @@
 // [SECTION] FRAME STEPS
 // [SECTION] WINDOW
 // [SECTION] INPUT
+// [SECTION] WHO PLAYS
 // [SECTION] LAYOUT AND CONTENT BLOCKS
 #include "multi_select_engine.hpp"
 
@@ -26,6 +27,9 @@
 namespace tirrow {
 
 namespace {
+
+// How far a press must move before it is a drag rather than a tap.
+constexpr int DRAG_START_PIXELS = 16;
 
 // A title bar's height where the system does not tell it.
 constexpr int ASSUMED_TITLE_BAR = 32;
@@ -98,8 +102,13 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
     : class_settings(std::move(settings_of_class)),
       settings(screen_settings),
       level_manager(seams.random ? LevelManager(*seams.random) : LevelManager()),
-      session(class_settings.SESSION_NAME, seams.log_dir ? *seams.log_dir : sessions_dir(),
-              seams.clock ? seams.clock : SessionClock(read_system_clock)) {
+      session_clock_(seams.clock ? seams.clock : SessionClock(read_system_clock)) {
+    // Who played last on this device plays again; their games go to their own file.
+    people.book = std::make_unique<PlayerBook>(seams.log_dir ? *seams.log_dir : sessions_dir(),
+                                               class_settings.SESSION_NAME);
+    people.current = people.book->last_chosen();
+    session.session_logger = std::make_unique<SessionLogger>(
+        class_settings.SESSION_NAME, people.book->sessions_dir_of(people.current), session_clock_);
     setup_sdl_environment();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
@@ -133,11 +142,15 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
     draw = [this] { engine_draw(); };
 
     // A game that an earlier run left open (killed, crashed, a power cut) gets its row now.
-    try {
-        if (session.session_logger.recover_open_games() > 0) persist_written_files();
-    } catch (const std::exception& failure) {
-        _report_session_failure(failure);
+    // Every player's folder is looked at, and one that fails keeps none of the others back.
+    const RecoveryResult recovered = recover_open_games_of_everyone(*people.book);
+    for (const std::string& failure : recovered.failures) {
+        std::cerr << "tirrow: 세션 기록을 쓰지 못했습니다: " << failure
+                  << " (기록은 보관했다가 다음 기회에 다시 씁니다)" << std::endl;
     }
+    if (recovered.appended > 0) persist_written_files();
+    // Text input runs only while the name field is open.
+    _stop_text_input();
 }
 
 MultiSelectGame::~MultiSelectGame() = default;
@@ -169,7 +182,7 @@ void MultiSelectGame::_report_session_failure(const std::exception& failure) con
 void MultiSelectGame::_ensure_session_started() {
     if (session.active()) return;
     try {
-        session.session_logger.start(language_manager.get_current_language());
+        session.logger().start(language_manager.get_current_language());
     } catch (const std::exception& failure) {
         // The folder could not be made now; the session still counts in memory
         // and its row is written, or kept, when it closes.
@@ -181,7 +194,7 @@ void MultiSelectGame::_ensure_session_started() {
 void MultiSelectGame::_save_open_game() {
     if (!session.active()) return;
     try {
-        session.session_logger.save_open_game();
+        session.logger().save_open_game();
     } catch (const std::exception&) {
         // Not kept this time; the row is still written when the game closes.
         return;
@@ -192,17 +205,25 @@ void MultiSelectGame::_save_open_game() {
 void MultiSelectGame::_finish_session(std::string_view status) {
     if (!session.active()) return;
     try {
-        session.session_logger.finish(status);
+        session.logger().finish(status);
         persist_written_files();
     } catch (const std::exception& failure) {
         _report_session_failure(failure);
     }
+    // Rows of players played before, kept while their folder failed.
+    std::erase_if(session.waiting_loggers, [](const std::unique_ptr<SessionLogger>& waiting) {
+        try {
+            waiting->write_unsaved_rows();
+        } catch (const std::exception&) {
+        }
+        return waiting->unsaved_rows().empty();
+    });
 }
 
 bool MultiSelectGame::flush_unsaved_rows() {
     if (unsaved_rows().empty()) return true;
     try {
-        session.session_logger.write_unsaved_rows();
+        session.logger().write_unsaved_rows();
         persist_written_files();
         return true;
     } catch (const std::exception& failure) {
@@ -248,7 +269,7 @@ void MultiSelectGame::_advance_after_feedback() {
     }
     const LevelInfo info = level_manager.get_level_info();
     session.summary_lines = {level_summary_line(info.found, info.targets)};
-    session.session_logger.counts.levels_cleared += 1;
+    session.logger().counts.levels_cleared += 1;
     if (level_manager.is_last_level()) {
         state = GameState::game_complete;
         _finish_session("completed");
@@ -288,7 +309,24 @@ FrameView MultiSelectGame::_frame_view() const {
     FrameView view;
     view.state = state;
     switch (state) {
-        case GameState::menu: break;
+        case GameState::menu: view.player = people.current; break;
+        case GameState::players: {
+            PlayersView players;
+            for (const Player& player : people.book->players()) {
+                const PlayerColor c = player_color(player.color);
+                players.players.push_back(
+                    PlayerButtonView{player.name, initial_of(player.name), Color{c.r, c.g, c.b}});
+            }
+            players.first_row = people.first_row;
+            players.focus = people.focus;
+            players.rename_focus = people.rename_focus;
+            view.players = std::move(players);
+            break;
+        }
+        case GameState::name_entry:
+            view.name_entry = NameEntryView{people.renaming.has_value(), people.typed,
+                                            people.composing, people.problem, people.entry_focus};
+            break;
         case GameState::playing:
         case GameState::feedback:
             view.board = _board_view();
@@ -426,7 +464,7 @@ FrameChange MultiSelectGame::_frame_change(const FrameView& shown, const FrameVi
 void MultiSelectGame::_describe_view(const FrameView& view, ScreenOps& ops) {
     board._web_content_blocks.clear();
     switch (view.state) {
-        case GameState::menu: ops.draw_menu(); break;
+        case GameState::menu: ops.draw_menu(view.player); break;
         case GameState::playing:
         case GameState::feedback:
             if (view.board) {
@@ -439,6 +477,12 @@ void MultiSelectGame::_describe_view(const FrameView& view, ScreenOps& ops) {
         case GameState::level_complete: ops.draw_level_complete(view.lines, false); break;
         case GameState::game_complete: ops.draw_game_complete(view.lines); break;
         case GameState::license: ops.draw_license(view.scroll_offset); break;
+        case GameState::players:
+            if (view.players) ops.draw_players(*view.players);
+            break;
+        case GameState::name_entry:
+            if (view.name_entry) ops.draw_name_entry(*view.name_entry);
+            break;
     }
 }
 
@@ -461,7 +505,7 @@ void MultiSelectGame::_draw_view(const FrameView& view, const FrameChange& chang
         board._web_content_blocks.clear();
         ui_renderer->clear(COLORS.BACKGROUND);
         switch (view.state) {
-            case GameState::menu: screen_ops->draw_menu(); break;
+            case GameState::menu: screen_ops->draw_menu(view.player); break;
             case GameState::playing:
             case GameState::feedback:
                 // The game draws the board on the screen itself.
@@ -475,6 +519,12 @@ void MultiSelectGame::_draw_view(const FrameView& view, const FrameChange& chang
                 break;
             case GameState::game_complete: screen_ops->draw_game_complete(view.lines); break;
             case GameState::license: screen_ops->draw_license(view.scroll_offset); break;
+            case GameState::players:
+                if (view.players) screen_ops->draw_players(*view.players);
+                break;
+            case GameState::name_entry:
+                if (view.name_entry) screen_ops->draw_name_entry(*view.name_entry);
+                break;
         }
         // The page's own screen ops draw nothing: the background is filled all the same.
         ui_renderer->flush_clear();
@@ -655,8 +705,7 @@ bool MultiSelectGame::handle_events() {
                     e.button.x = logical.x;
                     e.button.y = logical.y;
                 }
-                if (auto point = get_touch_pos(e, screen.get()))
-                    _pointer_pressed(point->x, point->y);
+                if (auto point = get_touch_pos(e, screen.get())) _press_down(point->x, point->y);
                 break;
             case SDL_FINGERDOWN:
                 if constexpr (!IS_WEB_PLATFORM) {
@@ -675,13 +724,40 @@ bool MultiSelectGame::handle_events() {
                                       static_cast<float>(fit.h);
                     }
                 }
-                if (auto point = get_touch_pos(e, screen.get()))
-                    _pointer_pressed(point->x, point->y);
+                if (auto point = get_touch_pos(e, screen.get())) _press_down(point->x, point->y);
                 break;
             case SDL_MOUSEWHEEL:
                 if (const std::optional<PlayerCommand> command =
                         command_for_wheel(state, e.wheel.y))
                     apply(*command);
+                break;
+            // A press held and drawn along, and its release: only the players'
+            // list acts on them (its presses count on release, so a drag scrolls).
+            case SDL_MOUSEMOTION:
+                if (drag_ && e.motion.which != SDL_TOUCH_MOUSEID) {
+                    const SDL_Point p = window_to_logical(e.motion.x, e.motion.y);
+                    _press_moved(p.x, p.y);
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    _press_up();
+                break;
+            case SDL_FINGERMOTION:
+                if (drag_) {
+                    const SDL_Point p = _finger_to_logical(e.tfinger.x, e.tfinger.y);
+                    _press_moved(p.x, p.y);
+                }
+                break;
+            case SDL_FINGERUP: _press_up(); break;
+            // Letters for the name field, as the input method gives them.
+            case SDL_TEXTINPUT:
+                if (state == GameState::name_entry)
+                    apply(PlayerCommand{PlayerCommand::Kind::type_text, 0, e.text.text});
+                break;
+            case SDL_TEXTEDITING:
+                if (state == GameState::name_entry)
+                    apply(PlayerCommand{PlayerCommand::Kind::compose_text, 0, e.edit.text});
                 break;
             default: break;
         }
@@ -696,6 +772,7 @@ std::optional<PlayerCommand> command_for_key(GameState state, SDL_Keycode key) {
     switch (state) {
         case GameState::menu:
             if (key == SDLK_i) return PlayerCommand{K::open_guide};
+            if (key == SDLK_p) return PlayerCommand{K::open_players};
             if (confirm) return PlayerCommand{K::start_game};
             break;
         case GameState::playing:
@@ -723,33 +800,58 @@ std::optional<PlayerCommand> command_for_key(GameState state, SDL_Keycode key) {
                 default: break;
             }
             break;
+        case GameState::players:
+            if (arrow) return PlayerCommand{K::move_focus, static_cast<int>(key)};
+            if (confirm) return PlayerCommand{K::pick_focused};
+            switch (key) {
+                case SDLK_ESCAPE: return PlayerCommand{K::leave};
+                case SDLK_PAGEUP: return PlayerCommand{K::page_guide, -1};
+                case SDLK_PAGEDOWN: return PlayerCommand{K::page_guide, 1};
+                case SDLK_HOME: return PlayerCommand{K::guide_top};
+                case SDLK_END: return PlayerCommand{K::guide_end};
+                default: break;
+            }
+            break;
+        case GameState::name_entry:
+            // Letters arrive as text, not as keys; Space is a letter here.
+            switch (key) {
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER: return PlayerCommand{K::confirm_name};
+                case SDLK_ESCAPE: return PlayerCommand{K::leave};
+                case SDLK_BACKSPACE: return PlayerCommand{K::erase_text};
+                case SDLK_LEFT:
+                case SDLK_RIGHT: return PlayerCommand{K::move_focus, static_cast<int>(key)};
+                default: break;
+            }
+            break;
     }
     return std::nullopt;
 }
 
-std::optional<PlayerCommand> command_for_press(GameState state, const std::vector<Rect>& cells,
-                                               int x, int y) {
+std::optional<PlayerCommand> command_for_press(GameState state,
+                                               const std::vector<PressTarget>& targets, int x,
+                                               int y) {
     using K = PlayerCommand::Kind;
+    for (const PressTarget& target : targets) {
+        if (target.rect.contains(x, y)) return target.command;
+    }
     switch (state) {
         case GameState::menu: return PlayerCommand{K::start_game};
-        case GameState::playing:
-            for (std::size_t i = 0; i < cells.size(); ++i) {
-                if (cells[i].contains(x, y)) return PlayerCommand{K::pick, static_cast<int>(i)};
-            }
-            return std::nullopt;
-        case GameState::feedback: return std::nullopt;
         case GameState::level_complete: return PlayerCommand{K::next_level};
         case GameState::game_complete:
         case GameState::license: return PlayerCommand{K::leave};
+        default: return std::nullopt;
     }
-    return std::nullopt;
 }
 
 std::optional<PlayerCommand> command_for_wheel(GameState state, int wheel_y) {
     // The wheel turned toward the player (negative) moves the text up.
-    if (state != GameState::license || wheel_y == 0) return std::nullopt;
-    return PlayerCommand{PlayerCommand::Kind::scroll_guide,
-                         wheel_y == INT_MIN ? INT_MAX : -wheel_y};
+    if (wheel_y == 0) return std::nullopt;
+    const int lines = wheel_y == INT_MIN ? INT_MAX : -wheel_y;
+    if (state == GameState::license) return PlayerCommand{PlayerCommand::Kind::scroll_guide, lines};
+    if (state == GameState::players)
+        return PlayerCommand{PlayerCommand::Kind::scroll_players, lines};
+    return std::nullopt;
 }
 
 std::optional<PlayerCommand> command_for_page_action(GameState state, std::string_view action) {
@@ -774,6 +876,17 @@ bool MultiSelectGame::apply(const PlayerCommand& command) {
             }
             if (command.kind == K::open_guide) {
                 state = GameState::license;
+                return true;
+            }
+            if (command.kind == K::open_players) {
+                people.focus = 0;
+                people.first_row = 0;
+                people.rename_focus = false;
+                // The one who plays now is first in the list; "이름 없이" is the last button.
+                if (!people.current)
+                    people.focus = static_cast<int>(people.book->players().size()) + 1;
+                _keep_player_in_view();
+                state = GameState::players;
                 return true;
             }
             return false;
@@ -820,6 +933,8 @@ bool MultiSelectGame::apply(const PlayerCommand& command) {
                 default: return false;
             }
         }
+        case GameState::players: return _apply_players(command);
+        case GameState::name_entry: return _apply_name_entry(command);
     }
     return false;
 }
@@ -830,8 +945,29 @@ void MultiSelectGame::_key_pressed(SDL_Keycode key) {
 
 void MultiSelectGame::_pointer_pressed(int x, int y) {
     if (const std::optional<PlayerCommand> command =
-            command_for_press(state, board.cell_rects, x, y))
+            command_for_press(state, _press_targets(), x, y))
         apply(*command);
+}
+
+void MultiSelectGame::_start_text_input(const Rect& field) {
+    // The input method's window goes under the field, in the window's pixels.
+    int window_width = settings.SCREEN_WIDTH;
+    int window_height = settings.SCREEN_HEIGHT;
+    if (window) SDL_GetWindowSize(window.get(), &window_width, &window_height);
+    const SDL_Rect fit =
+        fit_rect(settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT, window_width, window_height);
+    if (fit.w > 0 && fit.h > 0) {
+        SDL_Rect place{fit.x + field.x * fit.w / settings.SCREEN_WIDTH,
+                       fit.y + field.y * fit.h / settings.SCREEN_HEIGHT,
+                       field.width * fit.w / settings.SCREEN_WIDTH,
+                       field.height * fit.h / settings.SCREEN_HEIGHT};
+        SDL_SetTextInputRect(&place);
+    }
+    SDL_StartTextInput();
+}
+
+void MultiSelectGame::_stop_text_input() {
+    if (SDL_IsTextInputActive()) SDL_StopTextInput();
 }
 
 void MultiSelectGame::_scroll_guide(long long lines) {
@@ -859,6 +995,300 @@ void MultiSelectGame::_window_event(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: present_pending_ = true; break;
         default: break;
     }
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] WHO PLAYS
+// ---------------------------------------------------------------------------
+
+bool MultiSelectGame::choose_player(std::optional<std::string_view> name) {
+    if (session.active()) return false;
+    if (name && !people.book->find(*name)) return false;
+    people.book->choose(name);
+    if (const auto& failure = people.book->write_failure()) {
+        std::cerr << "tirrow: " << *failure << std::endl;
+    }
+    people.current = people.book->last_chosen();
+    _follow_player();
+    return true;
+}
+
+PlayerChange MultiSelectGame::add_player(std::string_view typed) {
+    if (session.active()) return PlayerChange{{}, std::string(language_manager.get_text("busy"))};
+    PlayerChange change = people.book->add(typed);
+    if (change.accepted()) choose_player(change.name);
+    return change;
+}
+
+PlayerChange MultiSelectGame::rename_player(std::string_view old_name, std::string_view typed) {
+    if (session.active()) return PlayerChange{{}, std::string(language_manager.get_text("busy"))};
+    const bool was_current = people.current && same_name(*people.current, old_name);
+    PlayerChange change = people.book->rename(old_name, typed);
+    if (change.accepted() && was_current) {
+        // The folder moved: the logger follows it, and the device remembers the new name.
+        choose_player(change.name);
+    }
+    return change;
+}
+
+void MultiSelectGame::_follow_player() {
+    const std::filesystem::path folder = people.book->sessions_dir_of(people.current);
+    SessionLogger& logger = session.logger();
+    if (logger.file_path() == sessions_file_in(folder, class_settings.SESSION_NAME)) return;
+    auto next =
+        std::make_unique<SessionLogger>(class_settings.SESSION_NAME, folder, session_clock_);
+    // Rows that could not be written yet belong to the last player's file:
+    // their logger waits until they are.
+    if (!logger.unsaved_rows().empty())
+        session.waiting_loggers.push_back(std::move(session.session_logger));
+    session.session_logger = std::move(next);
+}
+
+std::vector<PressTarget> MultiSelectGame::_press_targets() {
+    using K = PlayerCommand::Kind;
+    std::vector<PressTarget> targets;
+    switch (state) {
+        case GameState::menu:
+            targets.push_back({ui_renderer->menu_layout().players_button, {K::open_players}});
+            break;
+        case GameState::playing:
+            for (std::size_t i = 0; i < board.cell_rects.size(); ++i)
+                targets.push_back({board.cell_rects[i], {K::pick, static_cast<int>(i)}});
+            break;
+        case GameState::players: {
+            const PlayersLayout layout = ui_renderer->players_layout();
+            const int count = static_cast<int>(people.book->players().size());
+            const int last = std::min(count, people.first_row + layout.visible_rows);
+            for (int i = people.first_row; i < last; ++i) {
+                const int slot = i - people.first_row;
+                // The smaller button first: it lies inside its row.
+                targets.push_back({layout.rename_button(slot), {K::rename_player, i}});
+                targets.push_back({layout.row(slot), {K::choose_player, i}});
+            }
+            targets.push_back({layout.add_button, {K::add_player}});
+            targets.push_back({layout.anonymous_button, {K::choose_player, -1}});
+            break;
+        }
+        case GameState::name_entry: {
+            const NameEntryLayout layout = ui_renderer->name_entry_layout();
+            targets.push_back({layout.ok_button, {K::confirm_name}});
+            targets.push_back({layout.cancel_button, {K::leave}});
+            break;
+        }
+        default: break;
+    }
+    return targets;
+}
+
+void MultiSelectGame::_keep_player_in_view() {
+    const int count = static_cast<int>(people.book->players().size());
+    const int rows = ui_renderer->players_layout().visible_rows;
+    people.focus = std::clamp(people.focus, 0, count + 1);
+    if (people.focus >= count) people.rename_focus = false;
+    if (people.focus < count) {
+        if (people.focus < people.first_row) people.first_row = people.focus;
+        if (people.focus >= people.first_row + rows) people.first_row = people.focus - rows + 1;
+    }
+    people.first_row = std::clamp(people.first_row, 0, std::max(0, count - rows));
+}
+
+bool MultiSelectGame::_apply_players(const PlayerCommand& command) {
+    using K = PlayerCommand::Kind;
+    const int count = static_cast<int>(people.book->players().size());
+    const int rows = ui_renderer->players_layout().visible_rows;
+    switch (command.kind) {
+        case K::leave: state = GameState::menu; return true;
+        case K::choose_player: {
+            const std::vector<Player>& players = people.book->players();
+            if (command.value >= count) return false;
+            if (command.value < 0) {
+                choose_player(std::nullopt);
+            } else {
+                choose_player(players[static_cast<std::size_t>(command.value)].name);
+            }
+            state = GameState::menu;
+            return true;
+        }
+        case K::add_player: _open_name_entry(std::nullopt); return true;
+        case K::rename_player:
+            if (command.value < 0 || command.value >= count) return false;
+            _open_name_entry(people.book->players()[static_cast<std::size_t>(command.value)].name);
+            return true;
+        case K::pick_focused:
+            if (people.focus < count) {
+                const std::string& name =
+                    people.book->players()[static_cast<std::size_t>(people.focus)].name;
+                if (people.rename_focus) {
+                    _open_name_entry(name);
+                } else {
+                    choose_player(name);
+                    state = GameState::menu;
+                }
+            } else if (people.focus == count) {
+                _open_name_entry(std::nullopt);
+            } else {
+                choose_player(std::nullopt);
+                state = GameState::menu;
+            }
+            return true;
+        case K::move_focus:
+            switch (command.value) {
+                case SDLK_UP:
+                    if (people.focus >= count) {
+                        if (count > 0)
+                            people.focus = std::min(count - 1, people.first_row + rows - 1);
+                    } else if (people.focus > 0) {
+                        --people.focus;
+                    }
+                    break;
+                case SDLK_DOWN:
+                    if (people.focus < count) ++people.focus;
+                    break;
+                case SDLK_LEFT:
+                    if (people.focus == count + 1) people.focus = count;
+                    people.rename_focus = false;
+                    break;
+                case SDLK_RIGHT:
+                    if (people.focus == count) people.focus = count + 1;
+                    if (people.focus < count) people.rename_focus = true;
+                    break;
+                default: return false;
+            }
+            _keep_player_in_view();
+            return true;
+        case K::page_guide:  // Page Up and Page Down move a screenful of players
+            if (count == 0) return false;
+            people.focus =
+                std::clamp(std::min(people.focus, count - 1) + command.value * rows, 0, count - 1);
+            _keep_player_in_view();
+            return true;
+        case K::guide_top:
+            people.focus = 0;
+            _keep_player_in_view();
+            return true;
+        case K::guide_end:
+            people.focus = count > 0 ? count - 1 : count;
+            _keep_player_in_view();
+            return true;
+        case K::scroll_players:
+            people.first_row = static_cast<int>(
+                std::clamp<long long>(static_cast<long long>(people.first_row) + command.value, 0,
+                                      std::max(0, count - rows)));
+            return true;
+        default: return false;
+    }
+}
+
+void MultiSelectGame::_open_name_entry(std::optional<std::string> renaming) {
+    people.renaming = std::move(renaming);
+    people.typed = people.renaming.value_or("");
+    people.composing.clear();
+    people.problem.clear();
+    people.entry_focus = 0;
+    state = GameState::name_entry;
+    _start_text_input(ui_renderer->name_entry_layout().field);
+}
+
+void MultiSelectGame::_leave_name_entry(GameState to) {
+    _stop_text_input();
+    people.composing.clear();
+    state = to;
+}
+
+namespace {
+
+// The text without its last character (a whole UTF-8 sequence).
+void erase_last_character(std::string& text) {
+    if (text.empty()) return;
+    std::size_t at = text.size() - 1;
+    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    text.erase(at);
+}
+
+// A name field holds a name and a little more: enough to see a slip, never
+// an endless paste.
+constexpr std::size_t NAME_FIELD_BYTES = 4 * (MAX_NAME_LENGTH + 20);
+
+}  // namespace
+
+bool MultiSelectGame::_apply_name_entry(const PlayerCommand& command) {
+    using K = PlayerCommand::Kind;
+    switch (command.kind) {
+        case K::type_text:
+            if (people.typed.size() + command.text.size() <= NAME_FIELD_BYTES)
+                people.typed += command.text;
+            people.composing.clear();
+            return true;
+        case K::compose_text: people.composing = command.text; return true;
+        case K::erase_text:
+            if (people.composing.empty()) erase_last_character(people.typed);
+            return true;
+        case K::move_focus:
+            if (command.value != SDLK_LEFT && command.value != SDLK_RIGHT) return false;
+            people.entry_focus = command.value == SDLK_RIGHT ? 1 : 0;
+            return true;
+        case K::leave: _leave_name_entry(GameState::players); return true;
+        case K::confirm_name: {
+            if (people.entry_focus == 1) {
+                _leave_name_entry(GameState::players);
+                return true;
+            }
+            const std::string name = people.typed + people.composing;
+            const PlayerChange change =
+                people.renaming ? rename_player(*people.renaming, name) : add_player(name);
+            if (!change.accepted()) {
+                people.problem = *change.problem;
+                return true;
+            }
+            // A new player plays at once; a renamed one is shown in the list again.
+            if (people.renaming) {
+                _leave_name_entry(GameState::players);
+            } else {
+                people.focus = 0;
+                people.first_row = 0;
+                _leave_name_entry(GameState::menu);
+            }
+            return true;
+        }
+        default: return false;
+    }
+}
+
+void MultiSelectGame::_press_down(int x, int y) {
+    if (state == GameState::players) {
+        // A press on the list waits for its release: a finger drawn along
+        // the list scrolls it instead.
+        drag_ = Drag{SDL_Point{x, y}, people.first_row, false};
+        return;
+    }
+    _pointer_pressed(x, y);
+}
+
+void MultiSelectGame::_press_moved(int x, int y) {
+    if (!drag_ || state != GameState::players) return;
+    const int dy = y - drag_->at.y;
+    if (!drag_->moved && std::abs(dy) < DRAG_START_PIXELS &&
+        std::abs(x - drag_->at.x) < DRAG_START_PIXELS)
+        return;
+    drag_->moved = true;
+    const int step = std::max(1, ui_renderer->players_layout().row_step);
+    const int count = static_cast<int>(people.book->players().size());
+    const int rows = ui_renderer->players_layout().visible_rows;
+    people.first_row = std::clamp(drag_->first_row - dy / step, 0, std::max(0, count - rows));
+}
+
+SDL_Point MultiSelectGame::_finger_to_logical(float x, float y) const {
+    int window_width = settings.SCREEN_WIDTH;
+    int window_height = settings.SCREEN_HEIGHT;
+    if (window) SDL_GetWindowSize(window.get(), &window_width, &window_height);
+    return window_to_logical(static_cast<int>(x * static_cast<float>(window_width)),
+                             static_cast<int>(y * static_cast<float>(window_height)));
+}
+
+void MultiSelectGame::_press_up() {
+    const std::optional<Drag> drag = std::exchange(drag_, std::nullopt);
+    if (drag && !drag->moved && state == GameState::players)
+        _pointer_pressed(drag->at.x, drag->at.y);
 }
 
 // ---------------------------------------------------------------------------

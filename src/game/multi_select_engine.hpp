@@ -37,6 +37,7 @@
 #include "language.hpp"
 #include "levels.hpp"
 #include "platform_utils.hpp"
+#include "players.hpp"
 #include "sdl_handles.hpp"
 #include "senior_helpers.hpp"
 #include "shared_session_logger.hpp"
@@ -106,10 +107,13 @@ struct ToastView {
 // equals the one on screen need not be drawn at all.
 struct FrameView {
     GameState state = GameState::menu;
-    std::optional<BoardView> board;  // playing, feedback
-    std::optional<ToastView> toast;  // over the board while the feedback timer runs
-    Lines lines;                     // level complete: the summary; game complete: the total
-    int scroll_offset = 0;           // the guide
+    std::optional<BoardView> board;      // playing, feedback
+    std::optional<ToastView> toast;      // over the board while the feedback timer runs
+    Lines lines;                         // level complete: the summary; game complete: the total
+    int scroll_offset = 0;               // the guide
+    std::optional<std::string> player;   // the title screen: who plays
+    std::optional<PlayersView> players;  // the screen of players
+    std::optional<NameEntryView> name_entry;  // the name field
     friend bool operator==(const FrameView&, const FrameView&) = default;
 };
 
@@ -180,17 +184,37 @@ struct PlayerCommand {
         page_guide,    // by `value` screenfuls
         guide_top,
         guide_end,
+        open_players,    // the screen of players, from the title screen
+        choose_player,   // the player numbered `value` in the list; -1: no name
+        add_player,      // the name field, for a new player
+        rename_player,   // the name field, for the player numbered `value`
+        scroll_players,  // the list, by `value` rows
+        type_text,       // `text` written into the name field
+        compose_text,    // `text` being composed by the input method
+        erase_text,      // the last character of the name field
+        confirm_name,
     };
+    PlayerCommand(Kind what, int number = 0, std::string written = {})
+        : kind(what), value(number), text(std::move(written)) {}
     Kind kind;
     int value = 0;
+    std::string text;
     friend bool operator==(const PlayerCommand&, const PlayerCommand&) = default;
 };
 
+// A part of the screen that a press asks something of.
+struct PressTarget {
+    Rect rect;
+    PlayerCommand command;
+};
+
 // The desktop's input table: what a key, a press at a logical point or a turn
-// of the wheel asks for in a state, if anything.
+// of the wheel asks for in a state, if anything. A press asks what the first
+// target under it asks, else what a press anywhere on that screen asks.
 std::optional<PlayerCommand> command_for_key(GameState state, SDL_Keycode key);
-std::optional<PlayerCommand> command_for_press(GameState state, const std::vector<Rect>& cell_rects,
-                                               int x, int y);
+std::optional<PlayerCommand> command_for_press(GameState state,
+                                               const std::vector<PressTarget>& targets, int x,
+                                               int y);
 std::optional<PlayerCommand> command_for_wheel(GameState state, int wheel_y);
 // The host page's buttons: an action acts only in the state whose screen shows
 // its button ("start", "guide", "next", "menu").
@@ -262,18 +286,45 @@ public:
     } guide;
 
     // The game under way and its record; the logger says whether one is open.
+    // The logger writes to the sessions file of whoever plays.
     struct Session {
-        Session(std::string game_key, const std::filesystem::path& log_dir, SessionClock clock)
-            : session_logger(std::move(game_key), log_dir, std::move(clock)) {}
-        SessionLogger session_logger;
+        std::unique_ptr<SessionLogger> session_logger;
+        // Loggers of players played before in this run whose rows are still
+        // waiting for their folder; tried again after every game.
+        std::vector<std::unique_ptr<SessionLogger>> waiting_loggers;
         int total_found = 0;
         int total_misses = 0;
         Lines summary_lines;  // the level-complete screen's
-        bool active() const { return session_logger.active(); }
+        SessionLogger& logger() { return *session_logger; }
+        const SessionLogger& logger() const { return *session_logger; }
+        bool active() const { return session_logger->active(); }
     } session;
+
+    // Who plays, and the screens that choose them.
+    struct People {
+        std::unique_ptr<PlayerBook> book;
+        std::optional<std::string> current;  // nothing: "이름 없이"
+        int first_row = 0;                   // the players' list, scrolled
+        int focus = 0;                       // over the players, then the two buttons
+        bool rename_focus = false;
+        // The name field: for a new player, or renaming one.
+        std::optional<std::string> renaming;
+        std::string typed;
+        std::string composing;
+        std::string problem;
+        int entry_focus = 0;
+    } people;
 
     // What was installed on this game, if anything.
     std::unique_ptr<EngineExtension> extension;
+
+    // --- Who plays, for the title screen and the host page ---
+    // Chooses who plays (nothing: "이름 없이") while no game is under way;
+    // false for an unknown name or a game under way.
+    bool choose_player(std::optional<std::string_view> name);
+    // Adds a player of a typed name and chooses them; or why not.
+    PlayerChange add_player(std::string_view typed);
+    PlayerChange rename_player(std::string_view old_name, std::string_view typed);
 
     // Replaceable per object; the frame loop calls whatever these hold.
     std::function<void()> update;
@@ -333,9 +384,7 @@ public:
     std::vector<ContentBlock> _build_web_content_blocks() const;
 
     // Session rows whose write failed; written before the next row.
-    const std::vector<std::string>& unsaved_rows() const {
-        return session.session_logger.unsaved_rows();
-    }
+    const std::vector<std::string>& unsaved_rows() const { return session.logger().unsaved_rows(); }
     // Tries to write the kept rows again; true when none is left.
     bool flush_unsaved_rows();
 
@@ -361,12 +410,37 @@ private:
     // over the frame on screen; does not present.
     void _draw_view(const FrameView& view, const FrameChange& change);
     void _key_pressed(SDL_Keycode key);
+    // The parts of the current screen that a press asks something of.
+    std::vector<PressTarget> _press_targets();
+    // The players' screen and the name field.
+    bool _apply_players(const PlayerCommand& command);
+    bool _apply_name_entry(const PlayerCommand& command);
+    void _open_name_entry(std::optional<std::string> renaming);
+    void _leave_name_entry(GameState to);
+    void _keep_player_in_view();
+    // Points the session's logger at the sessions folder of whoever plays now.
+    void _follow_player();
+    // A press that a drag may yet turn into scrolling (the players' list).
+    struct Drag {
+        SDL_Point at{0, 0};
+        int first_row = 0;
+        bool moved = false;
+    };
+    std::optional<Drag> drag_;
+    void _press_down(int x, int y);
+    // The system's text input (and its input method) while the name field is open.
+    void _start_text_input(const Rect& field);
+    void _stop_text_input();
+    void _press_moved(int x, int y);
+    void _press_up();
+    SDL_Point _finger_to_logical(float x, float y) const;
     // Moves the guide by whole lines, never above its top or past its last screenful.
     void _scroll_guide(long long lines);
     // Back to the title screen: a game under way is stopped, its toast put away.
     void _leave_to_menu();
     void _window_event(const SDL_WindowEvent& event);
 
+    SessionClock session_clock_;           // the loggers' clock
     std::optional<FrameView> shown_view_;  // what the window shows
     bool present_pending_ = false;         // the window asked to be shown again
     bool frame_drawn_ = false;

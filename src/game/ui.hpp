@@ -32,10 +32,48 @@ namespace tirrow {
 
 using Lines = std::vector<std::string>;
 
+// ---------------------------------------------------------------------------
+// What the screens around the players show
+// ---------------------------------------------------------------------------
+
+// One player's button: the name, and the first syllable in a circle of the
+// player's own colour (the name is always written: never colour alone).
+struct PlayerButtonView {
+    std::string name;
+    std::string initial;
+    Color color;
+    friend bool operator==(const PlayerButtonView&, const PlayerButtonView&) = default;
+};
+
+// The screen of players. The focus runs over the players' buttons, then
+// "새 사람 추가" and "이름 없이 하기"; `rename_focus` puts it on the focused
+// player's "이름 고치기".
+struct PlayersView {
+    std::vector<PlayerButtonView> players;
+    int first_row = 0;  // the first player shown, when the list is scrolled
+    int focus = 0;
+    bool rename_focus = false;
+    friend bool operator==(const PlayersView&, const PlayersView&) = default;
+};
+
+// The name being typed: what is written, the syllable the input method is
+// composing, and why the last name given was refused.
+struct NameEntryView {
+    bool renaming = false;
+    std::string text;
+    std::string composing;
+    std::string problem;
+    int focus = 0;  // 0: the field and 확인, 1: 취소
+    friend bool operator==(const NameEntryView&, const NameEntryView&) = default;
+};
+
 class ScreenOps {
 public:
     virtual ~ScreenOps() = default;
-    virtual void draw_menu() = 0;
+    // The title screen; `player` names who plays, nothing for no name.
+    virtual void draw_menu(const std::optional<std::string>& player) = 0;
+    virtual void draw_players(const PlayersView& view) = 0;
+    virtual void draw_name_entry(const NameEntryView& view) = 0;
     virtual void draw_top_bar(const Lines& left_lines,
                               const std::optional<std::string>& center_line,
                               const std::optional<Lines>& right_lines) = 0;
@@ -83,6 +121,38 @@ struct CompleteLayout {
     int footer_y = 0;
 };
 
+// Where the title screen's control for choosing who plays lies.
+struct MenuLayout {
+    int player_y = 0;  // the centre of the "<이름> 님" line
+    Rect players_button;
+};
+
+// The players screen: rows of one player each, scrolled; two buttons always in view.
+struct PlayersLayout {
+    static constexpr int ROW_GAP = 12;
+    Rect list;              // where the rows go
+    int row_step = 0;       // one row's height with the gap below it
+    int visible_rows = 0;   // whole rows that fit the list
+    Rect add_button;        // "새 사람 추가"
+    Rect anonymous_button;  // "이름 없이 하기"
+    // A player's row when it is shown at place `slot` (0 at the top of the
+    // list), its coloured circle and its "이름 고치기" button.
+    Rect row(int slot) const {
+        return Rect{list.x, list.y + slot * row_step, list.width, row_step - ROW_GAP};
+    }
+    Rect circle(int slot) const;
+    Rect rename_button(int slot) const;
+};
+
+// The name field's screen.
+struct NameEntryLayout {
+    int prompt_y = 0;
+    Rect field;
+    int problem_y = 0;
+    Rect ok_button;
+    Rect cancel_button;
+};
+
 // The first line of the guide starts on this row when the guide is at its top.
 constexpr int GUIDE_FIRST_LINE_Y = 110;
 // Left and right of the guide's lines.
@@ -100,7 +170,9 @@ public:
     FontPtr font_medium;
     FontPtr font_small;
 
-    void draw_menu() override;
+    void draw_menu(const std::optional<std::string>& player) override;
+    void draw_players(const PlayersView& view) override;
+    void draw_name_entry(const NameEntryView& view) override;
     void draw_top_bar(const Lines& left_lines, const std::optional<std::string>& center_line,
                       const std::optional<Lines>& right_lines) override;
     void draw_feedback(const std::string& text, Color color) override;
@@ -128,7 +200,7 @@ public:
     std::size_t text_cache_bytes() const;
     static constexpr std::size_t TEXT_CACHE_BYTES = 1536 * 1024;
 
-    enum class Anchor { center, top_left, top_right };
+    enum class Anchor { center, top_left, top_right, center_left };
     // Draws text with the given point of its box at (x, y); returns the box.
     SDL_Rect draw_text(TTF_Font* font, const std::string& text, Color color, int x, int y,
                        Anchor anchor);
@@ -151,6 +223,9 @@ public:
     const GuideLayout& guide_layout();
     // The guide's offset held to its lines: from the top to the last screenful.
     int clamp_guide_scroll(long long scroll_offset);
+    MenuLayout menu_layout();
+    PlayersLayout players_layout();
+    NameEntryLayout name_entry_layout();
     // Where the complete screens' texts go, for this many summary lines.
     CompleteLayout complete_layout(bool game_complete, std::size_t summary_lines);
 
@@ -170,6 +245,8 @@ private:
     std::uint64_t text_uses_ = 0;
     std::optional<GuideLayout> guide_layout_;
     std::optional<Color> pending_clear_;  // the fill clear asked for, not yet made
+    // A large button with its label; ringed when it has the keyboard's focus.
+    void _draw_button(const Rect& rect, const std::string& label, bool focused);
     // Covers the clip rectangle with the white layer over what lies beneath.
     void cover_with_white(int alpha);
 };

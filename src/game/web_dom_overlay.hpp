@@ -105,7 +105,10 @@ class CapturingScreenOps : public ScreenOps {
 public:
     CapturingScreenOps(MultiSelectGame& game, FrameCapture& capture)
         : game_(game), capture_(capture) {}
-    void draw_menu() override {}
+    // The page shows its own title screen and chooses who plays itself.
+    void draw_menu(const std::optional<std::string>&) override {}
+    void draw_players(const PlayersView&) override {}
+    void draw_name_entry(const NameEntryView&) override {}
     void draw_top_bar(const Lines& left_lines, const std::optional<std::string>& center_line,
                       const std::optional<Lines>& right_lines) override;
     void draw_feedback(const std::string& text, Color color) override;

@@ -78,6 +78,21 @@ int main(int argc, char** argv) {
         ok &= save(game, folder, "game_complete");
         game.state = GameState::license;
         ok &= save(game, folder, "guide");
+        game._finish_session("stopped");  // who plays is chosen between games
+        for (const char* name : {"김영희", "박철수", "Anna"}) game.people.book->add(name);
+        game.choose_player("김영희");
+        game.state = GameState::menu;
+        ok &= save(game, folder, "menu_player");
+        game.apply(PlayerCommand{PlayerCommand::Kind::open_players});
+        ok &= save(game, folder, "players");
+        game.apply(PlayerCommand{PlayerCommand::Kind::add_player});
+        game.apply(PlayerCommand{PlayerCommand::Kind::type_text, 0, "이영"});
+        game.apply(PlayerCommand{PlayerCommand::Kind::compose_text, 0, "수"});
+        ok &= save(game, folder, "name_entry");
+        game.apply(PlayerCommand{PlayerCommand::Kind::compose_text, 0, ""});
+        game.apply(PlayerCommand{PlayerCommand::Kind::type_text, 0, "/"});
+        game.apply(PlayerCommand{PlayerCommand::Kind::confirm_name});
+        ok &= save(game, folder, "name_refused");
         game.shutdown_sdl();
     }
     std::filesystem::remove_all(scratch);

@@ -281,7 +281,7 @@ private:
         // had counted at each close. A reading while open is a close only when
         // the logger is closed by the next reading or the end of the frame.
         seams.clock = [this] {
-            if (game_ && game_->session.session_logger.active()) {
+            if (game_ && game_->session.logger().active()) {
                 settle_reading();
                 const bool complete = game_->state == GameState::game_complete;
                 // A level counts as cleared once its summary is shown.
@@ -296,7 +296,7 @@ private:
             return read_system_clock();
         };
         game_ = std::make_unique<Game>(Settings::for_screen(size), seams);
-        if (!sessions_) sessions_.emplace(game_->session.session_logger.file_path());
+        if (!sessions_) sessions_.emplace(game_->session.logger().file_path());
         if (verbose_) {
             std::cout << "run " << runs_ << ": " << profile_->name << " player, " << size.width
                       << "x" << size.height << '\n';
@@ -307,7 +307,7 @@ private:
     // logger is closed now; otherwise it saved the open game's record.
     void settle_reading() {
         if (!reading_while_open_) return;
-        if (!game_->session.session_logger.active()) {
+        if (!game_->session.logger().active()) {
             closed_.push_back(*reading_while_open_);
             ++closed_count_;
             completed_ += reading_while_open_->complete;
@@ -558,7 +558,7 @@ private:
                         g.state == GameState::level_complete);
         if (g.session.active() != open_by_state)
             fail(at("a session open outside a game, or closed in one"));
-        if (g.session.session_logger.active() != g.session.active())
+        if (g.session.logger().active() != g.session.active())
             fail(at("the logger and the engine disagree"));
         if (opened_ - closed_count_ != (g.session.active() ? 1 : 0))
             fail(at("sessions opened and closed do not pair"));

@@ -89,7 +89,7 @@ protected:
         return std::make_unique<Game>(Settings::for_screen(size), seams);
     }
 
-    std::filesystem::path sessions_file() const { return game->session.session_logger.file_path(); }
+    std::filesystem::path sessions_file() const { return game->session.logger().file_path(); }
 
     // --- events, pushed onto SDL's real queue ---
     static void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }

@@ -6,6 +6,11 @@
 // state. The recorded texts are byte for byte what the game's encoder writes:
 // ASCII only, Korean as \u escapes, ", " and ": " between items.
 // Its file system holds whatever a test puts into __fakeGame.files.
+//
+// It keeps players in memory as the game's players calls describe them: the
+// list most recently played first, the one who plays now, a refusal line for
+// a name it cannot take, and a sessions file per player. Every call the page
+// makes is recorded, with its arguments as the page sent them.
 
 const PAYLOADS = {
   // every menu frame
@@ -30,8 +35,19 @@ if (typeof window === 'object') {
     const files = new Map();
     let lastSent = null;
 
+    const players = [];  // { name, initial, color }, most recently played first
+    let current = null;  // null: no name
+    let colorsGiven = 0;
+
     const fake = {
       payloads: PAYLOADS,
+      players,
+      calls: [],       // [function, ...arguments] of every players call
+      current: () => current,
+      // Players added straight into the list, as if played before, in this order.
+      addPlayers(names) {
+        for (const name of names) players.push(newPlayer(name));
+      },
       taken: [],       // actions taken from the page, in order
       paused: false,   // while true the fake takes no actions
       files,           // path -> text
@@ -43,19 +59,80 @@ if (typeof window === 'object') {
     };
     const afterAction = { start: PAYLOADS.PLAYING, next: PAYLOADS.PLAYING, menu: PAYLOADS.MENU };
 
+    // The first is a little light for white at 7:1, which the page must mend.
+    const PALETTE = ['#1f5f8b', '#a31f1f', '#1c6030', '#6b2c91', '#804500', '#005f6b'];
+    function newPlayer(name) {
+      return { name, initial: [...name][0], color: PALETTE[colorsGiven++ % PALETTE.length] };
+    }
+
+    // The game's checks, in short. It trims as the game does but, unlike the
+    // game, refuses a name not in NFC: a page that forgot to normalize shows.
+    function problem(name, renaming = null) {
+      if (name === '') return '이름을 적어 주세요.';
+      if ([...name].length > 20) return '이름은 20자까지 쓸 수 있습니다.';
+      if (/[\/\\:*?"<>|]/.test(name)) return '이름에 / \\ : * ? " < > | 는 쓸 수 없습니다.';
+      if (name !== name.normalize('NFC')) return '이름을 읽지 못했습니다.';
+      if (players.some((p) => p.name === name && p.name !== renaming)) return '이미 있는 이름입니다. 다른 이름을 적어 주세요.';
+      return '';
+    }
+
+    const api = {
+      tirrow_choose_player(name) {
+        if (name === '') {
+          current = null;
+          return 1;
+        }
+        const at = players.findIndex((p) => p.name === name);
+        if (at < 0) return 0;
+        players.unshift(...players.splice(at, 1));
+        current = name;
+        return 1;
+      },
+      tirrow_add_player(typed) {
+        const name = typed.trim();
+        const refused = problem(name);
+        if (refused) return refused;
+        players.unshift(newPlayer(name));
+        current = name;
+        return '';
+      },
+      tirrow_rename_player(oldName, typed) {
+        const player = players.find((p) => p.name === oldName);
+        if (!player) return '그런 사람이 없습니다.';
+        const name = typed.trim();
+        const refused = problem(name, oldName);
+        if (refused) return refused;
+        player.name = name;
+        player.initial = [...name][0];
+        if (current === oldName) current = name;
+        return '';
+      },
+    };
+    window.Module.ccall = (name, returns, types, args) => {
+      fake.calls.push([name, ...args]);
+      return api[name](...args);
+    };
+
     window.Module.FS = {
       readFile(path) {
         if (!files.has(path)) throw new Error('ENOENT: ' + path);
         return new TextEncoder().encode(files.get(path));
       },
     };
-    // Like the real game, it names its sessions file once it runs: a pointer
-    // into its memory, which UTF8ToString reads.
+    // Like the real game, it names its sessions file (the current player's)
+    // and its players once it runs: pointers into its memory, which
+    // UTF8ToString reads.
     const SESSIONS_FILE_AT = 8;
+    const PLAYERS_AT = 16;
+    const SESSIONS_FILE = 'velno_45_visual_discrimination_sessions.csv';
     window.Module.calledRun = true;
     window.Module._tirrow_sessions_file = () => SESSIONS_FILE_AT;
-    window.Module.UTF8ToString = (at) =>
-      at === SESSIONS_FILE_AT ? '/session_logs/velno_45_visual_discrimination_sessions.csv' : '';
+    window.Module._tirrow_players_json = () => PLAYERS_AT;
+    window.Module.UTF8ToString = (at) => {
+      if (at === SESSIONS_FILE_AT) return current === null ? `/session_logs/${SESSIONS_FILE}` : `/session_logs/${current}/${SESSIONS_FILE}`;
+      if (at === PLAYERS_AT) return JSON.stringify({ current, players });
+      return '';
+    };
 
     function frame() {
       if (!fake.paused) {

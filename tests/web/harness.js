@@ -6,6 +6,8 @@
 //      downloaded browser; Playwright gives it a fresh profile every launch
 //  [X] openPage(browser, url, size): a page of the given viewport that fails
 //      the test on any script error of the page
+//  [X] useFakeGame(): the page served with the fake game, for a test file;
+//      closePage(page) fails the test on the page's script errors
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -88,6 +90,36 @@ async function openPage(browser, url, size = { width: 1440, height: 900 }, optio
   return page;
 }
 
+// For a test file that drives the page with the fake game (fake_game.js) in
+// place of the real one: serves web/ and launches the browser around the
+// file's tests.
+function useFakeGame() {
+  const fake = {
+    browser: null,
+    server: null,
+    // A page whose fake game has sent its first state, the menu.
+    async gamePage(size = { width: 1440, height: 900 }, options = {}) {
+      const page = await openPage(fake.browser, fake.server.url + '?test=1', size, options);
+      await page.waitForFunction(() => window.__tirrowTest && window.__tirrowTest.setStateCalls >= 1);
+      return page;
+    },
+  };
+  before(async () => {
+    fake.server = await serve(WEB_SOURCE, { '/index.js': FAKE_GAME });
+    fake.browser = await launchBrowser();
+  });
+  after(async () => {
+    await fake.browser?.close();
+    await fake.server?.close();
+  });
+  return fake;
+}
+
+async function closePage(page) {
+  assert.deepEqual(page.scriptErrors.map(String), [], 'the page raised script errors');
+  await page.context().close();
+}
+
 // For a test file that plays the real web build: serves it and launches the
 // browser around the file's tests. `skip` says why when there is no build.
 function useWebBuild() {
@@ -163,6 +195,6 @@ async function pick(page, right, timeoutMs = 10000) {
 }
 
 module.exports = {
-  REPO, WEB_SOURCE, WEB_BUILD, FAKE_GAME, serve, launchBrowser, openPage, useWebBuild,
+  REPO, WEB_SOURCE, WEB_BUILD, FAKE_GAME, serve, launchBrowser, openPage, useFakeGame, closePage, useWebBuild,
   lastState, oddCell, waitForState, clickCell, pick,
 };

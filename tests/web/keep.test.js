@@ -1,7 +1,8 @@
 // keep.test.js: the real web build kept by the browser. Offline play after a
 // first visit, a new build taken up without breaking the game in progress, a
 // game cut off by a closed tab or a killed browser written at the next start,
-// the page's buttons by keyboard, and the page's Hangul in the game's own face.
+// the page's buttons by keyboard, the page's Hangul in the game's own face,
+// and each player's rows in a file of their own across a reload.
 //
 // Skipped when there is no build; ./web.sh --build-only makes one.
 'use strict';
@@ -19,7 +20,10 @@ const { REPO, WEB_BUILD, serve, useWebBuild, lastState, waitForState: waitFor, p
 const web = useWebBuild();
 const { skip } = web;
 
-const SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessions.csv';
+const SESSIONS_NAME = 'velno_45_visual_discrimination_sessions.csv';
+const SESSIONS_FILE = `/session_logs/${SESSIONS_NAME}`;
+// A build from before players has no players calls.
+const hasPlayers = !skip && fs.readFileSync(path.join(WEB_BUILD, 'index.js'), 'utf8').includes('_tirrow_players_json');
 const CHROMIUM = process.env.TIRROW_CHROMIUM || '/usr/bin/chromium';
 
 // These games run beside a browser writing its storage: their states may come later.
@@ -42,15 +46,15 @@ async function startGame(page) {
   return waitForState(page, (s) => s.hudVisible, 'the first question');
 }
 
-// The rows of the sessions file in the game's file system, split into fields.
-function sessionRows(page) {
-  return page.evaluate((file) => {
+// The rows of a sessions file in the game's file system, split into fields.
+function sessionRows(page, file = SESSIONS_FILE) {
+  return page.evaluate((at) => {
     try {
-      return new TextDecoder().decode(window.Module.FS.readFile(file));
+      return new TextDecoder().decode(window.Module.FS.readFile(at));
     } catch (e) {
       return '';
     }
-  }, SESSIONS_FILE).then((csv) => csv.split('\r\n').slice(1).filter(Boolean).map((row) => row.split(',')));
+  }, file).then((csv) => csv.split('\r\n').slice(1).filter(Boolean).map((row) => row.split(',')));
 }
 
 // Until the service worker has the whole site and answers for this page.
@@ -314,6 +318,73 @@ describe('the web build kept by the browser', { skip }, () => {
     } finally {
       await browser.close();
       fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+});
+
+describe('each player\'s records in the real web build', { skip: skip || (hasPlayers ? false : 'the web build has no players calls') }, () => {
+  // What the title screen says of who plays: "<이름> 님", or '' for no name.
+  const titlePlayer = (page) => page.evaluate(() => (document.getElementById('menu-player').getClientRects().length > 0
+    ? document.getElementById('menu-player-name').textContent : ''));
+
+  async function addByTouch(page, name) {
+    await page.tap('#players-button');
+    await page.tap('#players-add');
+    await page.keyboard.type(name);
+    await page.tap('#name-ok');
+    await page.waitForFunction((shown) => document.getElementById('menu-player-name').textContent === shown,
+      `${name} 님`, { timeout: 5000 });
+  }
+
+  async function chooseByTouch(page, name) {
+    await page.tap('#players-button');
+    if (name === null) await page.tap('#players-unnamed');
+    else await page.locator('#players-list .player-choose', { hasText: name }).tap();
+    await page.waitForSelector('#menu', { state: 'visible' });
+  }
+
+  // One right pick, then Escape: one "stopped" row in the current player's file.
+  async function playOneQuestion(page) {
+    await startGame(page);
+    await pick(page, true);
+    await page.keyboard.press('Escape');
+    await waitForState(page, (s) => s.menuVisible, 'the title screen');
+  }
+
+  test('by touch on a tablet: rows land in each player\'s file, kept across a reload, which preselects the last player', async () => {
+    const context = await web.browser.newContext({
+      viewport: { width: 820, height: 1180 }, hasTouch: true, isMobile: true, acceptDownloads: true,
+    });
+    try {
+      const page = await startedPage(context, web.server.url);
+      assert.equal(await titlePlayer(page), '', 'no player yet: no name');
+      await addByTouch(page, '김영희');
+      await playOneQuestion(page);
+      await addByTouch(page, '박철수');
+      await playOneQuestion(page);
+      await chooseByTouch(page, null);
+      assert.equal(await titlePlayer(page), '');
+      await playOneQuestion(page);
+      await chooseByTouch(page, '박철수');
+      assert.equal(await titlePlayer(page), '박철수 님');
+
+      await page.waitForTimeout(500);
+      await page.reload();
+      await page.waitForFunction(() => window.__tirrowTest && window.__tirrowTest.setStateCalls >= 1, null, { timeout: 20000 });
+      assert.equal(await titlePlayer(page), '박철수 님', 'the last player is preselected');
+      for (const file of [`/session_logs/김영희/${SESSIONS_NAME}`, `/session_logs/박철수/${SESSIONS_NAME}`, SESSIONS_FILE]) {
+        const rows = await sessionRows(page, file);
+        assert.deepEqual(rows.map((row) => [row[1], row[7]]), [['stopped', '1']], file);
+      }
+
+      await page.waitForSelector('#download-button', { state: 'visible', timeout: 10000 });
+      const [download] = await Promise.all([page.waitForEvent('download'), page.tap('#download-button')]);
+      assert.equal(download.suggestedFilename(), '박철수_기록.csv');
+      const saved = fs.readFileSync(await download.path(), 'utf8');
+      assert.equal(saved.split('\r\n').filter(Boolean).length, 2, 'the header and 박철수\'s one row');
+      assert.deepEqual(page.scriptErrors.map(String), []);
+    } finally {
+      await context.close();
     }
   });
 });

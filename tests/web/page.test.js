@@ -7,9 +7,9 @@
 
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { after, before, describe, test } = require('node:test');
+const { describe, test } = require('node:test');
 
-const { FAKE_GAME, WEB_SOURCE, launchBrowser, openPage, serve } = require('./harness');
+const { closePage, openPage, useFakeGame } = require('./harness');
 const { PAYLOADS } = require('./fake_game');
 
 const SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessions.csv';
@@ -24,34 +24,13 @@ const VIEWPORTS = [
   { name: 'phone on its side', width: 844, height: 390 },
 ];
 
-let browser;
-let server;
-
-before(async () => {
-  server = await serve(WEB_SOURCE, { '/index.js': FAKE_GAME });
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const fake = useFakeGame();
 
 // ---------------------------------------------------------------------------
 // Helpers
 // ---------------------------------------------------------------------------
 
-// A page whose fake game has sent its first state, the menu.
-async function gamePage(size = DESKTOP, options = {}) {
-  const page = await openPage(browser, server.url + '?test=1', size, options);
-  await page.waitForFunction(() => window.__tirrowTest && window.__tirrowTest.setStateCalls >= 1);
-  return page;
-}
-
-async function closePage(page) {
-  assert.deepEqual(page.scriptErrors.map(String), [], 'the page raised script errors');
-  await page.context().close();
-}
+const gamePage = (size = DESKTOP, options = {}) => fake.gamePage(size, options);
 
 function sendState(page, name) {
   return page.evaluate((text) => window.__fakeGame.sync(text), PAYLOADS[name]);
@@ -383,7 +362,7 @@ describe('payload texts', () => {
   });
 
   test('the test record exists only on a page opened with ?test=1', async () => {
-    const page = await openPage(browser, server.url, DESKTOP);
+    const page = await openPage(fake.browser, fake.server.url, DESKTOP);
     await page.waitForSelector('#menu', { state: 'visible' });
     assert.equal(await page.evaluate(() => typeof window.__tirrowTest), 'undefined');
     await closePage(page);
@@ -431,18 +410,44 @@ function measureReadability(page) {
   });
 }
 
+// Every screen of the page, made ready on a page that shows the menu. The
+// players' screens show the fake's first colour, too light for white at 7:1
+// as it comes.
+const SCREENS = {
+  MENU: async (page) => {
+    await page.waitForSelector('#download-button', { state: 'visible' });
+  },
+  LEVEL_COMPLETE: (page) => sendState(page, 'LEVEL_COMPLETE'),
+  FEEDBACK: (page) => sendState(page, 'FEEDBACK'),
+  'the title with who plays': async (page) => {
+    await page.evaluate(() => window.__fakeGame.addPlayers(['김영희']));
+    await page.click('#players-button');
+    await page.click('#players-list .player-choose');
+  },
+  'the players screen': async (page) => {
+    await page.evaluate(() => window.__fakeGame.addPlayers(['김영희', '박철수', '이순자']));
+    await page.click('#players-button');
+  },
+  'the name field refusing a name': async (page) => {
+    await page.click('#players-button');
+    await page.click('#players-add');
+    await page.fill('#name-input', '김/영희');
+    await page.click('#name-ok');
+    await page.waitForFunction(() => document.getElementById('name-problem').textContent !== '');
+  },
+};
+
 describe('readability', () => {
   for (const viewport of [VIEWPORTS[0], VIEWPORTS[3], VIEWPORTS[4]]) {
-    for (const state of ['MENU', 'LEVEL_COMPLETE', 'FEEDBACK']) {
-      test(`${viewport.name}, ${state}: buttons at least 44 px high, texts at least 7:1`, async () => {
+    for (const [screen, show] of Object.entries(SCREENS)) {
+      test(`${viewport.name}, ${screen}: buttons at least 44 px high, texts at least 7:1`, async () => {
         const page = await gamePage(viewport);
         await page.evaluate((file) => window.__fakeGame.files.set(file, 'a,b\n'), SESSIONS_FILE);
-        await sendState(page, state);
-        if (state === 'MENU') await page.waitForSelector('#download-button', { state: 'visible' });
+        await show(page);
         await page.waitForTimeout(250); // the toast fades in
 
         const { worst, heights } = await measureReadability(page);
-        assert.ok(heights.length > 0 || state === 'FEEDBACK', 'some buttons are shown');
+        assert.ok(heights.length > 0 || screen === 'FEEDBACK', 'some buttons are shown');
         for (const { text, height } of heights) assert.ok(height >= 44, `button "${text}" is ${height} px high`);
         assert.ok(worst.ratio >= 7, `"${worst.text}" has contrast ${worst.ratio.toFixed(2)}:1`);
         await closePage(page);
@@ -514,10 +519,10 @@ describe('sessions download', () => {
 
 describe('loading', () => {
   test('a loading line shows until the game sends its first state', async () => {
-    const context = await browser.newContext({ viewport: DESKTOP });
+    const context = await fake.browser.newContext({ viewport: DESKTOP });
     await context.route('**/index.js', (route) => route.fulfill({ contentType: 'text/javascript', body: '' }));
     const page = await context.newPage();
-    await page.goto(server.url);
+    await page.goto(fake.server.url);
     assert.equal(await page.textContent('#status'), '불러오는 중입니다…');
     assert.ok(await page.isVisible('#status'));
     assert.ok(await page.isHidden('#menu'));
@@ -525,10 +530,10 @@ describe('loading', () => {
   });
 
   test('a game that cannot be loaded is reported in plain words', async () => {
-    const context = await browser.newContext({ viewport: DESKTOP });
+    const context = await fake.browser.newContext({ viewport: DESKTOP });
     await context.route('**/index.js', (route) => route.fulfill({ status: 404, body: '' }));
     const page = await context.newPage();
-    await page.goto(server.url);
+    await page.goto(fake.server.url);
     await page.waitForFunction(() => document.getElementById('status').classList.contains('failed'));
     assert.equal(await page.textContent('#status'), '게임을 불러오지 못했습니다. 페이지를 새로 고쳐 주세요.');
     assert.ok(await page.isVisible('#status'));

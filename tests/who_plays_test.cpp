@@ -1,0 +1,216 @@
+// Who plays, on the desktop: the players' screen and the name field driven by
+// the player's own keys, text and presses; each player's games in their own file.
+#include <gtest/gtest.h>
+
+#include "support/game_fixture.hpp"
+
+using namespace tirrow;
+using namespace tirrow::testing;
+
+namespace {
+
+class WhoPlaysTest : public GameTest {
+protected:
+    static void type(const std::string& text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", text.c_str());
+        push(e);
+    }
+    static void compose(const std::string& text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTEDITING;
+        std::snprintf(e.edit.text, sizeof e.edit.text, "%s", text.c_str());
+        push(e);
+    }
+    static void release(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        push(e);
+    }
+    void tap(const Rect& r) {
+        click(r.centerx(), r.centery());
+        release(r.centerx(), r.centery());
+        step();
+    }
+
+    // From the title screen: the players' screen, "새 사람 추가", the name, Enter.
+    void add_by_keys(const std::string& name) {
+        key(SDLK_p);
+        step();
+        ASSERT_EQ(game->state, GameState::players);
+        key(SDLK_END);  // the last player, or "새 사람 추가" when there is none
+        key(SDLK_DOWN);
+        key(SDLK_RETURN);
+        step();
+        ASSERT_EQ(game->state, GameState::name_entry);
+        type(name);
+        key(SDLK_RETURN);
+        step();
+    }
+
+    // One game of one wrong pick, then Escape: one "stopped" row.
+    void play_one_pick() {
+        key(SDLK_SPACE);
+        step();
+        pick_by_keys(wrong_cell());
+        key(SDLK_ESCAPE);
+        step();
+        ASSERT_EQ(game->state, GameState::menu);
+    }
+
+    std::filesystem::path file_of(const std::string& folder) const {
+        const auto name = Game::class_settings_of_game().SESSION_NAME + "_sessions.csv";
+        return folder.empty() ? log_dir / name : log_dir / std::filesystem::u8path(folder) / name;
+    }
+};
+
+}  // namespace
+
+TEST_F(WhoPlaysTest, EachPlayersGamesGoToTheirOwnFileAndTheLastChosenPlaysNext) {
+    add_by_keys("김영희");
+    ASSERT_EQ(game->state, GameState::menu);
+    EXPECT_EQ(game->people.current, "김영희");
+    play_one_pick();
+
+    add_by_keys("  박철수 ");  // trimmed
+    EXPECT_EQ(game->people.current, "박철수");
+    play_one_pick();
+
+    // "이름 없이 하기" by a press on its button.
+    key(SDLK_p);
+    step();
+    tap(game->ui_renderer->players_layout().anonymous_button);
+    EXPECT_EQ(game->state, GameState::menu);
+    EXPECT_FALSE(game->people.current);
+    play_one_pick();
+
+    for (const std::string folder : {"김영희", "박철수", ""}) {
+        SCOPED_TRACE(folder.empty() ? "이름 없이" : folder);
+        const auto rows = session_rows(file_of(folder));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][1], "stopped");
+        EXPECT_EQ(rows[0][8], "1");
+    }
+
+    // The list shows the last played first; choosing 김영희 is remembered for the next start.
+    key(SDLK_p);
+    step();
+    ASSERT_EQ(game->_frame_view().players->players.size(), 2u);
+    EXPECT_EQ(game->_frame_view().players->players[0].name, "박철수");
+    EXPECT_EQ(game->_frame_view().players->players[0].initial, "박");
+    key(SDLK_HOME);
+    key(SDLK_DOWN);
+    key(SDLK_RETURN);
+    step();
+    EXPECT_EQ(game->people.current, "김영희");
+    game.reset();
+    game = make_game(ScreenSize{1440, 900});
+    EXPECT_EQ(game->people.current, "김영희");
+    EXPECT_EQ(game->_frame_view().player, "김영희");
+}
+
+TEST_F(WhoPlaysTest, ARefusedNameSaysWhyAndCreatesNothing) {
+    const std::string refused[] = {"CON", "a/b", "..", "이름.", std::string(21, 'x')};
+    for (const std::string& name : refused) {
+        SCOPED_TRACE(name);
+        game = make_game(ScreenSize{1440, 900});
+        add_by_keys(name);
+        EXPECT_EQ(game->state, GameState::name_entry);
+        EXPECT_FALSE(game->people.problem.empty());
+        EXPECT_EQ(game->_frame_view().name_entry->problem, game->people.problem);
+        EXPECT_TRUE(game->people.book->players().empty());
+        key(SDLK_ESCAPE);
+        step();
+        EXPECT_EQ(game->state, GameState::players);
+    }
+    // Only the players' file may be there; no folder was made.
+    for (const auto& entry : std::filesystem::directory_iterator(log_dir))
+        EXPECT_FALSE(entry.is_directory()) << entry.path();
+}
+
+TEST_F(WhoPlaysTest, TheFieldShowsTheSyllableBeingComposedAndBackspaceErasesACharacter) {
+    key(SDLK_p);
+    step();
+    key(SDLK_LEFT);  // from "이름 없이 하기" to "새 사람 추가"
+    key(SDLK_RETURN);
+    step();
+    type("김영");
+    compose("ㅎ");
+    step();
+    EXPECT_EQ(game->_frame_view().name_entry->text, "김영");
+    EXPECT_EQ(game->_frame_view().name_entry->composing, "ㅎ");
+    compose("희");
+    type("희");  // the input method gives the syllable when it is done
+    key(SDLK_BACKSPACE);
+    step();
+    EXPECT_EQ(game->people.typed, "김영");
+    EXPECT_TRUE(game->people.composing.empty());
+    type("희");
+    key(SDLK_RETURN);
+    step();
+    EXPECT_EQ(game->people.current, "김영희");
+}
+
+TEST_F(WhoPlaysTest, APlayerIsRenamedWithTheirRecords) {
+    add_by_keys("김영히");
+    play_one_pick();
+    key(SDLK_p);
+    step();
+    key(SDLK_HOME);
+    key(SDLK_RIGHT);  // the player's "이름 고치기"
+    key(SDLK_RETURN);
+    step();
+    ASSERT_EQ(game->state, GameState::name_entry);
+    EXPECT_EQ(game->people.typed, "김영히");
+    key(SDLK_BACKSPACE);
+    type("희");
+    key(SDLK_RETURN);
+    step();
+    EXPECT_EQ(game->state, GameState::players);
+    EXPECT_EQ(game->people.current, "김영희");
+    EXPECT_FALSE(std::filesystem::exists(file_of("김영히")));
+    EXPECT_EQ(session_rows(file_of("김영희")).size(), 1u);
+    // The next game of the renamed player goes on in the same file.
+    key(SDLK_ESCAPE);
+    step();
+    play_one_pick();
+    EXPECT_EQ(session_rows(file_of("김영희")).size(), 2u);
+}
+
+TEST_F(WhoPlaysTest, AHundredPlayersScrollByKeysWheelAndDrag) {
+    for (int i = 0; i < 100; ++i) game->people.book->add("사람" + std::to_string(i));
+    key(SDLK_p);
+    step();
+    const PlayersLayout layout = game->ui_renderer->players_layout();
+    key(SDLK_END);
+    step();
+    PlayersView view = *game->_frame_view().players;
+    EXPECT_EQ(view.focus, 99);
+    EXPECT_EQ(view.first_row, 100 - layout.visible_rows);  // the focused player is in view
+    wheel(3);  // away from the player: the list moves down
+    step();
+    EXPECT_EQ(game->_frame_view().players->first_row, 100 - layout.visible_rows - 3);
+    // A finger drawn up the list by two rows scrolls it, and picks no one.
+    const Rect row = layout.row(1);
+    click(row.centerx(), row.centery());
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = row.centerx();
+    move.motion.y = row.centery() - 2 * layout.row_step;
+    move.motion.state = SDL_BUTTON_LMASK;
+    push(move);
+    release(row.centerx(), row.centery() - 2 * layout.row_step);
+    step();
+    EXPECT_EQ(game->state, GameState::players);
+    EXPECT_EQ(game->_frame_view().players->first_row, 100 - layout.visible_rows - 1);
+    // A tap on a row picks that player.
+    const int first = game->_frame_view().players->first_row;
+    tap(layout.row(0));
+    EXPECT_EQ(game->state, GameState::menu);
+    EXPECT_EQ(game->people.current, game->people.book->players()[0].name);
+    EXPECT_NE(first, 0);
+}
