@@ -15,6 +15,7 @@
 #include "constants.hpp"
 #include "game.hpp"
 #include "platform_utils.hpp"
+#include "player_report.hpp"
 #include "report.hpp"
 #include "utf8_path.hpp"
 
@@ -24,12 +25,17 @@ namespace {
 // window, no display, no banner.
 int run_report(const tirrow::ReportCommand& command) {
     try {
-        tirrow::ReportRequest request;
-        request.files = command.files;
-        request.own_sessions_file = tirrow::game_sessions_file();
-        request.output = command.output;
-        request.assets_dir = tirrow::resource_base_dir() / "assets" / "report";
-        const auto written = tirrow::write_report(request, tirrow::read_system_clock().wall);
+        // Every player of this copy, or the one named, or the files named.
+        const tirrow::PlayerBook book(tirrow::sessions_dir(),
+                                      tirrow::Game::class_settings_of_game().SESSION_NAME);
+        const auto made = tirrow::report_request_for(
+            command, book, tirrow::resource_base_dir() / "assets" / "report");
+        if (const auto* error = std::get_if<tirrow::CommandError>(&made)) {
+            std::cerr << "tirrow: " << error->message << std::endl;
+            return 2;
+        }
+        const auto written = tirrow::write_report(std::get<tirrow::ReportRequest>(made),
+                                                  tirrow::read_system_clock().wall);
         std::cout << tirrow::utf8_text(written) << std::endl;
         if (command.open && !tirrow::open_in_browser(written)) {
             std::cerr << "tirrow: the report is written, but no browser could be started to open it"

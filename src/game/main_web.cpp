@@ -12,9 +12,15 @@
 
 #include <emscripten.h>
 
+#include <functional>
+#include <optional>
+#include <string_view>
+
 #include "constants.hpp"
 #include "game.hpp"
 #include "platform_utils.hpp"
+#include "player_report.hpp"
+#include "players.hpp"
 #include "report.hpp"
 #include "web_dom_overlay.hpp"
 
@@ -137,8 +143,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tirrow_current_odd_cell() {
 // JSON text the report's renderer reads. The text lives until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_report_json() {
     static std::string json;
-    json = tirrow::own_sessions_report_json(tirrow::game_sessions_file(),
-                                            tirrow::read_system_clock().wall);
+    const auto now = tirrow::read_system_clock().wall;
+    json = web_loop.game ? tirrow::player_report_json(*web_loop.game->people.book,
+                                                      web_loop.game->people.current, now)
+                         : tirrow::own_sessions_report_json(tirrow::game_sessions_file(), now);
     return json.c_str();
 }
 
@@ -149,10 +157,80 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_sessions_dir() {
     return dir.c_str();
 }
 
-// For the page's download: the sessions file. The text lives as long as the page.
+// For the page's download: the sessions file of whoever plays now. The text
+// lives until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_sessions_file() {
-    static const std::string file = tirrow::game_sessions_file().string();
+    static std::string file;
+    file = web_loop.game ? web_loop.game->session.logger().file_path().string()
+                         : tirrow::game_sessions_file().string();
     return file.c_str();
+}
+
+// ---------------------------------------------------------------------------
+// Who plays: the page's own players screen asks and tells the game here
+// ---------------------------------------------------------------------------
+
+// {"current": name or null, "players": [{"name", "initial", "color"}, ...]},
+// the last played first. The text lives until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_players_json() {
+    static std::string json;
+    tirrow::Json::Array players;
+    tirrow::Json current;
+    if (web_loop.game) {
+        for (const tirrow::Player& player : web_loop.game->people.book->players()) {
+            players.push_back(tirrow::Json(
+                tirrow::Json::Object{{"name", player.name},
+                                     {"initial", tirrow::initial_of(player.name)},
+                                     {"color", tirrow::player_color(player.color).hex()}}));
+        }
+        if (web_loop.game->people.current) current = *web_loop.game->people.current;
+    }
+    json = tirrow::Json(tirrow::Json::Object{{"current", current}, {"players", players}}).dump();
+    return json.c_str();
+}
+
+// 1 when the player (empty: "이름 없이") now plays; 0 for an unknown name or a
+// game under way.
+extern "C" EMSCRIPTEN_KEEPALIVE int tirrow_choose_player(const char* name) {
+    if (!web_loop.game || !name) return 0;
+    const std::string chosen(name);
+    const bool done = web_loop.game->choose_player(
+        chosen.empty() ? std::nullopt : std::optional<std::string_view>(chosen));
+    // The players file goes to the browser's storage now, not only when the page hides.
+    if (done) tirrow::persist_written_files();
+    return done ? 1 : 0;
+}
+
+namespace {
+
+// What an add or a rename tells the page: "" when done, else why not.
+const char* player_change_text(const std::function<tirrow::PlayerChange()>& change) {
+    static std::string text;
+    try {
+        const tirrow::PlayerChange made = change();
+        text = made.problem.value_or("");
+        if (made.accepted()) tirrow::persist_written_files();
+    } catch (const std::exception&) {
+        text = "이름을 저장하지 못했습니다. 잠시 뒤에 다시 해 주세요.";
+    }
+    return text.c_str();
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_add_player(const char* typed) {
+    return player_change_text([typed]() -> tirrow::PlayerChange {
+        if (!web_loop.game) return {{}, std::string("게임을 불러오는 중입니다.")};
+        return web_loop.game->add_player(typed ? typed : "");
+    });
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_rename_player(const char* old_name,
+                                                                 const char* typed) {
+    return player_change_text([old_name, typed]() -> tirrow::PlayerChange {
+        if (!web_loop.game) return {{}, std::string("게임을 불러오는 중입니다.")};
+        return web_loop.game->rename_player(old_name ? old_name : "", typed ? typed : "");
+    });
 }
 
 // For the page: the face compiled into the game, so that the page shows its own

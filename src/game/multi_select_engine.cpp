@@ -965,11 +965,14 @@ PlayerChange MultiSelectGame::add_player(std::string_view typed) {
 PlayerChange MultiSelectGame::rename_player(std::string_view old_name, std::string_view typed) {
     if (session.active()) return PlayerChange{{}, std::string(language_manager.get_text("busy"))};
     const bool was_current = people.current && same_name(*people.current, old_name);
-    PlayerChange change = people.book->rename(old_name, typed);
-    if (change.accepted() && was_current) {
-        // The folder moved: the logger follows it, and the device remembers the new name.
-        choose_player(change.name);
+    if (was_current) {
+        // Windows renames no folder with a file open in it: the logger lets go first.
+        people.current.reset();
+        _follow_player();
     }
+    PlayerChange change = people.book->rename(old_name, typed);
+    // The logger follows the folder, and the device remembers the name it has now.
+    if (was_current) choose_player(change.accepted() ? change.name : std::string(old_name));
     return change;
 }
 
