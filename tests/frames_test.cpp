@@ -143,6 +143,14 @@ TEST_F(FramesTest, EveryFrameOfRandomPlayShowsWhatADrawnAfreshFrameShows) {
              g.session.summary_lines = {"이번 단계에서 찾은 그림 2 / 5"};
              g.state = GameState::level_complete;
          }},
+        {"the name field",
+         [](Game& g) {
+             g._finish_session("stopped");
+             g.state = GameState::menu;
+             g.apply(PlayerCommand{PlayerCommand::Kind::open_players});
+             g.apply(PlayerCommand{PlayerCommand::Kind::add_player});
+             g.apply(PlayerCommand{PlayerCommand::Kind::type_text, 0, "김영"});
+         }},
     };
     std::mt19937 random(2024);
     auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };

@@ -142,7 +142,7 @@ TEST_F(ReadableTest, TheMenuAndTheCompleteScreensLinesDoNotTouch) {
         std::size_t lines;  // texts on the screen, each its own band of rows
     };
     const Case cases[] = {
-        {"menu", GameState::menu, {}, 6},  // five lines, and the button with its label
+        {"menu", GameState::menu, {}, 5},
         {"level complete", GameState::level_complete, {"이번 단계에서 찾은 그림 4 / 5"}, 3},
         {"game complete", GameState::game_complete, {}, 3},
     };
@@ -157,7 +157,10 @@ TEST_F(ReadableTest, TheMenuAndTheCompleteScreensLinesDoNotTouch) {
             game->draw();
             SDL_Surface* s = game->screen.get();
             const Color paper = pixel(s, 0, 0);
-            const auto runs = ink_runs(s, 0, size.width, 0, size.height, paper);
+            // The middle of the screen: the title screen's button for who plays
+            // sits in a corner, beside the title's rows.
+            const auto runs =
+                ink_runs(s, size.width / 4, size.width * 3 / 4, 0, size.height, paper);
             EXPECT_EQ(runs.size(), c.lines);
         }
     }

@@ -140,8 +140,8 @@ namespace {
 constexpr int TOP_BAR_TOP = 16;
 // The title screen's "<이름> 님" line and the button under it.
 constexpr int MENU_PLAYER_Y = 275;
-constexpr int MENU_BUTTON_GAP = 50;
-constexpr int MENU_BUTTON_WIDTH = 380;
+constexpr int MENU_BUTTON_MARGIN = 24;
+constexpr int MENU_BUTTON_WIDTH = 300;
 // Buttons a finger finds at once.
 constexpr int BIG_BUTTON_HEIGHT = 84;
 constexpr int PLAYERS_LIST_WIDTH = 900;
@@ -481,9 +481,10 @@ void UIRenderer::draw_license(int scroll_offset) {
 MenuLayout UIRenderer::menu_layout() {
     MenuLayout layout;
     layout.player_y = MENU_PLAYER_Y;
-    const int w = std::min(MENU_BUTTON_WIDTH, width_ - 80);
-    layout.players_button =
-        Rect{width_ / 2 - w / 2, MENU_PLAYER_Y + MENU_BUTTON_GAP, w, BIG_BUTTON_HEIGHT};
+    // In the top corner, away from the middle of the screen, where a press
+    // starts the game.
+    layout.players_button = Rect{width_ - MENU_BUTTON_MARGIN - MENU_BUTTON_WIDTH,
+                                 MENU_BUTTON_MARGIN, MENU_BUTTON_WIDTH, BIG_BUTTON_HEIGHT};
     return layout;
 }
 
