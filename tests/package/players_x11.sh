@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Several people take turns on the desktop program, in a real window with real
+# X input: two players are added by typing their names in Hangul, each plays a
+# pick, and so does no one; every game lands in its player's own file, and the
+# next start plays as the player chosen last.
+#
+#   players_x11.sh BUILD_DIR    BUILD_DIR holds the desktop program and its assets
+set -euo pipefail
+TEST_NAME=players_x11
+# shellcheck source=x11_game.sh
+. "$(dirname "$0")/x11_game.sh"
+
+BUILD=${1:?usage: players_x11.sh BUILD_DIR}
+# A copy of its own, so that its records go beside it, in this test's folder.
+mkdir -p "$WORK/game"
+cp "$BUILD/tirrow" "$WORK/game/"
+cp -r "$BUILD/assets" "$WORK/game/"
+LOGS="$WORK/game/session_logs"
+FILE=velno_45_visual_discrimination_sessions.csv
+
+start_display
+
+launch() {
+  SDL_AUDIODRIVER=dummy "$WORK/game/tirrow" >>"$WORK/game.log" 2>&1 &
+  game_pid=$!
+  local window="" start=$SECONDS
+  while [ -z "$window" ]; do
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its window opened"
+    [ $((SECONDS - start)) -ge 120 ] && fail "no window named Tirrow after 120 seconds"
+    window=$(xdotool search --onlyvisible --name '^Tirrow$' 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] || sleep 0.5
+  done
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  GEOMETRY="$X $Y $WIDTH $HEIGHT"
+  xdotool windowfocus "$window" 2>/dev/null || true
+  rm -f "$WORK/previous.ppm"
+  until_screen menu menu_drawn 60 || fail "the title screen showed no text within 60 seconds"
+}
+
+quit() {
+  # The system asks the program to end, as a closed window or a shutdown does.
+  kill "$game_pid"
+  wait "$game_pid" || true
+  game_pid=""
+}
+
+press() {
+  xdotool key --clearmodifiers "$@"
+  sleep 0.4
+}
+
+# From the title screen: the players' screen, "새 사람 추가" (after the last
+# player, or alone), the name typed in Hangul, Enter.
+add_player() {
+  press p
+  press End Down Return
+  xdotool type --delay 120 "$1"
+  sleep 0.4
+  press Return
+}
+
+# A game of one pick (the focused picture), then Escape: one "stopped" row.
+play_one_pick() {
+  press space
+  sleep 0.6
+  press space
+  sleep 2
+  press Escape
+  sleep 0.5
+}
+
+launch
+say "adding 김영희 and 박철수 by typing their names"
+add_player 김영희
+play_one_pick
+add_player 박철수
+play_one_pick
+say "playing with no name"
+press p
+press End Down Right Return
+play_one_pick
+say "choosing 박철수 again, then quitting"
+press p
+press Home Return
+quit
+
+check_one_stopped_row "$LOGS/김영희/$FILE"
+check_one_stopped_row "$LOGS/박철수/$FILE"
+check_one_stopped_row "$LOGS/$FILE"
+say "each game is in its player's own file"
+
+say "the next start plays as 박철수"
+launch
+play_one_pick
+quit
+rows=$(($(wc -l <"$LOGS/박철수/$FILE") - 1))
+[ "$rows" -eq 2 ] || fail "박철수's file holds $rows games after the next start, not 2"
+say "passed"
