@@ -10,6 +10,7 @@
 #include "multi_select_engine.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -1215,23 +1216,31 @@ void MultiSelectGame::_press_down(int x, int y) {
 
 void MultiSelectGame::_press_moved(int x, int y) {
     if (!drag_ || state != GameState::players) return;
-    const int dy = y - drag_->at.y;
-    if (!drag_->moved && std::abs(dy) < DRAG_START_PIXELS &&
-        std::abs(x - drag_->at.x) < DRAG_START_PIXELS)
+    // In 64 bits: a pointer reported far outside the window is far from where it went down.
+    const long long dy = static_cast<long long>(y) - drag_->at.y;
+    const long long dx = static_cast<long long>(x) - drag_->at.x;
+    if (!drag_->moved && std::llabs(dy) < DRAG_START_PIXELS && std::llabs(dx) < DRAG_START_PIXELS)
         return;
     drag_->moved = true;
-    const int step = std::max(1, ui_renderer->players_layout().row_step);
+    const long long step = std::max(1, ui_renderer->players_layout().row_step);
     const int count = static_cast<int>(people.book->players().size());
     const int rows = ui_renderer->players_layout().visible_rows;
-    people.first_row = std::clamp(drag_->first_row - dy / step, 0, std::max(0, count - rows));
+    people.first_row = static_cast<int>(
+        std::clamp<long long>(drag_->first_row - dy / step, 0, std::max(0, count - rows)));
 }
 
 SDL_Point MultiSelectGame::_finger_to_logical(float x, float y) const {
     int window_width = settings.SCREEN_WIDTH;
     int window_height = settings.SCREEN_HEIGHT;
     if (window) SDL_GetWindowSize(window.get(), &window_width, &window_height);
-    return window_to_logical(static_cast<int>(x * static_cast<float>(window_width)),
-                             static_cast<int>(y * static_cast<float>(window_height)));
+    // A finger reported far outside the window, or at no number at all, stays
+    // outside it: the fraction is held to a few windows' width before it
+    // becomes pixels, so it always fits an int.
+    const auto held = [](float fraction) {
+        return std::isfinite(fraction) ? std::clamp(fraction, -4.0f, 4.0f) : -4.0f;
+    };
+    return window_to_logical(static_cast<int>(held(x) * static_cast<float>(window_width)),
+                             static_cast<int>(held(y) * static_cast<float>(window_height)));
 }
 
 void MultiSelectGame::_press_up() {
