@@ -18,6 +18,8 @@ cp -r "$BUILD/assets" "$WORK/game/"
 LOGS="$WORK/game/session_logs"
 FILE=velno_45_visual_discrimination_sessions.csv
 
+# The suites around it run headless; this one wants the real window.
+unset SDL_VIDEODRIVER
 start_display
 
 launch() {
