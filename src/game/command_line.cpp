@@ -10,7 +10,7 @@ namespace tirrow {
 namespace {
 
 constexpr const char* OPTIONS_LINE =
-    "the options are --data-dir DIR and --report [FILE.csv ...] [--player NAME] "
+    "the options are --data-dir DIR and --report [FILE.csv|DIR ...] [--player NAME] "
     "[-o OUT.html] [--open]";
 
 // `--data-dir DIR` taken out of the arguments wherever it stands before a

@@ -1,7 +1,7 @@
 // command_line: what the program is asked to do when it starts.
 //
 //  [X] no arguments: play
-//  [X] `--report [FILE.csv ...] [--player NAME] [-o OUT.html] [--open]`:
+//  [X] `--report [FILE.csv|DIR ...] [--player NAME] [-o OUT.html] [--open]`:
 //      write the progress report
 //  [X] `--data-dir DIR`, with either: the folder that holds the records
 //  [X] anything else: one line naming the mistake
@@ -22,8 +22,9 @@ struct PlayCommand {
     std::optional<std::filesystem::path> data_dir;  // --data-dir, as typed
 };
 struct ReportCommand {
-    std::vector<std::filesystem::path> files;  // empty: every player of this copy
-    std::optional<std::string> player;         // --player: that player alone (UTF-8, as typed)
+    std::vector<std::filesystem::path>
+        files;                          // files and folders; empty: every player of this copy
+    std::optional<std::string> player;  // --player: that player alone (UTF-8, as typed)
     std::optional<std::filesystem::path> output;
     bool open = false;
     std::optional<std::filesystem::path> data_dir;  // --data-dir, as typed
