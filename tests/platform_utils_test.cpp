@@ -12,6 +12,7 @@
 
 #include "language.hpp"
 #include "levels.hpp"
+#include "utf8_path.hpp"
 #if defined(__linux__)
 #include "support/unprivileged.hpp"
 #endif
@@ -361,8 +362,8 @@ TEST_F(ChosenDataDir, AUsableFolderHoldsTheRecordsAndOthersAreSaidInOneLine) {
         }
         ASSERT_TRUE(problem);
         EXPECT_NE(problem->find(c.reason), std::string::npos) << *problem;
-        EXPECT_NE(problem->find("\"" + c.chosen.string() + "\""), std::string::npos) << *problem;
-        EXPECT_NE(problem->find(default_sessions.string()), std::string::npos) << *problem;
+        EXPECT_NE(problem->find("\"" + utf8_text(c.chosen) + "\""), std::string::npos) << *problem;
+        EXPECT_NE(problem->find(utf8_text(default_sessions)), std::string::npos) << *problem;
         EXPECT_EQ(problem->find('\n'), std::string::npos);
         EXPECT_EQ(sessions_dir(), default_sessions);
     }
@@ -409,7 +410,7 @@ TEST_F(ChosenDataDir, AFolderThatCannotBeWrittenKeepsTheDefault) {
     tirrow::testing::run_without_root([&] {
         const auto problem = choose_data_dir(locked / "태블릿1");
         ASSERT_TRUE(problem);
-        EXPECT_NE(problem->find(locked.string()), std::string::npos) << *problem;
+        EXPECT_NE(problem->find(utf8_text(locked)), std::string::npos) << *problem;
         EXPECT_NE(sessions_dir(), locked / "태블릿1" / "session_logs");
     });
     fs::permissions(locked, fs::perms::owner_all);
