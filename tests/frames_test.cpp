@@ -159,14 +159,18 @@ TEST_F(FramesTest, EveryFrameOfRandomPlayShowsWhatADrawnAfreshFrameShows) {
     std::set<GameState> seen;
     for (const Start& start : starts) {
         start.show(*game);
+        // Frame 0 shows the start itself; the others follow the random input.
         for (int frame = 0; frame < 80; ++frame) {
-            const int action = below(12);
+            const int action = frame == 0 ? 12 : below(12);
             if (action < 3) {
                 key(keys[below(9)]);
             } else if (action < 5 && !game->board.cell_rects.empty()) {
                 click_cell(below(static_cast<int>(game->board.cell_rects.size())));
             } else if (action == 5) {
-                click(below(1100), below(740));
+                // One after the other: the order of a call's arguments is the compiler's.
+                const int x = below(1100);
+                const int y = below(740);
+                click(x, y);
             } else if (action == 6) {
                 // One notch mostly; sometimes a fling, which moves the guide further than it shows.
                 const int notches[] = {1, -1, 1, -1, 3, -3, -40};

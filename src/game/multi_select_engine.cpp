@@ -707,6 +707,24 @@ bool MultiSelectGame::handle_events() {
     return true;
 }
 
+namespace {
+
+// The keys of a screen that scrolls (the guide, the players' list): Escape
+// leaves it, Page Up and Page Down move a screenful, Home and End to its ends.
+std::optional<PlayerCommand> scrolling_screen_key(SDL_Keycode key) {
+    using K = PlayerCommand::Kind;
+    switch (key) {
+        case SDLK_ESCAPE: return PlayerCommand{K::leave};
+        case SDLK_PAGEUP: return PlayerCommand{K::scroll_page, -1};
+        case SDLK_PAGEDOWN: return PlayerCommand{K::scroll_page, 1};
+        case SDLK_HOME: return PlayerCommand{K::scroll_top};
+        case SDLK_END: return PlayerCommand{K::scroll_end};
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
 std::optional<PlayerCommand> command_for_key(GameState state, SDL_Keycode key) {
     using K = PlayerCommand::Kind;
     const bool confirm = key == SDLK_SPACE || key == SDLK_RETURN;
@@ -732,28 +750,14 @@ std::optional<PlayerCommand> command_for_key(GameState state, SDL_Keycode key) {
             break;
         case GameState::license:
             switch (key) {
-                case SDLK_ESCAPE: return PlayerCommand{K::leave};
                 case SDLK_UP: return PlayerCommand{K::scroll_guide, -1};
                 case SDLK_DOWN: return PlayerCommand{K::scroll_guide, 1};
-                case SDLK_PAGEUP: return PlayerCommand{K::page_guide, -1};
-                case SDLK_PAGEDOWN: return PlayerCommand{K::page_guide, 1};
-                case SDLK_HOME: return PlayerCommand{K::guide_top};
-                case SDLK_END: return PlayerCommand{K::guide_end};
-                default: break;
+                default: return scrolling_screen_key(key);
             }
-            break;
         case GameState::players:
             if (arrow) return PlayerCommand{K::move_focus, static_cast<int>(key)};
             if (confirm) return PlayerCommand{K::pick_focused};
-            switch (key) {
-                case SDLK_ESCAPE: return PlayerCommand{K::leave};
-                case SDLK_PAGEUP: return PlayerCommand{K::page_guide, -1};
-                case SDLK_PAGEDOWN: return PlayerCommand{K::page_guide, 1};
-                case SDLK_HOME: return PlayerCommand{K::guide_top};
-                case SDLK_END: return PlayerCommand{K::guide_end};
-                default: break;
-            }
-            break;
+            return scrolling_screen_key(key);
         case GameState::name_entry:
             // Letters arrive as text, not as keys; Space is a letter here.
             switch (key) {
@@ -869,9 +873,9 @@ bool MultiSelectGame::apply(const PlayerCommand& command) {
             switch (command.kind) {
                 case K::leave: state = GameState::menu; return true;
                 case K::scroll_guide: _scroll_guide(command.value); return true;
-                case K::page_guide: _scroll_guide(page * command.value); return true;
-                case K::guide_top: guide.license_scroll_offset = 0; return true;
-                case K::guide_end: guide.license_scroll_offset = layout.max_scroll(); return true;
+                case K::scroll_page: _scroll_guide(page * command.value); return true;
+                case K::scroll_top: guide.license_scroll_offset = 0; return true;
+                case K::scroll_end: guide.license_scroll_offset = layout.max_scroll(); return true;
                 default: return false;
             }
         }
@@ -1101,17 +1105,17 @@ bool MultiSelectGame::_apply_players(const PlayerCommand& command) {
             }
             _keep_player_in_view();
             return true;
-        case K::page_guide:  // Page Up and Page Down move a screenful of players
+        case K::scroll_page:  // Page Up and Page Down move a screenful of players
             if (count == 0) return false;
             people.focus =
                 std::clamp(std::min(people.focus, count - 1) + command.value * rows, 0, count - 1);
             _keep_player_in_view();
             return true;
-        case K::guide_top:
+        case K::scroll_top:
             people.focus = 0;
             _keep_player_in_view();
             return true;
-        case K::guide_end:
+        case K::scroll_end:
             people.focus = count > 0 ? count - 1 : count;
             _keep_player_in_view();
             return true;

@@ -177,9 +177,9 @@ struct PlayerCommand {
         next_level,
         leave,         // back to the title screen; a game under way is stopped
         scroll_guide,  // by `value` lines
-        page_guide,    // by `value` screenfuls
-        guide_top,
-        guide_end,
+        scroll_page,   // the guide or the list, by `value` screenfuls
+        scroll_top,
+        scroll_end,
         open_players,    // the screen of players, from the title screen
         choose_player,   // the player numbered `value` in the list; -1: no name
         add_player,      // the name field, for a new player

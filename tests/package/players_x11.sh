@@ -23,18 +23,7 @@ start_display
 launch() {
   SDL_AUDIODRIVER=dummy "$WORK/game/tirrow" >>"$WORK/game.log" 2>&1 &
   game_pid=$!
-  local window="" start=$SECONDS
-  while [ -z "$window" ]; do
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its window opened"
-    [ $((SECONDS - start)) -ge 120 ] && fail "no window named Tirrow after 120 seconds"
-    window=$(xdotool search --onlyvisible --name '^Tirrow$' 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] || sleep 0.5
-  done
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  GEOMETRY="$X $Y $WIDTH $HEIGHT"
-  xdotool windowfocus "$window" 2>/dev/null || true
-  rm -f "$WORK/previous.ppm"
-  until_screen menu menu_drawn 60 || fail "the title screen showed no text within 60 seconds"
+  find_window "$game_pid"
 }
 
 quit() {

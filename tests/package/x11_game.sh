@@ -83,23 +83,29 @@ differs_from_menu() { [ "$(differ "$1" menu)" -gt 5000 ]; }
 differs_from_question() { [ "$(differ "$1" question)" -gt 2000 ]; }
 same_as_menu() { [ "$(differ "$1" menu)" -eq 0 ]; }
 
-play_short_game() {
-  local pid=$1 window="" start=$SECONDS
-  while [ -z "$window" ]; do
+# find_window PID: waits for the game's window and its title screen; sets
+# WINDOW and GEOMETRY (X Y W H of the window on the display).
+find_window() {
+  local pid=$1 start=$SECONDS
+  WINDOW=""
+  while [ -z "$WINDOW" ]; do
     kill -0 "$pid" 2>/dev/null || fail "the game ended before its window opened"
     [ $((SECONDS - start)) -ge 120 ] && fail "no window named Tirrow after 120 seconds"
-    window=$(xdotool search --onlyvisible --name '^Tirrow$' 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] || sleep 0.5
+    WINDOW=$(xdotool search --onlyvisible --name '^Tirrow$' 2>/dev/null | head -n 1 || true)
+    [ -n "$WINDOW" ] || sleep 0.5
   done
-  # X Y W H of the window on the display, for the screenshot checks.
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
   GEOMETRY="$X $Y $WIDTH $HEIGHT"
-  say "window $window at ${WIDTH}x${HEIGHT}+$X+$Y"
-  xdotool windowfocus "$window" 2>/dev/null || true
-
+  say "window $WINDOW at ${WIDTH}x${HEIGHT}+$X+$Y"
+  xdotool windowfocus "$WINDOW" 2>/dev/null || true
   rm -f "$WORK/previous.ppm"
   until_screen menu menu_drawn 60 || fail "the title screen showed no text within 60 seconds"
   say "title screen drawn ($(ink menu) dark pixels of text)"
+}
+
+play_short_game() {
+  find_window "$1"
+  local window=$WINDOW
 
   xdotool mousemove --window "$window" $((WIDTH / 2)) $((HEIGHT / 2)) click 1
   until_screen question differs_from_menu 30 || fail "a click on the title screen did not start a game"

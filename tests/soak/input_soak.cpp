@@ -40,6 +40,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
+
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -117,25 +120,49 @@ struct ClosedSession {
     long long levels_cleared = 0;
 };
 
+// Every sessions file of the folder: the one of no name, and one in each
+// player's folder (the soak types names, so players come and go).
 class SessionsFile {
 public:
-    explicit SessionsFile(fs::path file) : file_(std::move(file)) {}
+    explicit SessionsFile(fs::path file) : folder_(file.parent_path()), name_(file.filename()) {}
 
     // Reads the rows added since the last call and checks each against the
     // session whose close produced it.
     void read_new_rows(std::deque<ClosedSession>& closed) {
+        std::vector<fs::path> files{folder_ / name_};
         std::error_code error;
-        const auto size = fs::exists(file_, error) ? fs::file_size(file_, error) : 0;
-        if (error) fail("cannot read the sessions file: " + error.message());
-        if (size < read_) fail("the sessions file shrank");
-        if (size == read_) return;
+        for (const auto& entry : fs::directory_iterator(folder_, error)) {
+            if (entry.is_directory(error)) files.push_back(entry.path() / name_);
+        }
+        for (const fs::path& file : files) read_new_rows_of(file, closed);
+    }
 
-        std::ifstream in(file_, std::ios::binary);
-        in.seekg(static_cast<std::streamoff>(read_));
-        std::string text(size - read_, '\0');
+    long long rows() const { return rows_; }
+
+private:
+    struct Reading {
+        std::uintmax_t read = 0;
+        bool header_seen = false;
+    };
+
+    void read_new_rows_of(const fs::path& file, std::deque<ClosedSession>& closed) {
+        // A file is known by its inode: a renamed player's folder takes the
+        // file, and what was read of it, along.
+        struct stat about {};
+        if (::stat(file.c_str(), &about) != 0) return;
+        Reading& reading = readings_[about.st_ino];
+        std::error_code error;
+        const auto size = fs::exists(file, error) ? fs::file_size(file, error) : 0;
+        if (error) fail("cannot read the sessions file: " + error.message());
+        if (size < reading.read) fail("the sessions file shrank");
+        if (size == reading.read) return;
+
+        std::ifstream in(file, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(reading.read));
+        std::string text(size - reading.read, '\0');
         in.read(text.data(), static_cast<std::streamsize>(text.size()));
         if (!text.ends_with("\r\n")) fail("the sessions file ends inside a row");
-        read_ = size;
+        reading.read = size;
 
         for (std::size_t start = 0; start < text.size();) {
             const std::size_t end = text.find("\r\n", start);
@@ -143,27 +170,29 @@ public:
             start = end + 2;
             if (line.find_first_of("\r\n\"") != std::string::npos)
                 fail("stray characters: " + line);
-            if (!header_seen_) {
+            if (!reading.header_seen) {
                 if (line != HEADER) fail("the file does not start with the header: " + line);
-                header_seen_ = true;
+                reading.header_seen = true;
                 continue;
             }
             if (closed.empty()) fail("a row no closed session accounts for: " + line);
-            check_row(line, closed.front());
-            closed.pop_front();
+            // Sessions closed in one frame may have gone to different players'
+            // files: a row answers to the first of them it matches.
+            std::size_t match = 0;
+            while (match + 1 < closed.size() && !row_problem(line, closed[match]).empty()) ++match;
+            if (const std::string problem = row_problem(line, closed[match]); !problem.empty())
+                fail(problem);
+            closed.erase(closed.begin() + static_cast<std::ptrdiff_t>(match));
             ++rows_;
         }
     }
 
-    long long rows() const { return rows_; }
-
-private:
-    static void check_row(const std::string& line, const ClosedSession& session) {
+    static std::string row_problem(const std::string& line, const ClosedSession& session) {
         std::vector<std::string> fields;
         std::stringstream cells(line);
         for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
         if (line.ends_with(",")) fields.emplace_back();
-        if (fields.size() != 12) fail("a row without twelve fields: " + line);
+        if (fields.size() != 12) return "a row without twelve fields: " + line;
         const auto number = [&](std::size_t i) {
             const std::string& f = fields[i];
             if (f.empty() || f.find_first_not_of("-0123456789") != std::string::npos) {
@@ -173,30 +202,31 @@ private:
         };
         const long long right = number(7), wrong = number(8);
         for (std::size_t i : {4u, 9u, 10u, 11u}) number(i);
-        if (fields[0] != "velno_45_visual_discrimination") fail("wrong game key: " + line);
-        if (fields[5] != "ko") fail("wrong language: " + line);
-        if (number(11) != right) fail("score differs from correct_actions: " + line);
+        if (fields[0] != "velno_45_visual_discrimination") return "wrong game key: " + line;
+        if (fields[5] != "ko") return "wrong language: " + line;
+        if (number(11) != right) return "score differs from correct_actions: " + line;
         if (number(6) != session.levels_cleared) {
-            fail("the row's levels_cleared differs from the levels the game finished (" +
-                 std::to_string(session.levels_cleared) + "): " + line);
+            return "the row's levels_cleared differs from the levels the game finished (" +
+                   std::to_string(session.levels_cleared) + "): " + line;
         }
         if (right != session.right || wrong != session.wrong) {
-            fail("the row's counts differ from the game's (" + std::to_string(session.right) +
-                 " right, " + std::to_string(session.wrong) + " wrong): " + line);
+            return "the row's counts differ from the game's (" + std::to_string(session.right) +
+                   " right, " + std::to_string(session.wrong) + " wrong): " + line;
         }
         if (session.complete) {
             if (fields[1] != "completed")
-                fail("a finished game closed as " + fields[1] + ": " + line);
-            if (right + wrong != 100) fail("a completed row without 100 picks: " + line);
+                return "a finished game closed as " + fields[1] + ": " + line;
+            if (right + wrong != 100) return "a completed row without 100 picks: " + line;
         } else if (fields[1] != "stopped") {
-            fail("an unfinished game closed as " + fields[1] + ": " + line);
+            return "an unfinished game closed as " + fields[1] + ": " + line;
         }
-        if (right + wrong > 100) fail("more than 100 picks in one session: " + line);
+        if (right + wrong > 100) return "more than 100 picks in one session: " + line;
+        return {};
     }
 
-    fs::path file_;
-    std::uintmax_t read_ = 0;
-    bool header_seen_ = false;
+    fs::path folder_;
+    fs::path name_;
+    std::map<ino_t, Reading> readings_;
     long long rows_ = 0;
 };
 
@@ -204,8 +234,8 @@ private:
 // Random input
 
 // Escape first: the steady player draws the others only, from index 1.
-constexpr SDL_Keycode TABLE_KEYS[] = {SDLK_ESCAPE, SDLK_i,    SDLK_LEFT,  SDLK_RIGHT,
-                                      SDLK_UP,     SDLK_DOWN, SDLK_SPACE, SDLK_RETURN};
+constexpr SDL_Keycode TABLE_KEYS[] = {SDLK_ESCAPE, SDLK_i,     SDLK_LEFT,   SDLK_RIGHT, SDLK_UP,
+                                      SDLK_DOWN,   SDLK_SPACE, SDLK_RETURN, SDLK_p};
 constexpr SDL_Keycode OTHER_KEYS[] = {SDLK_KP_ENTER, SDLK_a,      SDLK_LSHIFT,   SDLK_RCTRL,
                                       SDLK_LALT,     SDLK_F1,     SDLK_TAB,      SDLK_BACKSPACE,
                                       SDLK_q,        SDLK_KP_4,   SDLK_UNKNOWN,  SDLK_AC_BACK,
@@ -426,7 +456,7 @@ private:
         SDL_Event e{};
         switch (std::discrete_distribution<int>(std::begin(weights), std::end(weights))(rng_)) {
             case 0:  // a key of the key table, Escape as often as the player wants
-                key_event(e, chance(p.escape_share) ? SDLK_ESCAPE : TABLE_KEYS[uniform(1, 7)]);
+                key_event(e, chance(p.escape_share) ? SDLK_ESCAPE : TABLE_KEYS[uniform(1, 8)]);
                 break;
             case 1:  // any other key, or any key code at all
                 key_event(
@@ -538,8 +568,8 @@ private:
         };
         const int state = static_cast<int>(g.state);
         if (state < static_cast<int>(GameState::menu) ||
-            state > static_cast<int>(GameState::license)) {
-            fail(at("a state outside the six"));
+            state > static_cast<int>(GameState::name_entry)) {
+            fail(at("a state outside the eight"));
         }
         if (g.state == GameState::playing) {
             const Trial* trial = g.level_manager.get_current_trial();
