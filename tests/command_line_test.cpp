@@ -32,6 +32,35 @@ TEST(CommandLine, OptionsAndMistakes) {
     EXPECT_EQ(std::get<ReportCommand>(one).player, "김영희");
     EXPECT_TRUE(std::get<ReportCommand>(one).files.empty());
 
+    // --data-dir goes with playing and with the report, wherever it stands.
+    struct DataDirCase {
+        std::vector<std::string> args;
+        bool report;
+        std::optional<fs::path> data_dir;
+    };
+    const DataDirCase data_dir_cases[] = {
+        {{}, false, std::nullopt},
+        {{"--data-dir", "D:/OneDrive/Tirrow기록/태블릿1"}, false, "D:/OneDrive/Tirrow기록/태블릿1"},
+        {{"--data-dir", ""}, false, ""},  // said when the folder is chosen, and the game plays
+        {{"--report", "--data-dir", "d"}, true, "d"},
+        {{"--data-dir", "d", "--report", "a.csv"}, true, "d"},
+        {{"--report", "--", "--data-dir", "d"}, true, std::nullopt},  // after --: files
+    };
+    for (const DataDirCase& c : data_dir_cases) {
+        const Command command = parse_command_line(c.args);
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        ASSERT_EQ(std::holds_alternative<ReportCommand>(command), c.report);
+        if (c.report) {
+            EXPECT_EQ(std::get<ReportCommand>(command).data_dir, c.data_dir);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<PlayCommand>(command));
+            EXPECT_EQ(std::get<PlayCommand>(command).data_dir, c.data_dir);
+        }
+    }
+    EXPECT_EQ(
+        std::get<ReportCommand>(parse_command_line({"--report", "--", "--data-dir", "d"})).files,
+        (std::vector<fs::path>{"--data-dir", "d"}));
+
     for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--bogus"},
                                                   {"a.csv"},
                                                   {"--report", "-o"},
@@ -40,7 +69,11 @@ TEST(CommandLine, OptionsAndMistakes) {
                                                   {"--report", "--player"},
                                                   {"--report", "--player", "a", "--player", "b"},
                                                   {"--report", "--player", "a", "a.csv"},
-                                                  {"--player", "a"}}) {
+                                                  {"--player", "a"},
+                                                  {"--data-dir"},
+                                                  {"--report", "--data-dir"},
+                                                  {"--data-dir", "a", "--data-dir", "b"},
+                                                  {"--data-dir", "a", "--bogus"}}) {
         const Command command = parse_command_line(wrong);
         ASSERT_TRUE(std::holds_alternative<CommandError>(command)) << wrong.back();
         const std::string& message = std::get<CommandError>(command).message;

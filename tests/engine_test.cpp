@@ -500,6 +500,27 @@ TEST_F(GameTest, AGameLeftWithEscapeThenShutdownWritesOneStoppedRow) {
     EXPECT_EQ(rows[0][11], "1");
 }
 
+TEST_F(GameTest, AGameKeepsItsRowInTheDataFolderTheUserChose) {
+    // The program's own folder, as `tirrow --data-dir` sets it, with no seam for the tests.
+    game.reset();
+    const std::filesystem::path chosen = log_dir / "동기화" / "태블릿1";
+    ASSERT_FALSE(choose_data_dir(chosen));
+    EngineSeams seams;
+    seams.random = LevelManager::Random{42};
+    game = std::make_unique<Game>(Settings::for_screen(ScreenSize{1440, 900}), seams);
+    forget_chosen_data_dir();
+
+    key(SDLK_SPACE);
+    step();
+    pick_by_keys(odd());
+    game->_finish_session("stopped");
+    const auto file = chosen / "session_logs" / "velno_45_visual_discrimination_sessions.csv";
+    EXPECT_EQ(sessions_file(), file);
+    const auto rows = session_rows(file);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][7], "1");
+}
+
 TEST_F(GameTest, ScoreRunsAcrossLevelsWhileTheTopBarCountsTheLevel) {
     key(SDLK_SPACE);
     step();

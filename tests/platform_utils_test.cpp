@@ -12,6 +12,7 @@
 
 #include "language.hpp"
 #include "levels.hpp"
+#include "utf8_path.hpp"
 #if defined(__linux__)
 #include "support/unprivileged.hpp"
 #endif
@@ -321,6 +322,101 @@ TEST(InstalledCopy, RowsGoBesideAWritableCopyElseToTheUsersDataFolder) {
         EXPECT_FALSE(fs::exists(data));
     }
 }
+
+// ---------------------------------------------------------------------------
+// The data folder the user chose
+
+// The choice is the program's one state: each test forgets it again.
+class ChosenDataDir : public ::testing::Test {
+protected:
+    void SetUp() override { forget_chosen_data_dir(); }
+    void TearDown() override { forget_chosen_data_dir(); }
+    const ScopedEnv no_env_{"TIRROW_DATA_DIR", std::nullopt};
+    const TempDir root_;
+};
+
+TEST_F(ChosenDataDir, AUsableFolderHoldsTheRecordsAndOthersAreSaidInOneLine) {
+    const fs::path default_sessions = sessions_dir();
+    std::ofstream(root_.path / "a file") << "x";
+    struct Case {
+        const char* name;
+        fs::path chosen;
+        const char* reason;  // nothing: the folder is used
+    };
+    const Case cases[] = {
+        {"a new folder, made with its sessions folder", root_.path / "동기화" / "태블릿1", nullptr},
+        {"a folder already there", root_.path, nullptr},
+        {"a file in the way", root_.path / "a file", "is a file, not a folder"},
+        {"a path under a file", root_.path / "a file" / "태블릿1", "is a file, not a folder"},
+        {"an empty name", fs::path(), "the name is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        forget_chosen_data_dir();
+        const auto problem = choose_data_dir(c.chosen);
+        if (!c.reason) {
+            EXPECT_FALSE(problem) << *problem;
+            EXPECT_EQ(sessions_dir(), c.chosen / "session_logs");
+            EXPECT_TRUE(fs::is_directory(c.chosen / "session_logs"));
+            continue;
+        }
+        ASSERT_TRUE(problem);
+        EXPECT_NE(problem->find(c.reason), std::string::npos) << *problem;
+        EXPECT_NE(problem->find("\"" + utf8_text(c.chosen) + "\""), std::string::npos) << *problem;
+        EXPECT_NE(problem->find(utf8_text(default_sessions)), std::string::npos) << *problem;
+        EXPECT_EQ(problem->find('\n'), std::string::npos);
+        EXPECT_EQ(sessions_dir(), default_sessions);
+    }
+    EXPECT_TRUE(fs::is_regular_file(root_.path / "a file"));
+}
+
+TEST_F(ChosenDataDir, TheOptionWinsOverTheEnvironmentAndNeitherKeepsTheDefault) {
+    const fs::path default_sessions = sessions_dir();
+    const fs::path option = root_.path / "option", env = root_.path / "env";
+    struct Case {
+        std::optional<fs::path> option, env;
+        fs::path expected_sessions;
+    };
+    const Case cases[] = {
+        {option, env, option / "session_logs"},
+        {std::nullopt, env, env / "session_logs"},
+        {std::nullopt, fs::path(""), default_sessions},  // an empty variable is as if unset
+        {std::nullopt, std::nullopt, default_sessions},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option.value_or("(no option)").string() + " / " +
+                     c.env.value_or("(unset)").string());
+        forget_chosen_data_dir();
+        const ScopedEnv variable("TIRROW_DATA_DIR", c.env);
+        EXPECT_FALSE(choose_data_dir(c.option));
+        EXPECT_EQ(sessions_dir(), c.expected_sessions);
+    }
+    // A variable naming a file says so under its own name.
+    forget_chosen_data_dir();
+    std::ofstream(root_.path / "file") << "x";
+    const ScopedEnv variable("TIRROW_DATA_DIR", root_.path / "file");
+    const auto problem = choose_data_dir(std::nullopt);
+    ASSERT_TRUE(problem);
+    EXPECT_NE(problem->find("TIRROW_DATA_DIR"), std::string::npos) << *problem;
+    EXPECT_EQ(sessions_dir(), default_sessions);
+}
+
+#if defined(__linux__)
+TEST_F(ChosenDataDir, AFolderThatCannotBeWrittenKeepsTheDefault) {
+    const fs::path locked = root_.path / "locked";
+    fs::create_directories(locked);
+    fs::permissions(root_.path, fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(locked, fs::perms::none);
+    tirrow::testing::run_without_root([&] {
+        const auto problem = choose_data_dir(locked / "태블릿1");
+        ASSERT_TRUE(problem);
+        EXPECT_NE(problem->find(utf8_text(locked)), std::string::npos) << *problem;
+        EXPECT_NE(sessions_dir(), locked / "태블릿1" / "session_logs");
+    });
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(locked / "태블릿1"));
+}
+#endif
 
 #if defined(__linux__)
 TEST(InstalledCopy, TheRunningCopysRowsGoBesideIt) {

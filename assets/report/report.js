@@ -12,6 +12,8 @@
 //  [X] several people: an overview table with a row each (games, days, last
 //      day, minutes in the last four weeks, accuracy of the first and the
 //      latest games), then each person's section titled with the name
+//  [X] a report over several devices' folders: how many devices and files
+//      each person's games came from, and the list of the files read
 //  [X] A4 print: summary and charts on the first page, the latest games on the
 //      second; the overview has its own page, and each section (a person's or
 //      a file's) starts a new one
@@ -349,11 +351,12 @@
 
   // The accuracies are those of the summary's trend: the same few games at
   // each end, so a person with one game has none yet.
-  function overviewCells(row) {
+  function overviewCells(row, sources) {
     const trend = number(row.trendGames) || 0;
     const first = number(row.firstAccuracy);
     const latest = number(row.latestAccuracy);
     const accuracy = (value) => (trend && value != null ? `${percent(value)} (${trend}게임)` : '-');
+    const from = sources ? [`기기 ${number(row.devices) || 0}대, 파일 ${number(row.files) || 0}개`] : [];
     return [
       text(row.name),
       `${number(row.games) || 0}회`,
@@ -362,6 +365,7 @@
       `${number(row.recentMinutes) || 0}분`,
       accuracy(first),
       accuracy(latest),
+      ...from,
     ];
   }
 
@@ -372,7 +376,9 @@
     const table = el('table', 'overview-table');
     const head = document.createElement('thead');
     const headRow = document.createElement('tr');
-    for (const name of OVERVIEW_COLUMNS) {
+    // A report over several devices' folders says where each person's games came from.
+    const sources = rows.some((row) => row && number(row.files) != null);
+    for (const name of sources ? [...OVERVIEW_COLUMNS, '가져온 곳'] : OVERVIEW_COLUMNS) {
       const th = el('th', null, name);
       th.scope = 'col';
       headRow.append(th);
@@ -381,7 +387,7 @@
     const body = document.createElement('tbody');
     for (const row of rows) {
       const tr = document.createElement('tr');
-      overviewCells(row && typeof row === 'object' ? row : {}).forEach((value, i) => {
+      overviewCells(row && typeof row === 'object' ? row : {}, sources).forEach((value, i) => {
         const cell = el(i === 0 ? 'th' : 'td', null, value);
         if (i === 0) cell.scope = 'row';
         tr.append(cell);
@@ -390,6 +396,24 @@
     }
     table.append(head, body);
     box.append(table);
+    return box;
+  }
+
+  // The files a report over folders read, each with whose games it held.
+  function filesReadBlock(files) {
+    const box = el('section', 'files-read');
+    box.append(el('h2', null, '읽은 파일'));
+    const items = el('ul', 'files-read-list');
+    for (const item of files) {
+      const read = item && typeof item === 'object' ? item : {};
+      const games = number(read.games) || 0;
+      const repeated = number(read.repeated) || 0;
+      const what = read.unreadable === true ? '읽을 수 없었습니다'
+        : `게임 ${games}개${repeated ? `, 그중 ${repeated}개는 다른 파일과 같아 한 번만 셌습니다` : ''}`;
+      const where = text(read.device) ? `${text(read.device)}, ` : '';
+      items.append(el('li', null, `${text(read.file)} (${where}${text(read.player)}: ${what})`));
+    }
+    box.append(items);
     return box;
   }
 
@@ -425,6 +449,9 @@
     box.append(heading);
     if (!named && section.name && section.player !== true) {
       box.append(el('p', 'file-name', `파일: ${text(section.name)}`));
+    }
+    if (number(section.files) != null) {
+      box.append(el('p', 'file-name', `기기 ${number(section.devices) || 0}대의 파일 ${number(section.files)}개에서 가져온 기록입니다.`));
     }
     const skipped = skippedNote(section);
     if (skipped) box.append(skipped);
@@ -492,6 +519,8 @@
     const named = sections.length > 1;
     for (const section of sections) parts.push(renderSection(section && typeof section === 'object' ? section : {}, named));
     if (!sections.length) parts.push(el('p', 'empty', '아직 기록된 게임이 없습니다.'));
+    const filesRead = list(data && data.filesRead);
+    if (filesRead.length) parts.push(filesReadBlock(filesRead));
     root.replaceChildren(...parts);
     root.dataset.reportReady = 'true';
     if (window.performance && performance.mark) performance.mark('tirrow-report-ready');

@@ -1,18 +1,54 @@
 // command_line: the program's arguments read into one job.
 #include "command_line.hpp"
 
+#include <utility>
+
 #include "utf8_path.hpp"
 
 namespace tirrow {
 
-Command parse_command_line(const std::vector<std::string>& args) {
-    if (args.empty()) return PlayCommand{};
+namespace {
+
+constexpr const char* OPTIONS_LINE =
+    "the options are --data-dir DIR and --report [FILE.csv|DIR ...] [--player NAME] "
+    "[-o OUT.html] [--open]";
+
+// `--data-dir DIR` taken out of the arguments wherever it stands before a
+// `--`, since it goes with playing and with the report alike.
+std::variant<std::vector<std::string>, CommandError> take_data_dir(
+    const std::vector<std::string>& args, std::optional<std::filesystem::path>& data_dir) {
+    std::vector<std::string> rest;
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        if (args[k] == "--") {
+            rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(k), args.end());
+            break;
+        }
+        if (args[k] != "--data-dir") {
+            rest.push_back(args[k]);
+            continue;
+        }
+        if (k + 1 >= args.size())
+            return CommandError{"--data-dir needs the folder to keep the records in"};
+        if (data_dir) return CommandError{"only one --data-dir may be given"};
+        data_dir = utf8_path(args[++k]);
+    }
+    return rest;
+}
+
+}  // namespace
+
+Command parse_command_line(const std::vector<std::string>& all_args) {
+    std::optional<std::filesystem::path> data_dir;
+    auto taken = take_data_dir(all_args, data_dir);
+    if (auto* error = std::get_if<CommandError>(&taken)) return std::move(*error);
+    const auto& args = std::get<std::vector<std::string>>(taken);
+
+    if (args.empty()) return PlayCommand{data_dir};
     if (args[0] != "--report") {
-        return CommandError{
-            "unknown option " + args[0] +
-            " (the only option is --report [FILE.csv ...] [--player NAME] [-o OUT.html] [--open])"};
+        return CommandError{"unknown option " + args[0] + " (" + OPTIONS_LINE + ")"};
     }
     ReportCommand report;
+    report.data_dir = data_dir;
     for (std::size_t k = 1; k < args.size(); ++k) {
         const std::string& arg = args[k];
         if (arg == "-o" || arg == "--output") {

@@ -1,8 +1,9 @@
 // command_line: what the program is asked to do when it starts.
 //
 //  [X] no arguments: play
-//  [X] `--report [FILE.csv ...] [--player NAME] [-o OUT.html] [--open]`: write
-//      the progress report
+//  [X] `--report [FILE.csv|DIR ...] [--player NAME] [-o OUT.html] [--open]`:
+//      write the progress report
+//  [X] `--data-dir DIR`, with either: the folder that holds the records
 //  [X] anything else: one line naming the mistake
 //
 // Options are whole jobs handled before the game starts; the entry point acts
@@ -17,12 +18,16 @@
 
 namespace tirrow {
 
-struct PlayCommand {};
+struct PlayCommand {
+    std::optional<std::filesystem::path> data_dir;  // --data-dir, as typed
+};
 struct ReportCommand {
-    std::vector<std::filesystem::path> files;  // empty: every player of this copy
-    std::optional<std::string> player;         // --player: that player alone (UTF-8, as typed)
+    std::vector<std::filesystem::path>
+        files;                          // files and folders; empty: every player of this copy
+    std::optional<std::string> player;  // --player: that player alone (UTF-8, as typed)
     std::optional<std::filesystem::path> output;
     bool open = false;
+    std::optional<std::filesystem::path> data_dir;  // --data-dir, as typed
 };
 struct CommandError {
     std::string message;  // one line, without the program's name

@@ -2,11 +2,14 @@
 //
 //  [X] the command line read first: a job asked for by name (the report) is
 //      done without a window, a mistake is one line and exit status 2
+//  [X] the data folder the user chose (--data-dir, TIRROW_DATA_DIR) settled
+//      once, for the game and the report alike
 //  [X] otherwise the display measured, the banner, the one game object fitted
 //      to the display, the engine's own paced loop and the shutdown
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -59,6 +62,18 @@ int main(int argc, char** argv) {
         std::cerr << "tirrow: " << error->message << std::endl;
         return 2;
     }
+    // The data folder is settled once, before anything asks for the sessions folder.
+    const auto chosen_dir = std::visit(
+        [](const auto& job) -> std::optional<std::filesystem::path> {
+            if constexpr (requires { job.data_dir; }) {
+                return job.data_dir;
+            } else {
+                return std::nullopt;
+            }
+        },
+        command);
+    if (const auto problem = tirrow::choose_data_dir(chosen_dir))
+        std::cerr << "tirrow: " << *problem << std::endl;
     if (const auto* report = std::get_if<tirrow::ReportCommand>(&command))
         return run_report(*report);
 

@@ -170,7 +170,11 @@ std::optional<std::filesystem::path> user_data_dir() {
     }
 }
 
-std::filesystem::path data_dir() { return data_dir_for(resource_base_dir()); }
+std::filesystem::path default_data_dir() { return data_dir_for(resource_base_dir()); }
+
+std::optional<std::filesystem::path> data_dir_from_environment() {
+    return env_path("TIRROW_DATA_DIR");
+}
 
 // ---------------------------------------------------------------------------
 // [SECTION] FONTS

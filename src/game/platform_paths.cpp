@@ -4,9 +4,11 @@
 //  [X] resource paths as UTF-8 text, the way SDL and SDL_ttf take them
 //  [X] the data folder of a copy: its own when it may write there, else the
 //      user's; the sessions folder inside it
+//  [X] the folder the user chose instead (--data-dir, TIRROW_DATA_DIR), once,
+//      with the reason when it cannot be used
 //
-// The user's data folder and the running program's data folder differ by
-// platform and live in platform_desktop.cpp and platform_web.cpp.
+// The user's data folder and the default data folder differ by platform and live in
+// platform_desktop.cpp and platform_web.cpp.
 #include "platform_utils.hpp"
 
 #include <atomic>
@@ -22,6 +24,11 @@ namespace tirrow {
 namespace {
 
 std::optional<std::filesystem::path>& base_dir_override() {
+    static std::optional<std::filesystem::path> dir;
+    return dir;
+}
+
+std::optional<std::filesystem::path>& chosen_data_dir() {
     static std::optional<std::filesystem::path> dir;
     return dir;
 }
@@ -42,6 +49,28 @@ bool can_create_in(const std::filesystem::path& dir) {
 // <prefix>/share/tirrow: the data of a copy installed system-wide.
 bool is_installed_data_dir(const std::filesystem::path& base) {
     return base.filename() == "tirrow" && base.parent_path().filename() == "share";
+}
+
+// Why the records cannot be kept in folder, or nothing when they can: the
+// folder is made if it is missing and must take a new file.
+std::optional<std::string> cannot_keep_records_in(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        // The first part of the path that is a file says more than the system's words.
+        std::filesystem::path part;
+        for (const auto& piece : folder) {
+            part /= piece;
+            std::error_code status_error;
+            const auto status = std::filesystem::status(part, status_error);
+            if (std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+                return utf8_text(part) + " is a file, not a folder";
+        }
+        return error.message();
+    }
+    if (!std::filesystem::is_directory(folder, error)) return "it is not a folder";
+    if (!can_create_in(folder)) return "no file can be made there";
+    return std::nullopt;
 }
 
 }  // namespace
@@ -106,6 +135,29 @@ std::filesystem::path data_dir_for(const std::filesystem::path& base) {
         return *data / "tirrow";
     }
     return base;
+}
+
+std::optional<std::string> choose_data_dir(const std::optional<std::filesystem::path>& chosen) {
+    const auto named = chosen ? chosen : data_dir_from_environment();
+    if (!named) return std::nullopt;
+    const std::string where = chosen ? "--data-dir" : "TIRROW_DATA_DIR";
+    const auto keeping = [&](const std::string& reason) {
+        return "the records cannot be kept in the folder of " + where + " \"" + utf8_text(*named) +
+               "\": " + reason + "; they stay in " + utf8_text(sessions_dir(default_data_dir()));
+    };
+    if (named->empty()) return keeping("the name is empty");
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(*named, error);
+    if (error) return keeping(error.message());
+    if (auto reason = cannot_keep_records_in(sessions_dir(folder))) return keeping(*reason);
+    chosen_data_dir() = folder;
+    return std::nullopt;
+}
+
+void forget_chosen_data_dir() { chosen_data_dir().reset(); }
+
+std::filesystem::path data_dir() {
+    return chosen_data_dir() ? *chosen_data_dir() : default_data_dir();
 }
 
 std::filesystem::path sessions_dir(const std::filesystem::path& data) {

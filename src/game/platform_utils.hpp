@@ -149,8 +149,26 @@ std::optional<std::filesystem::path> user_data_dir();
 // Program Files) "tirrow" in the user's data folder.
 std::filesystem::path data_dir_for(const std::filesystem::path& base);
 
-// The running program's data folder: data_dir_for the resource base; in the
-// web build the root of its file system.
+// The data folder when the user chose none: data_dir_for the resource base;
+// in the web build the root of its file system.
+std::filesystem::path default_data_dir();
+
+// The folder named by the environment variable TIRROW_DATA_DIR (unset or
+// empty: none); always none in the web build, whose page has no environment.
+std::optional<std::filesystem::path> data_dir_from_environment();
+
+// The user's choice of data folder, made once when the program starts:
+// `chosen` (--data-dir) wins over data_dir_from_environment(). The chosen
+// folder's sessions folder is made if needed, and from then on data_dir() is
+// that folder. A folder that cannot hold the records (an empty name, a file in
+// the way, no permission) changes nothing: the default stays, and the line
+// returned names the folder and why. Nothing chosen, or all well: nothing.
+std::optional<std::string> choose_data_dir(const std::optional<std::filesystem::path>& chosen);
+
+// For tests: forgets the choice, so data_dir() is the default again.
+void forget_chosen_data_dir();
+
+// The running program's data folder: the one the user chose, else the default.
 std::filesystem::path data_dir();
 
 // The sessions folder inside a data folder. The game, the report and the

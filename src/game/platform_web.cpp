@@ -74,7 +74,9 @@ std::optional<std::filesystem::path> user_data_dir() { return std::nullopt; }
 
 // The records live in the build's own file system, whose sessions folder the
 // page keeps in the browser's storage.
-std::filesystem::path data_dir() { return "/"; }
+std::filesystem::path default_data_dir() { return "/"; }
+
+std::optional<std::filesystem::path> data_dir_from_environment() { return std::nullopt; }
 
 std::optional<InstalledFace> find_installed_font(std::string_view) { return std::nullopt; }
 

@@ -24,9 +24,6 @@
 
 namespace tirrow {
 
-// What "이름 없이" is called where a report names it beside players.
-inline constexpr std::string_view UNNAMED_PLAYER = "이름 없이";
-
 // The request that `command` makes of this copy, whose players `book` holds;
 // a CommandError (exit status 2) names a --player that is no player here.
 // assets_dir is where the report's renderer lies.

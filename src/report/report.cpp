@@ -146,12 +146,28 @@ std::optional<LocalDateTime> parse_date_time(std::string_view raw) {
 // Where each column sits: the header's order when there is one, else the game's
 // own. A column the header lacks is absent from its rows.
 constexpr std::size_t ABSENT = static_cast<std::size_t>(-1);
+
+// The columns that tell one game from another, by position in the game's own order.
+constexpr std::array<std::size_t, 10> IDENTITY_COLUMNS = {
+    session_column("game"),           session_column("status"),
+    session_column("started_at"),     session_column("ended_at"),
+    session_column("levels_cleared"), session_column("correct_actions"),
+    session_column("wrong_actions"),  session_column("hints_used"),
+    session_column("restarts"),       session_column("score")};
+
+constexpr std::array<std::size_t, SESSION_COLUMNS.size()> game_order() {
+    std::array<std::size_t, SESSION_COLUMNS.size()> at{};
+    for (std::size_t k = 0; k < at.size(); ++k) at[k] = k;
+    return at;
+}
+
 struct Columns {
     std::size_t status = session_column("status");
     std::size_t started_at = session_column("started_at");
     std::size_t duration = session_column("duration_seconds");
     std::size_t correct = session_column("correct_actions");
     std::size_t wrong = session_column("wrong_actions");
+    std::array<std::size_t, SESSION_COLUMNS.size()> at = game_order();  // every column
 };
 static_assert(Columns{}.wrong < SESSION_COLUMNS.size(), "a column the report reads is missing");
 
@@ -162,9 +178,11 @@ std::optional<Columns> header_columns(const CsvRecord& record) {
     };
     if (!is_name("game") || !is_name("started_at")) return std::nullopt;
     const Columns game;  // where the game writes them
-    Columns columns{ABSENT, ABSENT, ABSENT, ABSENT, ABSENT};
+    Columns columns{ABSENT, ABSENT, ABSENT, ABSENT, ABSENT, {}};
+    columns.at.fill(ABSENT);
     for (std::size_t k = 0; k < record.fields.size(); ++k) {
         const std::size_t at = session_column(lower(trimmed(record.fields[k])));
+        if (at < columns.at.size() && columns.at[at] == ABSENT) columns.at[at] = k;
         std::size_t* slot = at == game.status       ? &columns.status
                             : at == game.started_at ? &columns.started_at
                             : at == game.duration   ? &columns.duration
@@ -219,6 +237,14 @@ RowReading session_row(const CsvRecord& record, const Columns& columns, const Lo
         row.duration_seconds = std::max(0LL, *seconds);
     }
     if (const auto status = field(columns.status)) row.status = trimmed(*status);
+    for (const std::size_t column : IDENTITY_COLUMNS) {
+        // A separator no field holds unquoted, and a mark for a missing field.
+        if (const auto value = field(columns.at[column]))
+            row.identity += trimmed(*value);
+        else
+            row.identity += '\x1e';
+        row.identity += '\x1f';
+    }
     return {std::move(row), {}};
 }
 
@@ -588,6 +614,8 @@ OverviewRow overview_row(const ReportSection& section, const LocalDateTime& made
     row.trend_games = section.trend_games;
     row.first_accuracy = section.first_accuracy;
     row.latest_accuracy = section.latest_accuracy;
+    row.devices = section.devices;
+    row.files = section.files;
     const long long first_recent_day = day_number(made_at) - (REPORT_RECENT_DAYS - 1);
     for (const SessionRow& game : section.newest_first) {
         if (day_number(game.started_at) < first_recent_day)
@@ -668,7 +696,7 @@ Json section_json(const ReportSection& s) {
         });
     }
 
-    return Json(Json::Object{
+    Json::Object top = {
         {"name", s.name},
         {"player", s.player},
         {"skipped", static_cast<long long>(s.skipped)},
@@ -683,7 +711,12 @@ Json section_json(const ReportSection& s) {
         {"barUnit", s.bar_unit},
         {"barYears", s.bar_years},
         {"bars", Json(std::move(bars))},
-    });
+    };
+    if (s.files > 0) {
+        top.emplace_back("devices", static_cast<long long>(s.devices));
+        top.emplace_back("files", static_cast<long long>(s.files));
+    }
+    return Json(std::move(top));
 }
 
 std::string read_file(const std::filesystem::path& file) {
@@ -697,7 +730,7 @@ std::string read_file(const std::filesystem::path& file) {
 Json overview_json(const std::vector<OverviewRow>& rows) {
     Json::Array items;
     for (const OverviewRow& row : rows) {
-        items.emplace_back(Json::Object{
+        Json::Object item = {
             {"name", row.name},
             {"games", static_cast<long long>(row.games)},
             {"days", static_cast<long long>(row.days)},
@@ -706,6 +739,26 @@ Json overview_json(const std::vector<OverviewRow>& rows) {
             {"trendGames", static_cast<long long>(row.trend_games)},
             {"firstAccuracy", row.trend_games ? Json(one_decimal(row.first_accuracy)) : Json()},
             {"latestAccuracy", row.trend_games ? Json(one_decimal(row.latest_accuracy)) : Json()},
+        };
+        if (row.files > 0) {
+            item.emplace_back("devices", static_cast<long long>(row.devices));
+            item.emplace_back("files", static_cast<long long>(row.files));
+        }
+        items.emplace_back(std::move(item));
+    }
+    return Json(std::move(items));
+}
+
+Json files_read_json(const std::vector<FileRead>& files) {
+    Json::Array items;
+    for (const FileRead& read : files) {
+        items.emplace_back(Json::Object{
+            {"file", read.file},
+            {"player", read.player},
+            {"device", read.device},
+            {"games", static_cast<long long>(read.games)},
+            {"repeated", static_cast<long long>(read.repeated)},
+            {"unreadable", read.unreadable},
         });
     }
     return Json(std::move(items));
@@ -714,12 +767,14 @@ Json overview_json(const std::vector<OverviewRow>& rows) {
 }  // namespace
 
 std::string report_json(const std::vector<ReportSection>& sections, const LocalDateTime& made_at,
-                        const std::vector<OverviewRow>& overview) {
+                        const std::vector<OverviewRow>& overview,
+                        const std::vector<FileRead>& files_read) {
     Json::Array items;
     for (const ReportSection& section : sections) items.push_back(section_json(section));
     Json::Object top = {{"madeAt", korean_date(made_at) + " " + clock_time(made_at)}};
     if (!overview.empty()) top.emplace_back("overview", overview_json(overview));
     top.emplace_back("sections", Json(std::move(items)));
+    if (!files_read.empty()) top.emplace_back("filesRead", files_read_json(files_read));
     const std::string text = Json(std::move(top)).dump();
     // Outside strings JSON has no <, > or &, so every one is inside a string,
     // where its escape reads back as the same character.
@@ -793,6 +848,16 @@ std::string report_html(const std::string& json, const ReportAssets& assets) {
 // [SECTION] FILES
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// A folder's own name, without the separator a path may end with.
+std::filesystem::path without_trailing_separator(std::filesystem::path folder) {
+    if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();
+    return folder;
+}
+
+}  // namespace
+
 std::string own_sessions_report_json(const std::filesystem::path& own_sessions_file,
                                      const LocalDateTime& made_at) {
     std::string text;
@@ -817,8 +882,28 @@ ReportSection source_section(const ReportSource& source, const LocalDateTime& ma
 std::filesystem::path write_report(const ReportRequest& request, const LocalDateTime& made_at) {
     std::vector<ReportSection> sections;
     std::vector<OverviewRow> overview;
+    std::vector<FileRead> files_read;
     std::filesystem::path beside = request.own_sessions_file;
-    if (!request.files.empty()) {
+    const bool over_folders =
+        std::any_of(request.files.begin(), request.files.end(), [](const auto& entry) {
+            std::error_code error;
+            return std::filesystem::is_directory(entry, error);
+        });
+    if (over_folders) {
+        TreeReport tree =
+            tree_report(request.files, utf8_text(request.own_sessions_file.filename()), made_at);
+        sections = std::move(tree.sections);
+        files_read = std::move(tree.files_read);
+        if (sections.size() > 1) {
+            for (const ReportSection& section : sections)
+                overview.push_back(overview_row(section, made_at));
+        }
+        // A folder named first holds the report; a file named first has it beside it.
+        std::error_code error;
+        beside = std::filesystem::is_directory(request.files.front(), error)
+                     ? without_trailing_separator(request.files.front()) / "report.html"
+                     : request.files.front();
+    } else if (!request.files.empty()) {
         for (const auto& file : request.files) {
             sections.push_back(summarize(utf8_text(file.filename()),
                                          parse_sessions_csv(read_file(file), made_at)));
@@ -849,7 +934,7 @@ std::filesystem::path write_report(const ReportRequest& request, const LocalDate
     const auto absolute = std::filesystem::absolute(output, error);
     if (!error) output = absolute;
 
-    const std::string html = report_html(report_json(sections, made_at, overview),
+    const std::string html = report_html(report_json(sections, made_at, overview, files_read),
                                          load_report_assets(request.assets_dir));
     // Written under another name and moved into place, so an open report is never half written.
     const std::filesystem::path temporary =
@@ -875,6 +960,197 @@ std::filesystem::path write_report(const ReportRequest& request, const LocalDate
         throw std::runtime_error(utf8_text(output) + ": cannot be written");
     }
     return output;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] FOLDER TREES
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view SESSIONS_FOLDER = "session_logs";
+// What the web page calls a player's file when it hands it over: "<player>_기록.csv".
+constexpr std::string_view HANDED_OVER_MARK = "_\xEA\xB8\xB0\xEB\xA1\x9D";
+
+bool ends_with_csv(std::string_view name) {
+    return name.size() >= 4 && lower(std::string(name.substr(name.size() - 4))) == ".csv";
+}
+
+// "<key>_sessions" followed by anything a copy adds, then ".csv".
+bool is_sessions_copy(std::string_view name, std::string_view sessions_name) {
+    const std::string_view stem = sessions_name.substr(0, sessions_name.rfind('.'));
+    return ends_with_csv(name) && name.size() > stem.size() && name.substr(0, stem.size()) == stem;
+}
+
+// The player a handed-over file names ("김영희_기록.csv", "김영희_기록 (1).csv");
+// empty when it names none.
+std::string handed_over_player(std::string_view name) {
+    if (!ends_with_csv(name)) return {};
+    const auto mark = name.rfind(HANDED_OVER_MARK);
+    if (mark == std::string_view::npos || mark == 0) return {};
+    return std::string(name.substr(0, mark));
+}
+
+struct FoundFile {
+    std::filesystem::path file;
+    std::string shown;  // as the list of files read names it
+};
+
+// Every file the entries name or hold, each once however often it is reached.
+std::vector<FoundFile> files_under(const std::vector<std::filesystem::path>& entries,
+                                   std::string_view sessions_name) {
+    std::vector<FoundFile> found;
+    std::set<std::filesystem::path> seen;
+    const auto add = [&](const std::filesystem::path& file, std::string shown) {
+        std::error_code error;
+        auto key = std::filesystem::weakly_canonical(file, error);
+        if (error) key = file;
+        if (seen.insert(key).second) found.push_back({file, std::move(shown)});
+    };
+    for (const auto& entry : entries) {
+        std::error_code error;
+        std::filesystem::path root = std::filesystem::absolute(entry, error);
+        if (error) root = entry;
+        root = without_trailing_separator(root.lexically_normal());
+        if (!std::filesystem::is_directory(root, error)) {
+            add(root, utf8_text(entry));
+            continue;
+        }
+        std::vector<std::filesystem::path> in_folder;
+        auto it = std::filesystem::recursive_directory_iterator(
+            root, std::filesystem::directory_options::skip_permission_denied, error);
+        for (; !error && it != std::filesystem::recursive_directory_iterator();
+             it.increment(error)) {
+            const std::string name = utf8_text(it->path().filename());
+            std::error_code kind_error;
+            // Hidden folders hold a rename in progress or a tool's own files, never a player.
+            if (!name.empty() && name[0] == '.') {
+                if (it->is_directory(kind_error)) it.disable_recursion_pending();
+                continue;
+            }
+            if (it->is_regular_file(kind_error) && is_tree_sessions_file(it->path(), sessions_name))
+                in_folder.push_back(it->path());
+        }
+        std::sort(in_folder.begin(), in_folder.end());
+        for (const auto& file : in_folder)
+            add(file, utf8_text(file.lexically_relative(root.parent_path())));
+    }
+    return found;
+}
+
+std::string device_name(const std::filesystem::path& device) {
+    const auto folder = without_trailing_separator(device);
+    return folder.has_filename() ? utf8_text(folder.filename()) : utf8_text(folder);
+}
+
+// One section being gathered from the files that belong to it.
+struct Gathering {
+    std::string name;
+    int rank = 0;  // players first, then the games without a name, then files of no one
+    bool player = false;
+    ParsedSessions parsed;
+    std::set<std::string> identities;
+    std::set<std::filesystem::path> devices;
+    std::size_t files = 0;
+};
+
+}  // namespace
+
+bool is_tree_sessions_file(const std::filesystem::path& file, std::string_view sessions_name) {
+    const std::string name = utf8_text(file.filename());
+    return is_sessions_copy(name, sessions_name) || !handed_over_player(name).empty();
+}
+
+TreeTie tie_tree_file(const std::filesystem::path& file, std::string_view sessions_name) {
+    const std::string name = utf8_text(file.filename());
+    const std::filesystem::path folder = file.parent_path();
+    if (!is_sessions_copy(name, sessions_name)) return {handed_over_player(name), folder};
+    if (folder.filename() == SESSIONS_FOLDER)
+        return {std::string(UNNAMED_PLAYER), folder.parent_path()};
+    if (folder.parent_path().filename() == SESSIONS_FOLDER)
+        return {utf8_text(folder.filename()), folder.parent_path().parent_path()};
+    return {std::string(UNNAMED_PLAYER), folder};
+}
+
+TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
+                       std::string_view sessions_name, const LocalDateTime& made_at) {
+    TreeReport report;
+    std::map<std::string, Gathering> gatherings;
+    for (const FoundFile& found : files_under(entries, sessions_name)) {
+        const TreeTie tie = tie_tree_file(found.file, sessions_name);
+        FileRead read;
+        read.file = found.shown;
+        read.device = device_name(tie.device);
+
+        std::string key;
+        Gathering fresh;
+        if (tie.player.empty()) {
+            key = "file\x1f" + utf8_text(found.file);
+            fresh.name = utf8_text(found.file.filename());
+            fresh.rank = 2;
+        } else if (tie.player == UNNAMED_PLAYER) {
+            // Games without a name on two devices are no one person's.
+            key = "unnamed\x1f" + utf8_text(tie.device);
+            fresh.name = std::string(UNNAMED_PLAYER) + " (" + read.device + ")";
+            fresh.rank = 1;
+        } else {
+            key = "player\x1f" + tie.player;
+            fresh.name = tie.player;
+            fresh.player = true;
+        }
+        Gathering& gathering = gatherings.try_emplace(key, std::move(fresh)).first->second;
+        read.player = gathering.name;
+
+        ParsedSessions parsed;
+        try {
+            parsed = parse_sessions_csv(read_file(found.file), made_at);
+        } catch (const std::runtime_error&) {
+            read.unreadable = true;
+            report.files_read.push_back(std::move(read));
+            continue;
+        }
+        ++gathering.files;
+        gathering.devices.insert(tie.device);
+        read.games = parsed.rows.size();
+        for (SessionRow& row : parsed.rows) {
+            if (gathering.identities.insert(row.identity).second) {
+                gathering.parsed.rows.push_back(std::move(row));
+            } else {
+                ++read.repeated;
+            }
+        }
+        gathering.parsed.skipped += parsed.skipped;
+        for (const SkippedLine& skipped : parsed.skipped_lines) {
+            if (gathering.parsed.skipped_lines.size() >= REPORT_NAMED_SKIPPED_LINES) break;
+            gathering.parsed.skipped_lines.push_back(
+                {skipped.line, skipped.reason + " (" + found.shown + ")"});
+        }
+        report.files_read.push_back(std::move(read));
+    }
+
+    std::vector<std::pair<int, ReportSection>> ranked;
+    for (auto& [key, gathering] : gatherings) {
+        ReportSection section = summarize(gathering.name, gathering.parsed);
+        section.player = gathering.player;
+        section.devices = gathering.devices.size();
+        section.files = gathering.files;
+        // A device's games without a name show only when there are some.
+        if (gathering.rank == 1 && section.games == 0 && gatherings.size() > 1) continue;
+        ranked.emplace_back(gathering.rank, std::move(section));
+    }
+    // The players the last to play first, then those with no game yet; the rest by name.
+    const auto latest = [](const ReportSection& section) {
+        return section.newest_first.empty() ? std::optional<decltype(time_key(LocalDateTime{}))>()
+                                            : time_key(section.newest_first.front().started_at);
+    };
+    std::stable_sort(ranked.begin(), ranked.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        if (a.first == 0 && latest(a.second) != latest(b.second))
+            return latest(a.second) > latest(b.second);
+        return a.second.name < b.second.name;
+    });
+    for (auto& [rank, section] : ranked) report.sections.push_back(std::move(section));
+    return report;
 }
 
 }  // namespace tirrow

@@ -15,6 +15,9 @@
 //      last day, minutes in the last four weeks, accuracy of the first and the
 //      latest games) before their sections, each titled with the name
 //  [X] write_report: the files read, the page written whole or not at all
+//  [X] folder trees: every sessions file under a folder (conflict copies and
+//      the web page's downloads too), tied to a player and a device by its
+//      path, one section per player across devices, a game read twice counted once
 //
 // Everything here is a plain function of its inputs, but load_report_assets and
 // the functions under "Files", which read and write files. The program says
@@ -44,6 +47,9 @@ struct SessionRow {
     long long duration_seconds = 0;  // never negative: a clock set back counts as 0
     long long correct = 0;
     long long wrong = 0;
+    // The row's game, status, start, end and counts as written: two rows with
+    // the same identity are one game read twice (a backup, a conflict copy).
+    std::string identity;
 
     long long picks() const { return correct + wrong; }
 };
@@ -130,6 +136,9 @@ struct TimeBar {
 struct ReportSection {
     std::string name;
     bool player = false;  // a person's records, titled with their name (not a file's)
+    // Where the rows came from, in a report over folders; 0 elsewhere.
+    std::size_t devices = 0;
+    std::size_t files = 0;
     std::size_t skipped = 0;
     std::vector<SkippedLine> skipped_lines;
 
@@ -173,6 +182,8 @@ struct OverviewRow {
     std::size_t trend_games = 0;   // as in ReportSection, and the same two accuracies
     double first_accuracy = 0.0;
     double latest_accuracy = 0.0;
+    std::size_t devices = 0;  // as in ReportSection
+    std::size_t files = 0;
 };
 
 // The last four weeks: the day the report is made and the 27 days before it.
@@ -184,10 +195,21 @@ OverviewRow overview_row(const ReportSection& section, const LocalDateTime& made
 // Report text
 // ---------------------------------------------------------------------------
 
+// A file that a report over folders read, and what it gave.
+struct FileRead {
+    std::string file;    // its path, from the folder named on the command line
+    std::string player;  // the section its rows went to
+    std::string device;
+    std::size_t games = 0;     // rows read
+    std::size_t repeated = 0;  // of them, games already read from another file
+    bool unreadable = false;
+};
+
 // The JSON that the renderer reads. ASCII only; <, > and & never appear raw.
-// An overview, when given, comes before the sections.
+// An overview, when given, comes before the sections; the files read after them.
 std::string report_json(const std::vector<ReportSection>& sections, const LocalDateTime& made_at,
-                        const std::vector<OverviewRow>& overview = {});
+                        const std::vector<OverviewRow>& overview = {},
+                        const std::vector<FileRead>& files_read = {});
 
 // The renderer and the chart library, as shipped beside the program.
 struct ReportAssets {
@@ -208,6 +230,9 @@ std::string report_html(const std::string& json, const ReportAssets& assets);
 // Files
 // ---------------------------------------------------------------------------
 
+// What a report calls the games played without choosing a player.
+inline constexpr std::string_view UNNAMED_PLAYER = "이름 없이";
+
 // A person whose sessions file a report shows, as the program knows them.
 struct ReportSource {
     std::string name;  // the section's title
@@ -217,7 +242,8 @@ struct ReportSource {
 };
 
 struct ReportRequest {
-    // A section each, in this order; read as the user named them.
+    // A section each, in this order; read as the user named them. When a
+    // folder is among them, a report over folders (below) instead.
     std::vector<std::filesystem::path> files;
     // Without files: a section each, in this order, after an overview when
     // there are several; a file that is not there yet has no games.
@@ -243,5 +269,40 @@ std::string own_sessions_report_json(const std::filesystem::path& own_sessions_f
 // A source's section; a file that is not there has no games, and one that
 // cannot be read throws std::runtime_error naming it.
 ReportSection source_section(const ReportSource& source, const LocalDateTime& made_at);
+
+// ---------------------------------------------------------------------------
+// Folder trees
+// ---------------------------------------------------------------------------
+
+// Whether a file's name is a sessions file's, judged against the game's own
+// (sessions_name, "<key>_sessions.csv"): that name itself, a sync service's
+// conflict copy of it ("<key>_sessions.sync-conflict-....csv", "<key>_sessions
+// (... conflicted copy ...).csv"), or a file the web page handed over,
+// "<player>_기록.csv".
+bool is_tree_sessions_file(const std::filesystem::path& file, std::string_view sessions_name);
+
+// Whose games a file found in a folder tree holds, by its path: a file in a
+// player's folder inside session_logs is that player's, on the device whose
+// folder holds session_logs; one directly in session_logs, or in no player's
+// folder, is UNNAMED_PLAYER's on that device (the file's folder when there is
+// no session_logs); "<player>_기록.csv" is that player's. A file tied to no
+// player has an empty player.
+struct TreeTie {
+    std::string player;
+    std::filesystem::path device;
+};
+TreeTie tie_tree_file(const std::filesystem::path& file, std::string_view sessions_name);
+
+struct TreeReport {
+    std::vector<ReportSection> sections;  // the players, the last to play first; then the rest
+    std::vector<FileRead> files_read;
+};
+
+// Reads every sessions file under the folders among entries, at any depth,
+// and the files among them, merging each player's rows across devices and
+// files, ordered by start, each game once. The games without a name are a
+// section for each device; a file tied to no player is a section of its own.
+TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
+                       std::string_view sessions_name, const LocalDateTime& made_at);
 
 }  // namespace tirrow

@@ -1,0 +1,234 @@
+// The report over a folder tree: a centre's devices each keep their own
+// folder inside one synced folder, and one report reads them all. The suite
+// links the report library alone.
+#include "report.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace tirrow {
+namespace {
+
+constexpr std::string_view SESSIONS = "velno_45_visual_discrimination_sessions.csv";
+constexpr std::string_view HEADER =
+    "game,status,started_at,ended_at,duration_seconds,language,levels_cleared,"
+    "correct_actions,wrong_actions,hints_used,restarts,score\r\n";
+const LocalDateTime MADE_AT{2026, 12, 14, 18, 0, 0, 0};
+
+// A row of a game started on a day of December at 9:00, lasting `minutes`.
+std::string row(int day, const char* status, int minutes, int correct, int wrong) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "velno_45_visual_discrimination,%s,2026-12-%02dT09:00:00,2026-12-%02dT09:%02d:00,"
+                  "%d,ko,0,%d,%d,0,0,%d\r\n",
+                  status, day, day, minutes, minutes * 60, correct, wrong, correct);
+    return text;
+}
+
+class TempTree {
+public:
+    TempTree() {
+        std::random_device random;
+        root = fs::temp_directory_path() / ("tirrow-tree-" + std::to_string(random()));
+        fs::create_directories(root);
+    }
+    ~TempTree() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    void write(const fs::path& relative, const std::string& text) const {
+        fs::create_directories((root / relative).parent_path());
+        std::ofstream(root / relative, std::ios::binary) << text;
+    }
+    fs::path root;
+};
+
+// Two tablets in one synced folder, three players:
+//   김영희 on both tablets: days 1 and 2 in 태블릿1's file, whose conflict copy
+//     holds them again with day 3; day 4 on 태블릿2, whose file was also dropped
+//     beside it as the web page's download (the same bytes)
+//   박철수 on 태블릿1: day 5;  이민호 on 태블릿2: days 6 and 7
+//   태블릿1 without a name: day 8
+// Files that hold no games of the game (players.tsv, another program's CSV, an
+// open-game record, a hidden folder) are passed over.
+void make_centre(const TempTree& tree) {
+    const std::string h(HEADER);
+    const std::string sessions(SESSIONS);
+    const fs::path one = fs::path("센터") / "태블릿1" / "session_logs";
+    const fs::path two = fs::path("센터") / "태블릿2" / "session_logs";
+    tree.write(one / "김영희" / sessions,
+               h + row(1, "stopped", 5, 8, 4) + row(2, "completed", 20, 90, 10));
+    tree.write(one / "김영희" /
+                   "velno_45_visual_discrimination_sessions.sync-conflict-20261214-093000-ABCD.csv",
+               h + row(1, "stopped", 5, 8, 4) + row(2, "completed", 20, 90, 10) +
+                   row(3, "stopped", 2, 3, 1));
+    tree.write(one / "박철수" / sessions, h + row(5, "completed", 15, 95, 5));
+    tree.write(one / sessions, h + row(8, "stopped", 1, 1, 1));
+    tree.write(one / "players.tsv", "tirrow players 1\r\n");
+    tree.write(one / ".renaming-김영희" / sessions, h + row(9, "stopped", 1, 1, 1));
+    tree.write(two / "김영희" / sessions, h + row(4, "stopped", 10, 40, 10));
+    tree.write(fs::path("센터") / "태블릿2" / "김영희_기록.csv", h + row(4, "stopped", 10, 40, 10));
+    tree.write(two / "이민호" / sessions,
+               h + row(6, "stopped", 3, 10, 5) + row(7, "stopped", 4, 20, 0));
+    tree.write(two / "이민호" / ".velno_45_visual_discrimination.open-1-1.game",
+               h + row(10, "stopped", 1, 1, 1));
+    tree.write(fs::path("센터") / "다른 프로그램.csv", h + row(11, "stopped", 1, 1, 1));
+}
+
+TEST(ReportTree, EachPlayersGamesAcrossDevicesCountedOnce) {
+    const TempTree tree;
+    make_centre(tree);
+    const TreeReport report = tree_report({tree.root / "센터"}, SESSIONS, MADE_AT);
+
+    struct Expected {
+        std::string name;
+        bool player;
+        std::size_t games, completed, devices, files;
+        long long seconds;
+        int first_day, last_day;
+    };
+    const Expected expected[] = {
+        // The players, the last to play first; then the games without a name.
+        {"이민호", true, 2, 0, 1, 1, (3 + 4) * 60, 6, 7},
+        {"박철수", true, 1, 1, 1, 1, 15 * 60, 5, 5},
+        {"김영희", true, 4, 1, 2, 4, (5 + 20 + 2 + 10) * 60, 1, 4},
+        {"이름 없이 (태블릿1)", false, 1, 0, 1, 1, 60, 8, 8},
+    };
+    ASSERT_EQ(report.sections.size(), std::size(expected));
+    for (std::size_t k = 0; k < std::size(expected); ++k) {
+        const Expected& e = expected[k];
+        const ReportSection& s = report.sections[k];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(s.name, e.name);
+        EXPECT_EQ(s.player, e.player);
+        EXPECT_EQ(s.games, e.games);
+        EXPECT_EQ(s.completed, e.completed);
+        EXPECT_EQ(s.devices, e.devices);
+        EXPECT_EQ(s.files, e.files);
+        EXPECT_EQ(s.total_seconds, e.seconds);
+        ASSERT_TRUE(s.first_day && s.last_day);
+        EXPECT_EQ(s.first_day->day, e.first_day);
+        EXPECT_EQ(s.last_day->day, e.last_day);
+        EXPECT_EQ(s.skipped, 0u);
+    }
+    // Merged in the order they were played, newest first in the table.
+    std::vector<int> days;
+    for (const SessionRow& game : report.sections[2].newest_first)
+        days.push_back(game.started_at.day);
+    EXPECT_EQ(days, (std::vector<int>{4, 3, 2, 1}));
+
+    // Every file read is listed with whose it is; repeats are said, not counted.
+    std::map<std::string, FileRead> read;
+    for (const FileRead& file : report.files_read) read[file.file] = file;
+    EXPECT_EQ(read.size(), 7u);
+    const auto& conflict = read.at(
+        "센터/태블릿1/session_logs/김영희/"
+        "velno_45_visual_discrimination_sessions.sync-conflict-20261214-093000-ABCD.csv");
+    EXPECT_EQ(conflict.player, "김영희");
+    EXPECT_EQ(conflict.device, "태블릿1");
+    EXPECT_EQ(conflict.games, 3u);
+    EXPECT_EQ(conflict.repeated, 2u);
+    const auto& download = read.at("센터/태블릿2/김영희_기록.csv");
+    EXPECT_EQ(download.player, "김영희");
+    EXPECT_EQ(download.device, "태블릿2");
+    EXPECT_EQ(download.games + download.repeated, 2u);  // one of the two files is the repeat
+}
+
+TEST(ReportTree, AFolderReadTwiceOrBesideItsOwnFilesIsReadOnce) {
+    const TempTree tree;
+    make_centre(tree);
+    const fs::path centre = tree.root / "센터";
+    const fs::path lee = centre / "태블릿2" / "session_logs" / "이민호" / std::string(SESSIONS);
+    const TreeReport report = tree_report({centre, centre / "태블릿2", lee}, SESSIONS, MADE_AT);
+    EXPECT_EQ(report.files_read.size(), 7u);
+    std::size_t games = 0;
+    for (const ReportSection& section : report.sections) games += section.games;
+    EXPECT_EQ(games, 8u);
+}
+
+TEST(ReportTree, RowsThatDifferInAnyCountAreTwoGames) {
+    // The same start and status, one pick apart: two games, not a repeat.
+    const TempTree tree;
+    const std::string h(HEADER);
+    tree.write(fs::path("a") / "session_logs" / "김영희" / std::string(SESSIONS),
+               h + row(1, "stopped", 5, 8, 4));
+    tree.write(fs::path("b") / "session_logs" / "김영희" / std::string(SESSIONS),
+               h + row(1, "stopped", 5, 8, 5) + "\r\n" + row(1, "stopped", 5, 8, 4));
+    const TreeReport report = tree_report({tree.root}, SESSIONS, MADE_AT);
+    ASSERT_EQ(report.sections.size(), 1u);
+    EXPECT_EQ(report.sections[0].games, 2u);
+    EXPECT_EQ(report.sections[0].devices, 2u);
+}
+
+TEST(ReportTree, AFilesPathTiesItToAPlayerAndADevice) {
+    const std::string sessions(SESSIONS);
+    struct Case {
+        fs::path file;
+        bool read_in_a_tree;
+        std::string player;  // empty: no one's
+        fs::path device;
+    };
+    const Case cases[] = {
+        {fs::path("/c/태블릿1/session_logs") / sessions, true, "이름 없이", "/c/태블릿1"},
+        {fs::path("/c/태블릿1/session_logs/김영희") / sessions, true, "김영희", "/c/태블릿1"},
+        {"/c/태블릿1/session_logs/김영희/velno_45_visual_discrimination_sessions.sync-conflict-"
+         "20261214-093000-ABCD.csv",
+         true, "김영희", "/c/태블릿1"},
+        {"/c/PC/session_logs/박철수/velno_45_visual_discrimination_sessions (PC's conflicted copy "
+         "2026-12-14).csv",
+         true, "박철수", "/c/PC"},
+        // A sessions file with no session_logs above it: the games without a name of its folder.
+        {fs::path("/c/옛날 것") / sessions, true, "이름 없이", "/c/옛날 것"},
+        {"/c/내려받기/김영희_기록.csv", true, "김영희", "/c/내려받기"},
+        {"/c/내려받기/김영희_기록 (1).csv", true, "김영희", "/c/내려받기"},
+        {"/c/내려받기/_기록.csv", false, "", "/c/내려받기"},
+        {"/c/kim.csv", false, "", "/c"},
+        {"/c/session_logs/players.tsv", false, "", "/c/session_logs"},
+        {"/c/velno_45_visual_discrimination_sessions.csv.bak", false, "", "/c"},
+        {"/c/other_game_sessions.csv", false, "", "/c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        EXPECT_EQ(is_tree_sessions_file(c.file, SESSIONS), c.read_in_a_tree);
+        const TreeTie tie = tie_tree_file(c.file, SESSIONS);
+        EXPECT_EQ(tie.player, c.player);
+        EXPECT_EQ(tie.device, c.device);
+    }
+}
+
+TEST(ReportTree, TheWrittenReportSaysWhereEachPlayersGamesCameFrom) {
+    const TempTree tree;
+    make_centre(tree);
+    fs::create_directories(tree.root / "assets");
+    for (const char* name : {"report.css", "d3.min.js", "plot.umd.min.js", "report.js"})
+        std::ofstream(tree.root / "assets" / name) << "/* " << name << " */";
+    std::ofstream(tree.root / "kim.csv", std::ios::binary) << HEADER << row(12, "stopped", 1, 2, 3);
+
+    ReportRequest request;
+    request.files = {tree.root / "센터", tree.root / "kim.csv"};  // a folder and a file mixed
+    request.own_sessions_file = tree.root / "session_logs" / std::string(SESSIONS);
+    request.assets_dir = tree.root / "assets";
+    const fs::path written = write_report(request, MADE_AT);
+
+    EXPECT_EQ(written, tree.root / "센터" / "report.html");
+    std::ifstream in(written, std::ios::binary);
+    std::stringstream html;
+    html << in.rdbuf();
+    const std::string text = html.str();
+    // The overview's row of 김영희 (\uae40\uc601\ud76c): 2 devices, 4 files.
+    EXPECT_NE(text.find("\"name\": \"\\uae40\\uc601\\ud76c\", \"games\": 4"), std::string::npos);
+    EXPECT_NE(text.find("\"devices\": 2, \"files\": 4}"), std::string::npos);
+    // A file tied to no player is a section of its own, and listed among the files read.
+    EXPECT_NE(text.find("\"name\": \"kim.csv\""), std::string::npos);
+    EXPECT_NE(text.find("\"filesRead\": ["), std::string::npos);
+    EXPECT_NE(text.find("kim.csv\", \"player\": \"kim.csv\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tirrow
