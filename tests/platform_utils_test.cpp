@@ -362,7 +362,11 @@ TEST_F(ChosenDataDir, AUsableFolderHoldsTheRecordsAndOthersAreSaidInOneLine) {
         }
         ASSERT_TRUE(problem);
         EXPECT_NE(problem->find(c.reason), std::string::npos) << *problem;
-        EXPECT_NE(problem->find("\"" + utf8_text(c.chosen) + "\""), std::string::npos) << *problem;
+        // Built in place: mingw's GCC warns of a false overlap in `"\"" + text`.
+        std::string quoted = utf8_text(c.chosen);
+        quoted.insert(quoted.begin(), '"');
+        quoted.push_back('"');
+        EXPECT_NE(problem->find(quoted), std::string::npos) << *problem;
         EXPECT_NE(problem->find(utf8_text(default_sessions)), std::string::npos) << *problem;
         EXPECT_EQ(problem->find('\n'), std::string::npos);
         EXPECT_EQ(sessions_dir(), default_sessions);
