@@ -300,25 +300,33 @@ TEST(InstalledCopy, RowsGoBesideAWritableCopyElseToTheUsersDataFolder) {
         const char* name;
         fs::path base;
         bool sessions_folder_exists;
+        bool installer_note;
         fs::path expected;
     };
     const Case cases[] = {
-        {"its own writable folder", root.path / "게임", false, root.path / "게임" / "session_logs"},
-        {"a sessions folder already beside it", root.path / "old", true,
+        {"its own writable folder", root.path / "게임", false, false,
+         root.path / "게임" / "session_logs"},
+        {"a sessions folder already beside it", root.path / "old", true, false,
          root.path / "old" / "session_logs"},
-        {"installed under share", root.path / "usr" / "share" / "tirrow", false, user_rows},
+        {"installed under share", root.path / "usr" / "share" / "tirrow", false, false, user_rows},
         {"installed, even with a sessions folder there", root.path / "usr2" / "share" / "tirrow",
-         true, user_rows},
+         true, false, user_rows},
+        // The installer's folder is the user's own and writable, yet uninstalling
+        // empties it: the records must live elsewhere.
+        {"put there by the installer", root.path / "Programs" / "Tirrow", false, true, user_rows},
+        {"put there by the installer, a sessions folder beside it",
+         root.path / "Programs2" / "Tirrow", true, true, user_rows},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::create_directories(c.base / "assets");
         if (c.sessions_folder_exists) fs::create_directories(c.base / "session_logs");
+        if (c.installer_note) std::ofstream(c.base / INSTALLED_NOTE) << "installed\n";
         EXPECT_EQ(sessions_dir(data_dir_for(c.base)), c.expected);
         // Deciding makes nothing: the folder appears when a session opens.
         EXPECT_EQ(fs::exists(c.base / "session_logs"), c.sessions_folder_exists);
         EXPECT_EQ(std::distance(fs::directory_iterator(c.base), fs::directory_iterator()),
-                  c.sessions_folder_exists ? 2 : 1);
+                  1 + int{c.sessions_folder_exists} + int{c.installer_note});
         EXPECT_FALSE(fs::exists(data));
     }
 }

@@ -46,9 +46,11 @@ bool can_create_in(const std::filesystem::path& dir) {
     return true;
 }
 
-// <prefix>/share/tirrow: the data of a copy installed system-wide.
+// <prefix>/share/tirrow, the data of a copy installed system-wide, or the
+// folder the Windows installer put the program in.
 bool is_installed_data_dir(const std::filesystem::path& base) {
-    return base.filename() == "tirrow" && base.parent_path().filename() == "share";
+    return (base.filename() == "tirrow" && base.parent_path().filename() == "share") ||
+           file_exists(base / utf8_path(INSTALLED_NOTE));
 }
 
 // Why the records cannot be kept in folder, or nothing when they can: the

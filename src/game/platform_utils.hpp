@@ -145,9 +145,15 @@ std::optional<std::filesystem::path> user_data_dir();
 // The folder that holds the game's records for a copy whose shipped files lie
 // in base: base itself when the copy runs from a folder of its own that it may
 // write (or that already holds its sessions folder); for an installed copy
-// (its files in <prefix>/share/tirrow, or a folder it may not write, such as
-// Program Files) "tirrow" in the user's data folder.
+// (its files in <prefix>/share/tirrow, a folder with the installer's note, or a
+// folder it may not write, such as Program Files) "tirrow" in the user's data
+// folder.
 std::filesystem::path data_dir_for(const std::filesystem::path& base);
+
+// The note the Windows installer leaves beside the program it installs. Such a
+// copy keeps its records in the user's data folder: its own folder is the
+// user's to write, but uninstalling or upgrading empties it.
+inline constexpr std::string_view INSTALLED_NOTE = "installed.txt";
 
 // The data folder when the user chose none: data_dir_for the resource base;
 // in the web build the root of its file system.
