@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds what is handed to the people who play, into dist/:
 #
+#   tirrow-<version>-windows-x64-setup.exe
+#                                     for Windows 10/11: installs for the one
+#                                     user, no administrator rights needed
 #   tirrow-<version>-windows-x64.zip  for Windows 10/11: unpack and start
 #                                     tirrow.exe; nothing else to install
 #   tirrow_<version>_amd64.deb        for Debian and Ubuntu:
@@ -17,7 +20,7 @@ cd "$(dirname "$0")"
 case "${1:-}" in
   "") ;;
   -h | --help)
-    sed -n '2,13s/^# \{0,1\}//p' "$0"
+    sed -n '2,16s/^# \{0,1\}//p' "$0"
     exit 0
     ;;
   *) fail "unknown option $1 (try --help)" ;;
@@ -26,7 +29,8 @@ esac
 version=$(project_version)
 [ -n "$version" ] || fail "no version in CMakeLists.txt (project(tirrow VERSION x.y.z ...))"
 
-ensure_packages "${DESKTOP_PACKAGES[@]}" "${WINDOWS_BUILD_PACKAGES[@]}" "${DEB_BUILD_PACKAGES[@]}"
+ensure_packages "${DESKTOP_PACKAGES[@]}" "${WINDOWS_BUILD_PACKAGES[@]}" "${WINDOWS_INSTALLER_PACKAGES[@]}" \
+  "${DEB_BUILD_PACKAGES[@]}"
 mkdir -p dist
 
 # ---------------------------------------------------------------------------
@@ -95,6 +99,12 @@ say "Making tirrow-${version}-windows-x64.zip (about 10 seconds)"
 rm -f build-win/packages/tirrow-*.zip dist/tirrow-*-windows-x64.zip
 (cd build-win && cpack -G ZIP >cpack.log 2>&1) || fail "cpack could not make the zip (see build-win/cpack.log)"
 cp "build-win/packages/tirrow-${version}-windows-x64.zip" dist/ || fail "cpack made no tirrow-${version}-windows-x64.zip"
+say "Making tirrow-${version}-windows-x64-setup.exe (about 10 seconds)"
+rm -f build-win/packages/tirrow-*-setup.exe dist/tirrow-*-windows-x64-setup.exe
+(cd build-win && cpack -G NSIS >cpack-nsis.log 2>&1) \
+  || fail "cpack could not make the installer (see build-win/cpack-nsis.log)"
+cp "build-win/packages/tirrow-${version}-windows-x64-setup.exe" dist/ \
+  || fail "cpack made no tirrow-${version}-windows-x64-setup.exe"
 
 # ---------------------------------------------------------------------------
 # The web app

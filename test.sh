@@ -57,7 +57,8 @@ fi
 
 ensure_packages "${DESKTOP_PACKAGES[@]}" libgtest-dev fonts-noto-cjk chromium \
   clang clang-format libclang-rt-14-dev nlohmann-json3-dev \
-  "${WINDOWS_BUILD_PACKAGES[@]}" "${DEB_BUILD_PACKAGES[@]}" "${PACKAGE_TEST_PACKAGES[@]}"
+  "${WINDOWS_BUILD_PACKAGES[@]}" "${WINDOWS_INSTALLER_PACKAGES[@]}" "${DEB_BUILD_PACKAGES[@]}" \
+  "${PACKAGE_TEST_PACKAGES[@]}"
 
 say "Checking that the C++ sources follow .clang-format (a few seconds)"
 scripts/check_format.sh

@@ -1,12 +1,14 @@
 # What ./package.sh makes with CPack: on Linux the Debian package, on Windows
-# (the mingw-w64 cross build) the portable zip. Both carry the program, its
-# assets folder and the research note; the layouts differ:
+# (the mingw-w64 cross build) the portable zip and the installer. All carry the
+# program, its assets folder and the research note; the layouts differ:
 #
 #   .deb  /usr/bin/tirrow, /usr/share/tirrow/{assets,RESEARCH_BASIS.md}, two
 #         desktop entries, the icon in the hicolor sizes, copyright and changelog
 #   zip   tirrow-<version>-windows-x64/ with tirrow.exe, assets, the research
 #         note, README.txt (Korean), report.cmd and licenses/ (the game's own
 #         and the linked libraries')
+#   setup the zip's files (report.cmd and README.txt replaced by Start-menu
+#         shortcuts and a README of its own) in %LOCALAPPDATA%\Programs\Tirrow
 #
 # The program finds its assets either way (platform_utils: beside the program,
 # or <prefix>/share/tirrow for <prefix>/bin/tirrow). The assets folder is the
@@ -52,9 +54,25 @@ if(WIN32)
     install(DIRECTORY ${TIRROW_LICENSES_DIR}/ DESTINATION licenses)
   endif()
 
-  set(CPACK_GENERATOR ZIP)
+  set(CPACK_GENERATOR ZIP NSIS)
   set(CPACK_PACKAGE_FILE_NAME tirrow-${PROJECT_VERSION}-windows-x64)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+
+  # The installer: our own NSIS script (per user, Korean) in place of CPack's,
+  # which wants administrator rights. It adds its own README and the note that
+  # sends an installed copy's records to the user's data folder; the CPACK_
+  # names reach the script through CPack's configuration.
+  set(CPACK_MODULE_PATH ${CMAKE_SOURCE_DIR}/packaging/windows)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/README-installed.txt
+                 ${TIRROW_PACKAGING_DIR}/README-installed.txt @ONLY NEWLINE_STYLE CRLF)
+  # Its name is the program's INSTALLED_NOTE.
+  set(CPACK_TIRROW_INSTALLED_NOTE_NAME installed.txt)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/installed.txt
+                 ${TIRROW_PACKAGING_DIR}/installed.txt @ONLY NEWLINE_STYLE CRLF)
+  set(CPACK_TIRROW_INSTALLED_NOTE ${TIRROW_PACKAGING_DIR}/installed.txt)
+  set(CPACK_TIRROW_INSTALLED_README ${TIRROW_PACKAGING_DIR}/README-installed.txt)
+  set(CPACK_TIRROW_ICON ${CMAKE_SOURCE_DIR}/assets/app_icon/tirrow.ico)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/packaging/windows/cpack_per_generator.cmake)
 else()
   include(GNUInstallDirs)
   install(TARGETS tirrow RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -27,6 +27,8 @@ DESKTOP_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl
 # The Windows build: mingw-w64 (posix threads), GoogleTest's sources, and
 # dpkg-dev to unpack Debian's source packages.
 WINDOWS_BUILD_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix googletest dpkg-dev)
+# Making the Windows installer (CPack's NSIS generator runs makensis).
+WINDOWS_INSTALLER_PACKAGES=(nsis)
 # Making and checking the .deb (dpkg-shlibdeps is in dpkg-dev).
 DEB_BUILD_PACKAGES=(dpkg-dev lintian desktop-file-utils)
 # Running the Windows build and playing the packages on a virtual display.
