@@ -166,6 +166,23 @@ TEST(ReportTree, RowsThatDifferInAnyCountAreTwoGames) {
     EXPECT_EQ(report.sections[0].devices, 2u);
 }
 
+TEST(ReportTree, ANameDifferingOnlyInTheCaseOfItsLettersIsOnePerson) {
+    // A device cannot hold both "Kim" and "kim", so two devices mean one person.
+    const TempTree tree;
+    const std::string h(HEADER);
+    tree.write(fs::path("a") / "session_logs" / "Kim Y" / std::string(SESSIONS),
+               h + row(1, "stopped", 5, 8, 4));
+    tree.write(fs::path("b") / "session_logs" / "kim y" / std::string(SESSIONS),
+               h + row(2, "stopped", 5, 8, 4));
+    tree.write(fs::path("b") / "session_logs" / "Kim" / std::string(SESSIONS),
+               h + row(3, "stopped", 5, 8, 4));
+    const TreeReport report = tree_report({tree.root}, SESSIONS, MADE_AT);
+    ASSERT_EQ(report.sections.size(), 2u);
+    EXPECT_EQ(report.sections[0].name, "Kim");
+    EXPECT_EQ(report.sections[1].games, 2u);
+    EXPECT_EQ(report.sections[1].devices, 2u);
+}
+
 TEST(ReportTree, AFilesPathTiesItToAPlayerAndADevice) {
     const std::string sessions(SESSIONS);
     struct Case {

@@ -1094,7 +1094,9 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
             fresh.name = std::string(UNNAMED_PLAYER) + " (" + read.device + ")";
             fresh.rank = 1;
         } else {
-            key = "player\x1f" + tie.player;
+            // One person's name as a device's folders tell names apart: ASCII
+            // letters without case ("Kim" on one tablet, "kim" on another).
+            key = "player\x1f" + lower(tie.player);
             fresh.name = tie.player;
             fresh.player = true;
         }
