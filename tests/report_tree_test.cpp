@@ -166,21 +166,29 @@ TEST(ReportTree, RowsThatDifferInAnyCountAreTwoGames) {
     EXPECT_EQ(report.sections[0].devices, 2u);
 }
 
-TEST(ReportTree, ANameDifferingOnlyInTheCaseOfItsLettersIsOnePerson) {
-    // A device cannot hold both "Kim" and "kim", so two devices mean one person.
+TEST(ReportTree, ANameSpelledTwoWaysAcrossDevicesIsOnePerson) {
+    // A device cannot hold both "Kim" and "kim", so two devices mean one
+    // person; a Mac keeps "김영희" as its jamo, which NFC composes again.
     const TempTree tree;
     const std::string h(HEADER);
+    const std::string decomposed = "\u1100\u1175\u11B7\u110B\u1167\u11BC\u1112\u1174";
     tree.write(fs::path("a") / "session_logs" / "Kim Y" / std::string(SESSIONS),
                h + row(1, "stopped", 5, 8, 4));
     tree.write(fs::path("b") / "session_logs" / "kim y" / std::string(SESSIONS),
                h + row(2, "stopped", 5, 8, 4));
     tree.write(fs::path("b") / "session_logs" / "Kim" / std::string(SESSIONS),
                h + row(3, "stopped", 5, 8, 4));
+    tree.write(fs::path("a") / "session_logs" / "김영희" / std::string(SESSIONS),
+               h + row(4, "stopped", 5, 8, 4));
+    tree.write(fs::path("mac") / "session_logs" / decomposed / std::string(SESSIONS),
+               h + row(5, "stopped", 5, 8, 4));
     const TreeReport report = tree_report({tree.root}, SESSIONS, MADE_AT);
-    ASSERT_EQ(report.sections.size(), 2u);
-    EXPECT_EQ(report.sections[0].name, "Kim");
-    EXPECT_EQ(report.sections[1].games, 2u);
-    EXPECT_EQ(report.sections[1].devices, 2u);
+    ASSERT_EQ(report.sections.size(), 3u);
+    EXPECT_EQ(report.sections[0].name, "김영희");
+    EXPECT_EQ(report.sections[0].games, 2u);
+    EXPECT_EQ(report.sections[1].name, "Kim");
+    EXPECT_EQ(report.sections[2].games, 2u);
+    EXPECT_EQ(report.sections[2].devices, 2u);
 }
 
 TEST(ReportTree, AFilesPathTiesItToAPlayerAndADevice) {

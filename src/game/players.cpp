@@ -1,7 +1,5 @@
 // players: names, colours and the folders of the people who play.
 //
-// [SECTION] UTF-8
-// [SECTION] NFC
 // [SECTION] NAMES
 // [SECTION] COLOURS
 // [SECTION] PLAYER BOOK
@@ -19,198 +17,16 @@
 #include <utility>
 
 #include "shared_session_logger.hpp"
-#include "unicode_tables.hpp"
+#include "unicode_text.hpp"
 #include "utf8_path.hpp"
 
 namespace tirrow {
 
 // ---------------------------------------------------------------------------
-// [SECTION] UTF-8
+// [SECTION] NAMES
 // ---------------------------------------------------------------------------
 
 namespace {
-
-constexpr char32_t REPLACEMENT = 0xFFFD;
-
-// Any byte that does not begin a well-formed sequence (overlong forms and
-// surrogates included) becomes one U+FFFD.
-std::u32string decode(std::string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-        const unsigned char lead = byte(i);
-        std::size_t length = 0;
-        char32_t cp = 0;
-        char32_t least = 0;
-        if (lead < 0x80) {
-            length = 1;
-            cp = lead;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            cp = lead & 0x1F;
-            least = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            cp = lead & 0x0F;
-            least = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            cp = lead & 0x07;
-            least = 0x10000;
-        }
-        bool good = length > 0 && i + length <= text.size();
-        for (std::size_t k = 1; good && k < length; ++k) {
-            if ((byte(i + k) & 0xC0) != 0x80) good = false;
-            cp = (cp << 6) | (byte(i + k) & 0x3F);
-        }
-        if (good && (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) good = false;
-        if (good) {
-            out.push_back(cp);
-            i += length;
-        } else {
-            out.push_back(REPLACEMENT);
-            ++i;
-        }
-    }
-    return out;
-}
-
-std::string encode(std::u32string_view text) {
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (const char32_t cp : text) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------------------
-// [SECTION] NFC
-// ---------------------------------------------------------------------------
-// Canonical decomposition, canonical ordering of the combining marks, then
-// canonical composition. Hangul syllables are arithmetic; everything else
-// comes from the generated tables.
-
-namespace {
-
-constexpr char32_t S_BASE = 0xAC00, L_BASE = 0x1100, V_BASE = 0x1161, T_BASE = 0x11A7;
-constexpr char32_t L_COUNT = 19, V_COUNT = 21, T_COUNT = 28;
-constexpr char32_t N_COUNT = V_COUNT * T_COUNT, S_COUNT = L_COUNT * N_COUNT;
-
-bool is_syllable(char32_t cp) { return cp >= S_BASE && cp < S_BASE + S_COUNT; }
-
-int combining_class(char32_t cp) {
-    const auto* begin = unicode::COMBINING_CLASSES;
-    const auto* end = begin + unicode::COMBINING_CLASSES_COUNT;
-    const auto* run = std::upper_bound(
-        begin, end, cp, [](char32_t c, const unicode::CombiningRun& r) { return c < r.first; });
-    if (run == begin) return 0;
-    --run;
-    return cp <= run->last ? run->combining_class : 0;
-}
-
-void decompose(char32_t cp, std::u32string& out) {
-    if (is_syllable(cp)) {
-        const char32_t s = cp - S_BASE;
-        out.push_back(L_BASE + s / N_COUNT);
-        out.push_back(V_BASE + s % N_COUNT / T_COUNT);
-        if (s % T_COUNT != 0) out.push_back(T_BASE + s % T_COUNT);
-        return;
-    }
-    const auto* begin = unicode::DECOMPOSITIONS;
-    const auto* end = begin + unicode::DECOMPOSITIONS_COUNT;
-    const auto* found = std::lower_bound(
-        begin, end, cp,
-        [](const unicode::Decomposition& d, char32_t c) { return d.code_point < c; });
-    if (found == end || found->code_point != cp) {
-        out.push_back(cp);
-        return;
-    }
-    decompose(found->first, out);
-    if (found->second != 0) decompose(found->second, out);
-}
-
-// The composite of a pair, or 0.
-char32_t compose(char32_t first, char32_t second) {
-    if (first >= L_BASE && first < L_BASE + L_COUNT && second >= V_BASE &&
-        second < V_BASE + V_COUNT) {
-        return S_BASE + ((first - L_BASE) * V_COUNT + (second - V_BASE)) * T_COUNT;
-    }
-    if (is_syllable(first) && (first - S_BASE) % T_COUNT == 0 && second > T_BASE &&
-        second < T_BASE + T_COUNT) {
-        return first + (second - T_BASE);
-    }
-    const auto* begin = unicode::COMPOSITIONS;
-    const auto* end = begin + unicode::COMPOSITIONS_COUNT;
-    const auto* found =
-        std::lower_bound(begin, end, std::pair{first, second},
-                         [](const unicode::Composition& c, std::pair<char32_t, char32_t> p) {
-                             return std::pair<char32_t, char32_t>{c.first, c.second} < p;
-                         });
-    if (found != end && found->first == first && found->second == second) return found->composite;
-    return 0;
-}
-
-std::u32string nfc(std::u32string_view text) {
-    std::u32string d;
-    d.reserve(text.size() * 2);
-    for (const char32_t cp : text) decompose(cp, d);
-
-    // Each run of combining marks in the order of their classes, equal classes
-    // keeping their order.
-    for (std::size_t i = 0; i < d.size();) {
-        if (combining_class(d[i]) == 0) {
-            ++i;
-            continue;
-        }
-        std::size_t j = i;
-        while (j < d.size() && combining_class(d[j]) != 0) ++j;
-        std::stable_sort(
-            d.begin() + static_cast<std::ptrdiff_t>(i), d.begin() + static_cast<std::ptrdiff_t>(j),
-            [](char32_t a, char32_t b) { return combining_class(a) < combining_class(b); });
-        i = j;
-    }
-
-    // A mark joins the last starter unless something between them blocks it:
-    // a starter, or a mark of the same or a higher class.
-    std::u32string out;
-    out.reserve(d.size());
-    std::size_t starter = std::u32string::npos;
-    int last_class = 0;
-    for (const char32_t cp : d) {
-        const int cls = combining_class(cp);
-        if (starter != std::u32string::npos) {
-            const bool adjacent = out.size() == starter + 1;
-            if (adjacent || (last_class != 0 && last_class < cls)) {
-                if (const char32_t composite = compose(out[starter], cp)) {
-                    out[starter] = composite;
-                    continue;
-                }
-            }
-        }
-        if (cls == 0) starter = out.size();
-        last_class = cls;
-        out.push_back(cp);
-    }
-    return out;
-}
 
 bool is_white_space(char32_t cp) {
     return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
@@ -220,22 +36,16 @@ bool is_white_space(char32_t cp) {
 
 }  // namespace
 
-std::string to_nfc(std::string_view text) { return encode(nfc(decode(text))); }
-
-std::size_t name_length(std::string_view text) { return decode(text).size(); }
+std::size_t name_length(std::string_view text) { return decode_utf8(text).size(); }
 
 std::string normalize_name(std::string_view typed) {
-    const std::u32string text = nfc(decode(typed));
+    const std::u32string text = nfc(decode_utf8(typed));
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end && is_white_space(text[begin])) ++begin;
     while (end > begin && is_white_space(text[end - 1])) --end;
-    return encode(std::u32string_view(text).substr(begin, end - begin));
+    return encode_utf8(std::u32string_view(text).substr(begin, end - begin));
 }
-
-// ---------------------------------------------------------------------------
-// [SECTION] NAMES
-// ---------------------------------------------------------------------------
 
 namespace {
 
@@ -288,11 +98,11 @@ bool same_name(std::string_view a, std::string_view b) { return ascii_upper(a) =
 std::optional<std::string> name_problem(std::string_view normalized,
                                         const std::vector<Player>& players,
                                         std::optional<std::string_view> renaming) {
-    const std::u32string text = decode(normalized);
+    const std::u32string text = decode_utf8(normalized);
     if (text.empty()) return "이름을 적어 주세요.";
     if (std::any_of(text.begin(), text.end(), is_invisible))
         return "줄바꿈이나 탭 같은 보이지 않는 글자는 이름에 쓸 수 없습니다.";
-    if (text.find(REPLACEMENT) != std::u32string::npos)
+    if (text.find(REPLACEMENT_CHARACTER) != std::u32string::npos)
         return "읽을 수 없는 글자가 섞여 있습니다. 다시 적어 주세요.";
     if (text.size() > MAX_NAME_LENGTH) {
         return "이름은 " + std::to_string(MAX_NAME_LENGTH) + "자까지 쓸 수 있습니다. 지금은 " +
@@ -300,7 +110,7 @@ std::optional<std::string> name_problem(std::string_view normalized,
     }
     for (const char32_t cp : text) {
         if (FORBIDDEN.find(cp) != std::u32string_view::npos)
-            return "이름에는 " + encode(std::u32string(1, cp)) + " 글자를 쓸 수 없습니다.";
+            return "이름에는 " + encode_utf8(std::u32string(1, cp)) + " 글자를 쓸 수 없습니다.";
     }
     if (text.front() == U'.') return "이름은 점(.)으로 시작할 수 없습니다.";
     if (text.back() == U'.' || is_white_space(text.back()))
@@ -321,7 +131,7 @@ std::optional<std::string> name_problem(std::string_view normalized,
 }
 
 std::string initial_of(std::string_view name) {
-    const std::u32string text = decode(name);
+    const std::u32string text = decode_utf8(name);
     if (text.empty()) return {};
     std::size_t end = 1;
     const auto is_vowel_jamo = [](char32_t c) {
@@ -340,7 +150,7 @@ std::string initial_of(std::string_view name) {
         return combining_class(c) != 0 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0x200D;
     };
     while (end < text.size() && joins(text[end])) ++end;
-    return encode(std::u32string_view(text).substr(0, end));
+    return encode_utf8(std::u32string_view(text).substr(0, end));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,8 +1,7 @@
 // players: who plays on this copy, each with a folder of their own records.
 //
-//  [X] normalize_name: white space trimmed at both ends, Unicode NFC (Hangul
-//      syllables composed from their jamo, other scripts from the tables in
-//      unicode_tables.cpp), the same on every system
+//  [X] normalize_name: white space trimmed at both ends, Unicode NFC
+//      (unicode_text), the same on every system
 //  [X] name_problem: one calm Korean line saying why a name cannot be a
 //      player's (empty, too long, a character or a name that some file system
 //      cannot hold, a name already taken), or nothing
@@ -35,6 +34,8 @@
 #include <string_view>
 #include <vector>
 
+#include "unicode_text.hpp"
+
 namespace tirrow {
 
 // ---------------------------------------------------------------------------
@@ -46,9 +47,6 @@ inline constexpr std::size_t MAX_NAME_LENGTH = 20;  // characters (code points a
 // Trims Unicode white space at both ends and converts to NFC. Bytes that are
 // not UTF-8 become U+FFFD, which name_problem refuses.
 std::string normalize_name(std::string_view typed);
-
-// Unicode NFC of UTF-8 text (invalid bytes become U+FFFD).
-std::string to_nfc(std::string_view text);
 
 // Code points in UTF-8 text.
 std::size_t name_length(std::string_view text);

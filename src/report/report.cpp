@@ -24,6 +24,7 @@
 #include "csv.hpp"
 #include "json_text.hpp"
 #include "sessions_file.hpp"
+#include "unicode_text.hpp"
 #include "utf8_path.hpp"
 
 namespace tirrow {
@@ -1095,9 +1096,10 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
             fresh.rank = 1;
         } else {
             // One person's name as a device's folders tell names apart: ASCII
-            // letters without case ("Kim" on one tablet, "kim" on another).
-            key = "player\x1f" + lower(tie.player);
-            fresh.name = tie.player;
+            // letters without case ("Kim" on one tablet, "kim" on another), in
+            // NFC (a Mac keeps a folder's name decomposed).
+            key = "player\x1f" + lower(to_nfc(tie.player));
+            fresh.name = to_nfc(tie.player);
             fresh.player = true;
         }
         Gathering& gathering = gatherings.try_emplace(key, std::move(fresh)).first->second;

@@ -1,0 +1,33 @@
+// unicode_text: UTF-8 text as code points, and Unicode NFC, the same on every
+// system (Hangul syllables composed from their jamo arithmetically, other
+// scripts from the tables in unicode_tables.cpp).
+//
+// A name typed on one system and a folder's name read on another may spell
+// the same text differently (macOS keeps file names decomposed); NFC makes
+// them one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tirrow {
+
+inline constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
+
+// Code points of UTF-8 text; a byte that does not begin a well-formed
+// sequence (overlong forms and surrogates included) becomes one U+FFFD.
+std::u32string decode_utf8(std::string_view text);
+
+std::string encode_utf8(std::u32string_view text);
+
+// A code point's canonical combining class (0 for a starter).
+int combining_class(char32_t cp);
+
+// Canonical decomposition, canonical ordering of the combining marks, then
+// canonical composition.
+std::u32string nfc(std::u32string_view text);
+
+// NFC of UTF-8 text (invalid bytes become U+FFFD).
+std::string to_nfc(std::string_view text);
+
+}  // namespace tirrow
