@@ -31,6 +31,11 @@ TEST(CommandLine, OptionsAndMistakes) {
     ASSERT_TRUE(std::holds_alternative<ReportCommand>(one));
     EXPECT_EQ(std::get<ReportCommand>(one).player, "김영희");
     EXPECT_TRUE(std::get<ReportCommand>(one).files.empty());
+    // One person's games across a centre's folders.
+    const Command across = parse_command_line({"--report", "센터", "--player", "김영희"});
+    ASSERT_TRUE(std::holds_alternative<ReportCommand>(across));
+    EXPECT_EQ(std::get<ReportCommand>(across).player, "김영희");
+    EXPECT_EQ(std::get<ReportCommand>(across).files, (std::vector<fs::path>{"센터"}));
 
     // --data-dir goes with playing and with the report, wherever it stands.
     struct DataDirCase {
@@ -68,7 +73,6 @@ TEST(CommandLine, OptionsAndMistakes) {
                                                   {"--report", "-o", "a.html", "-o", "b.html"},
                                                   {"--report", "--player"},
                                                   {"--report", "--player", "a", "--player", "b"},
-                                                  {"--report", "--player", "a", "a.csv"},
                                                   {"--player", "a"},
                                                   {"--data-dir"},
                                                   {"--report", "--data-dir"},

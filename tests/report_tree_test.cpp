@@ -255,5 +255,56 @@ TEST(ReportTree, TheWrittenReportSaysWhereEachPlayersGamesCameFrom) {
     EXPECT_NE(text.find("kim.csv\", \"player\": \"kim.csv\""), std::string::npos);
 }
 
+TEST(ReportTree, OnePersonsReportAcrossDevicesKeepsTheReportOfEveryone) {
+    const TempTree tree;
+    make_centre(tree);
+    fs::create_directories(tree.root / "assets");
+    for (const char* name : {"report.css", "d3.min.js", "plot.umd.min.js", "report.js"})
+        std::ofstream(tree.root / "assets" / name) << "/* " << name << " */";
+    ReportRequest request;
+    request.files = {tree.root / "센터"};
+    request.own_sessions_file = tree.root / "session_logs" / std::string(SESSIONS);
+    request.assets_dir = tree.root / "assets";
+    const fs::path everyone = write_report(request, MADE_AT);
+    const auto text_of = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    ASSERT_NE(text_of(everyone).find("\"overview\": [{"), std::string::npos);
+    ASSERT_NE(text_of(everyone).find("\\uc774\\ubbfc\\ud638"), std::string::npos);
+
+    struct Case {
+        const char* typed;
+        const char* written;  // nothing: no such player
+    };
+    const Case cases[] = {
+        {"김영희", "report-김영희.html"},
+        {" \u1100\u1175\u11B7\u110B\u1167\u11BC\u1112\u1174 ", "report-김영희.html"},
+        {"박철수", "report-박철수.html"},
+        {"김철수", nullptr},
+        {"이름 없이", nullptr},  // the games without a name are no one person's
+        {"../../escape", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        request.player = c.typed;
+        if (!c.written) {
+            EXPECT_THROW(write_report(request, MADE_AT), std::runtime_error);
+            continue;
+        }
+        const fs::path written = write_report(request, MADE_AT);
+        EXPECT_EQ(written, tree.root / "센터" / c.written);
+        // One section, no overview, and only that person's files listed.
+        const std::string html = text_of(written);
+        EXPECT_EQ(html.find("\"overview\": [{"), std::string::npos);
+        EXPECT_EQ(html.find("\\uc774\\ubbfc\\ud638"), std::string::npos);  // 이민호
+        EXPECT_NE(html.find("session_logs/"), std::string::npos);
+    }
+    EXPECT_TRUE(fs::exists(everyone));
+    EXPECT_EQ(everyone, tree.root / "센터" / "report.html");
+}
+
 }  // namespace
 }  // namespace tirrow

@@ -70,8 +70,6 @@ Command parse_command_line(const std::vector<std::string>& all_args) {
             report.files.push_back(utf8_path(arg));
         }
     }
-    if (report.player && !report.files.empty())
-        return CommandError{"--player reports a player of this copy, not files named beside it"};
     return report;
 }
 

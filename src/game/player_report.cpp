@@ -65,7 +65,11 @@ std::variant<ReportRequest, CommandError> report_request_for(
     request.output = command.output;
     request.assets_dir = assets_dir;
     request.own_sessions_file = book.sessions_file_of(std::nullopt);
-    if (!request.files.empty()) return request;
+    if (!request.files.empty()) {
+        // Files and folders named: the player is looked for among them.
+        request.player = command.player;
+        return request;
+    }
 
     if (!command.player) {
         request.sources = everyone(book);

@@ -886,6 +886,7 @@ std::filesystem::path write_report(const ReportRequest& request, const LocalDate
     std::vector<FileRead> files_read;
     std::filesystem::path beside = request.own_sessions_file;
     const bool over_folders =
+        request.player ||
         std::any_of(request.files.begin(), request.files.end(), [](const auto& entry) {
             std::error_code error;
             return std::filesystem::is_directory(entry, error);
@@ -895,15 +896,30 @@ std::filesystem::path write_report(const ReportRequest& request, const LocalDate
             tree_report(request.files, utf8_text(request.own_sessions_file.filename()), made_at);
         sections = std::move(tree.sections);
         files_read = std::move(tree.files_read);
+        if (request.player) {
+            std::erase_if(sections, [&](const ReportSection& section) {
+                return !section.player || !same_person(section.name, *request.player);
+            });
+            if (sections.empty()) {
+                throw std::runtime_error("no games of a player named \"" + *request.player +
+                                         "\" in the files and folders named");
+            }
+            std::erase_if(files_read,
+                          [&](const FileRead& read) { return read.player != sections[0].name; });
+        }
         if (sections.size() > 1) {
             for (const ReportSection& section : sections)
                 overview.push_back(overview_row(section, made_at));
         }
         // A folder named first holds the report; a file named first has it beside it.
         std::error_code error;
+        // One person's report is named for them (the name is a file's or a
+        // folder's, so it holds no separator), beside the report of everyone.
+        const std::string name =
+            request.player ? "report-" + sections[0].name + ".html" : "report.html";
         beside = std::filesystem::is_directory(request.files.front(), error)
-                     ? without_trailing_separator(request.files.front()) / "report.html"
-                     : request.files.front();
+                     ? without_trailing_separator(request.files.front()) / utf8_path(name)
+                     : request.files.front().parent_path() / utf8_path(name);
     } else if (!request.files.empty()) {
         for (const auto& file : request.files) {
             sections.push_back(summarize(utf8_text(file.filename()),
@@ -926,8 +942,9 @@ std::filesystem::path write_report(const ReportRequest& request, const LocalDate
             {utf8_text(request.own_sessions_file.filename()), request.own_sessions_file}, made_at));
     }
 
-    std::filesystem::path output =
-        request.output ? *request.output : beside.parent_path() / "report.html";
+    std::filesystem::path output = request.output ? *request.output
+                                   : over_folders ? beside
+                                                  : beside.parent_path() / "report.html";
     std::error_code error;
     // Beside a sessions file not written yet, its folder may not be there either.
     if (!request.output && !output.parent_path().empty())
@@ -1062,6 +1079,16 @@ bool is_tree_sessions_file(const std::filesystem::path& file, std::string_view s
     return is_sessions_copy(name, sessions_name) || !handed_over_player(name).empty();
 }
 
+namespace {
+
+// One person's name as a device's folders tell names apart: Latin letters
+// without case, in NFC.
+std::string person_key(std::string_view name) { return lower(to_nfc(trimmed(name))); }
+
+}  // namespace
+
+bool same_person(std::string_view a, std::string_view b) { return person_key(a) == person_key(b); }
+
 TreeTie tie_tree_file(const std::filesystem::path& file, std::string_view sessions_name) {
     const std::string name = utf8_text(file.filename());
     const std::filesystem::path folder = file.parent_path();
@@ -1095,10 +1122,9 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
             fresh.name = std::string(UNNAMED_PLAYER) + " (" + read.device + ")";
             fresh.rank = 1;
         } else {
-            // One person's name as a device's folders tell names apart: ASCII
-            // letters without case ("Kim" on one tablet, "kim" on another), in
-            // NFC (a Mac keeps a folder's name decomposed).
-            key = "player\x1f" + lower(to_nfc(tie.player));
+            // "Kim" on one tablet and "kim" on another, or a name a Mac keeps
+            // decomposed, are one person.
+            key = "player\x1f" + person_key(tie.player);
             fresh.name = to_nfc(tie.player);
             fresh.player = true;
         }

@@ -252,13 +252,17 @@ struct ReportRequest {
     // (no game played: the report says so). Without files, the report goes
     // beside it unless output says otherwise.
     std::filesystem::path own_sessions_file;
+    // With files: one person's games from all of them, read as a folder tree
+    // (the name as typed; capitals of Latin letters and NFC do not matter).
+    // The report is then report-<name>.html, so the report of everyone stays.
+    std::optional<std::string> player;
     std::optional<std::filesystem::path> output;  // none: report.html beside the first file
     std::filesystem::path assets_dir;             // where load_report_assets reads
 };
 
 // Reads the files, writes the report and returns its path. made_at is also the
-// "now" that no game can start after. A file that cannot be read throws
-// std::runtime_error naming it.
+// "now" that no game can start after. A file that cannot be read, or a player
+// with no games among the files, throws std::runtime_error naming it.
 std::filesystem::path write_report(const ReportRequest& request, const LocalDateTime& made_at);
 
 // The JSON of the game's own sessions file alone, as the web page's "기록 보기"
@@ -297,6 +301,10 @@ struct TreeReport {
     std::vector<ReportSection> sections;  // the players, the last to play first; then the rest
     std::vector<FileRead> files_read;
 };
+
+// Whether a player's name read from a folder tree (or typed) is one person's
+// name: the same after NFC, with Latin letters compared without case.
+bool same_person(std::string_view a, std::string_view b);
 
 // Reads every sessions file under the folders among entries, at any depth,
 // and the files among them, merging each player's rows across devices and

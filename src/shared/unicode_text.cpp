@@ -107,7 +107,6 @@ constexpr char32_t N_COUNT = V_COUNT * T_COUNT, S_COUNT = L_COUNT * N_COUNT;
 
 bool is_syllable(char32_t cp) { return cp >= S_BASE && cp < S_BASE + S_COUNT; }
 
-
 void decompose(char32_t cp, std::u32string& out) {
     if (is_syllable(cp)) {
         const char32_t s = cp - S_BASE;
