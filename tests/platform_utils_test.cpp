@@ -13,6 +13,7 @@
 #include "language.hpp"
 #include "levels.hpp"
 #include "utf8_path.hpp"
+#include "support/temp_files.hpp"
 #if defined(__linux__)
 #include "support/unprivileged.hpp"
 #endif
@@ -27,26 +28,6 @@ namespace {
 
 // The face of Debian's fonts-noto-cjk that holds "Noto Sans CJK KR".
 const fs::path DEBIAN_NOTO_CJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
-
-class TempDir {
-public:
-    TempDir() {
-        std::random_device random;
-        path = fs::temp_directory_path() / ("tirrow-platform-" + std::to_string(random()));
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
-
-void write_bytes(const fs::path& file, std::string_view bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    out << bytes;
-}
 
 std::string family_of(TTF_Font* font) {
     const char* family = TTF_FontFaceFamilyName(font);

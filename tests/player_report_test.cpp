@@ -9,6 +9,8 @@
 #include <random>
 #include <sstream>
 
+#include "support/temp_files.hpp"
+
 namespace fs = std::filesystem;
 
 namespace tirrow {
@@ -30,18 +32,6 @@ std::string row(std::string_view status, std::string_view started, int seconds, 
 
 fs::path u8(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
-std::string read_bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_bytes(const fs::path& file, std::string_view bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
 // Two players and the games played without a name:
 //   김영희  Mon 2 Nov   5 min  8 right 4 wrong     (before the last four weeks)
 //          Fri 20 Nov 10 min 18 right 2 wrong
@@ -52,18 +42,7 @@ void write_bytes(const fs::path& file, std::string_view bytes) {
 //   이름 없이 Thu 10 Dec, 3 min, 5 right 5 wrong
 class PlayerReport : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device random;
-        root = fs::temp_directory_path() / ("tirrow-player-report-" + std::to_string(random()));
-        dir = root / "session_logs";
-        fs::create_directories(root / "assets" / "report");
-        for (const char* name : {"report.css", "d3.min.js", "plot.umd.min.js", "report.js"})
-            write_bytes(root / "assets" / "report" / name, std::string("/* ") + name + " */");
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
+    void SetUp() override { write_report_assets(root / "assets" / "report"); }
     fs::path file_of(std::string_view folder) const {
         return (folder.empty() ? dir : dir / u8(folder)) / (std::string(GAME) + "_sessions.csv");
     }
@@ -93,7 +72,9 @@ protected:
         return std::get<ReportRequest>(made);
     }
 
-    fs::path root, dir;
+    TempDir temp;
+    fs::path root = temp.path;
+    fs::path dir = root / "session_logs";
 };
 
 TEST_F(PlayerReport, TheOverviewHasEachPlayersFigures) {

@@ -10,6 +10,8 @@
 #include <set>
 #include <sstream>
 
+#include "support/temp_files.hpp"
+
 namespace fs = std::filesystem;
 
 namespace tirrow {
@@ -19,19 +21,6 @@ constexpr std::string_view GAME = "velno_45_visual_discrimination";
 constexpr std::string_view HEADER =
     "game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions,"
     "wrong_actions,hints_used,restarts,score\r\n";
-
-std::string read_bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_bytes(const fs::path& file, std::string_view bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    out << bytes;
-}
 
 fs::path u8(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
@@ -44,20 +33,6 @@ std::set<std::string> entries(const fs::path& dir) {
     }
     return names;
 }
-
-class TempDir {
-public:
-    TempDir() {
-        std::random_device random;
-        path = fs::temp_directory_path() / ("tirrow-players-" + std::to_string(random()));
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
 
 // ---------------------------------------------------------------------------
 // Names

@@ -12,6 +12,8 @@
 #include <limits>
 #include <sstream>
 
+#include "support/temp_files.hpp"
+
 namespace fs = std::filesystem;
 
 namespace tirrow {
@@ -427,18 +429,9 @@ protected:
               (std::string("tirrow_report_test_") +
                testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
-        fs::create_directories(dir / "assets" / "report");
-        for (const char* name : {"report.css", "d3.min.js", "plot.umd.min.js", "report.js"}) {
-            std::ofstream(dir / "assets" / "report" / name) << "/* " << name << " */";
-        }
+        write_report_assets(dir / "assets" / "report");
     }
     void TearDown() override { fs::remove_all(dir); }
-    static std::string read(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
     // The files named, or none for the game's own.
     ReportRequest request(std::vector<fs::path> files = {},
                           fs::path own_sessions_file = "unused.csv") const {
@@ -458,7 +451,7 @@ TEST_F(ReportFiles, OneSectionPerFileNamedByTheFile) {
                                           {2026, 12, 14, 10, 0, 0, 0});
 
     EXPECT_EQ(written, dir / "report.html");
-    const std::string html = read(written);
+    const std::string html = read_bytes(written);
     EXPECT_NE(html.find("\"name\": \"\\uae40\\uc601\\ud76c.csv\""), std::string::npos);
     EXPECT_NE(html.find("\"name\": \"second.csv\""), std::string::npos);
     EXPECT_NE(html.find("/* plot.umd.min.js */"), std::string::npos);
@@ -469,7 +462,7 @@ TEST_F(ReportFiles, DefaultFileMissingGivesAnEmptyReportBesideIt) {
     const fs::path never_played = fs::path("session_logs") / "never_played.csv";
     const fs::path written = write_report(request({}, never_played), {2026, 12, 14, 10, 0, 0, 0});
     EXPECT_EQ(written, dir / "session_logs" / "report.html");
-    EXPECT_NE(read(written).find("\"games\": []"), std::string::npos);
+    EXPECT_NE(read_bytes(written).find("\"games\": []"), std::string::npos);
 
     ReportRequest chosen = request({}, never_played);
     chosen.output = dir / "chosen.html";

@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <random>
-#include <sstream>
+
+#include "support/temp_files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -31,22 +30,11 @@ std::string row(int day, const char* status, int minutes, int correct, int wrong
     return text;
 }
 
-class TempTree {
-public:
-    TempTree() {
-        std::random_device random;
-        root = fs::temp_directory_path() / ("tirrow-tree-" + std::to_string(random()));
-        fs::create_directories(root);
-    }
-    ~TempTree() {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
+// A scratch folder written by paths inside it.
+struct TempTree : TempDir {
     void write(const fs::path& relative, const std::string& text) const {
-        fs::create_directories((root / relative).parent_path());
-        std::ofstream(root / relative, std::ios::binary) << text;
+        write_bytes(path / relative, text);
     }
-    fs::path root;
 };
 
 // Two tablets in one synced folder, three players:
@@ -84,7 +72,7 @@ void make_centre(const TempTree& tree) {
 TEST(ReportTree, EachPlayersGamesAcrossDevicesCountedOnce) {
     const TempTree tree;
     make_centre(tree);
-    const TreeReport report = tree_report({tree.root / "센터"}, SESSIONS, MADE_AT);
+    const TreeReport report = tree_report({tree.path / "센터"}, SESSIONS, MADE_AT);
 
     struct Expected {
         std::string name;
@@ -143,7 +131,7 @@ TEST(ReportTree, EachPlayersGamesAcrossDevicesCountedOnce) {
 TEST(ReportTree, AFolderReadTwiceOrBesideItsOwnFilesIsReadOnce) {
     const TempTree tree;
     make_centre(tree);
-    const fs::path centre = tree.root / "센터";
+    const fs::path centre = tree.path / "센터";
     const fs::path lee = centre / "태블릿2" / "session_logs" / "이민호" / std::string(SESSIONS);
     const TreeReport report = tree_report({centre, centre / "태블릿2", lee}, SESSIONS, MADE_AT);
     EXPECT_EQ(report.files_read.size(), 7u);
@@ -160,7 +148,7 @@ TEST(ReportTree, RowsThatDifferInAnyCountAreTwoGames) {
                h + row(1, "stopped", 5, 8, 4));
     tree.write(fs::path("b") / "session_logs" / "김영희" / std::string(SESSIONS),
                h + row(1, "stopped", 5, 8, 5) + "\r\n" + row(1, "stopped", 5, 8, 4));
-    const TreeReport report = tree_report({tree.root}, SESSIONS, MADE_AT);
+    const TreeReport report = tree_report({tree.path}, SESSIONS, MADE_AT);
     ASSERT_EQ(report.sections.size(), 1u);
     EXPECT_EQ(report.sections[0].games, 2u);
     EXPECT_EQ(report.sections[0].devices, 2u);
@@ -182,7 +170,7 @@ TEST(ReportTree, ANameSpelledTwoWaysAcrossDevicesIsOnePerson) {
                h + row(4, "stopped", 5, 8, 4));
     tree.write(fs::path("mac") / "session_logs" / decomposed / std::string(SESSIONS),
                h + row(5, "stopped", 5, 8, 4));
-    const TreeReport report = tree_report({tree.root}, SESSIONS, MADE_AT);
+    const TreeReport report = tree_report({tree.path}, SESSIONS, MADE_AT);
     ASSERT_EQ(report.sections.size(), 3u);
     EXPECT_EQ(report.sections[0].name, "김영희");
     EXPECT_EQ(report.sections[0].games, 2u);
@@ -230,22 +218,17 @@ TEST(ReportTree, AFilesPathTiesItToAPlayerAndADevice) {
 TEST(ReportTree, TheWrittenReportSaysWhereEachPlayersGamesCameFrom) {
     const TempTree tree;
     make_centre(tree);
-    fs::create_directories(tree.root / "assets");
-    for (const char* name : {"report.css", "d3.min.js", "plot.umd.min.js", "report.js"})
-        std::ofstream(tree.root / "assets" / name) << "/* " << name << " */";
-    std::ofstream(tree.root / "kim.csv", std::ios::binary) << HEADER << row(12, "stopped", 1, 2, 3);
+    write_report_assets(tree.path / "assets");
+    std::ofstream(tree.path / "kim.csv", std::ios::binary) << HEADER << row(12, "stopped", 1, 2, 3);
 
     ReportRequest request;
-    request.files = {tree.root / "센터", tree.root / "kim.csv"};  // a folder and a file mixed
-    request.own_sessions_file = tree.root / "session_logs" / std::string(SESSIONS);
-    request.assets_dir = tree.root / "assets";
+    request.files = {tree.path / "센터", tree.path / "kim.csv"};  // a folder and a file mixed
+    request.own_sessions_file = tree.path / "session_logs" / std::string(SESSIONS);
+    request.assets_dir = tree.path / "assets";
     const fs::path written = write_report(request, MADE_AT);
 
-    EXPECT_EQ(written, tree.root / "센터" / "report.html");
-    std::ifstream in(written, std::ios::binary);
-    std::stringstream html;
-    html << in.rdbuf();
-    const std::string text = html.str();
+    EXPECT_EQ(written, tree.path / "센터" / "report.html");
+    const std::string text = read_bytes(written);
     // The overview's row of 김영희 (\uae40\uc601\ud76c): 2 devices, 4 files.
     EXPECT_NE(text.find("\"name\": \"\\uae40\\uc601\\ud76c\", \"games\": 4"), std::string::npos);
     EXPECT_NE(text.find("\"devices\": 2, \"files\": 4}"), std::string::npos);
@@ -258,22 +241,14 @@ TEST(ReportTree, TheWrittenReportSaysWhereEachPlayersGamesCameFrom) {
 TEST(ReportTree, OnePersonsReportAcrossDevicesKeepsTheReportOfEveryone) {
     const TempTree tree;
     make_centre(tree);
-    fs::create_directories(tree.root / "assets");
-    for (const char* name : {"report.css", "d3.min.js", "plot.umd.min.js", "report.js"})
-        std::ofstream(tree.root / "assets" / name) << "/* " << name << " */";
+    write_report_assets(tree.path / "assets");
     ReportRequest request;
-    request.files = {tree.root / "센터"};
-    request.own_sessions_file = tree.root / "session_logs" / std::string(SESSIONS);
-    request.assets_dir = tree.root / "assets";
+    request.files = {tree.path / "센터"};
+    request.own_sessions_file = tree.path / "session_logs" / std::string(SESSIONS);
+    request.assets_dir = tree.path / "assets";
     const fs::path everyone = write_report(request, MADE_AT);
-    const auto text_of = [](const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    };
-    ASSERT_NE(text_of(everyone).find("\"overview\": [{"), std::string::npos);
-    ASSERT_NE(text_of(everyone).find("\\uc774\\ubbfc\\ud638"), std::string::npos);
+    ASSERT_NE(read_bytes(everyone).find("\"overview\": [{"), std::string::npos);
+    ASSERT_NE(read_bytes(everyone).find("\\uc774\\ubbfc\\ud638"), std::string::npos);
 
     struct Case {
         const char* typed;
@@ -295,15 +270,15 @@ TEST(ReportTree, OnePersonsReportAcrossDevicesKeepsTheReportOfEveryone) {
             continue;
         }
         const fs::path written = write_report(request, MADE_AT);
-        EXPECT_EQ(written, tree.root / "센터" / c.written);
+        EXPECT_EQ(written, tree.path / "센터" / c.written);
         // One section, no overview, and only that person's files listed.
-        const std::string html = text_of(written);
+        const std::string html = read_bytes(written);
         EXPECT_EQ(html.find("\"overview\": [{"), std::string::npos);
         EXPECT_EQ(html.find("\\uc774\\ubbfc\\ud638"), std::string::npos);  // 이민호
         EXPECT_NE(html.find("session_logs/"), std::string::npos);
     }
     EXPECT_TRUE(fs::exists(everyone));
-    EXPECT_EQ(everyone, tree.root / "센터" / "report.html");
+    EXPECT_EQ(everyone, tree.path / "센터" / "report.html");
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/temp_files.hpp"
+
 #ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -62,32 +64,6 @@ SessionClock ticking() {
         return reading(at(10, now / 60, now % 60), std::chrono::milliseconds(now * 1000));
     };
 }
-
-std::string read_bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_bytes(const fs::path& file, std::string_view bytes) {
-    std::ofstream out(file, std::ios::binary);
-    out << bytes;
-}
-
-class TempDir {
-public:
-    TempDir() {
-        std::random_device random;
-        path = fs::temp_directory_path() / ("tirrow-sessions-" + std::to_string(random()));
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
 
 class SessionLoggerTest : public ::testing::Test {
 protected:

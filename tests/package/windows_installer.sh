@@ -124,14 +124,7 @@ grep -q 'spoiled while the game is open' "$program_dir/README.txt" && [ -f "$pro
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended while the installer ran"
 say "the installer and the uninstaller left the open game alone"
 
-xdotool key --clearmodifiers alt+F4
-for _ in $(seq 1 60); do
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.5
-done
-kill -0 "$game_pid" 2>/dev/null && fail "the program did not end when its window was closed"
-wait "$game_pid" || fail "the program ended with status $? ($(tail -n 3 "$WORK/output.txt"))"
-game_pid=""
+close_game "$WORK/output.txt"
 stop_display
 check_one_stopped_row "$rows"
 [ ! -e "$program_dir/session_logs" ] || fail "the installed program wrote records beside itself"

@@ -54,16 +54,7 @@ play_short_game "$game_pid"
 
 # Closing the window (Alt+F4, which Windows turns into a close request) ends
 # the program; the session was already written when Escape closed it.
-xdotool key --clearmodifiers alt+F4
-for _ in $(seq 1 60); do
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.5
-done
-if kill -0 "$game_pid" 2>/dev/null; then
-  fail "the program did not end when its window was closed"
-fi
-wait "$game_pid" || fail "the program ended with status $? ($(tail -n 3 "$WORK/output.txt"))"
-game_pid=""
+close_game "$WORK/output.txt"
 
 grep -q '현재 플랫폼: Windows' "$WORK/output.txt" || fail "the banner does not name Windows: $(cat "$WORK/output.txt")"
 check_one_stopped_row "$program_dir/session_logs/velno_45_visual_discrimination_sessions.csv"

@@ -6,6 +6,8 @@
 #   start_display             starts Xvfb, exports DISPLAY
 #   play_short_game PID       the title screen shows its text, a click starts,
 #                             Space picks the focused picture, Escape leaves
+#   close_game LOG            closes the game's window (Alt+F4) and waits for
+#                             game_pid to end with status 0 (LOG: its output)
 #   check_one_stopped_row F   F holds the exact header and one "stopped" row, CR LF
 #   stop_display              ends Xvfb (also done when the test ends)
 #
@@ -120,6 +122,21 @@ play_short_game() {
   xdotool key --clearmodifiers Escape
   until_screen left same_as_menu 30 || fail "Escape did not lead back to the title screen"
   say "Escape led back to the title screen"
+}
+
+# Alt+F4, which Windows turns into a close request, must end the program.
+close_game() {
+  local log=$1
+  xdotool key --clearmodifiers alt+F4
+  for _ in $(seq 1 60); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.5
+  done
+  if kill -0 "$game_pid" 2>/dev/null; then
+    fail "the program did not end when its window was closed"
+  fi
+  wait "$game_pid" || fail "the program ended with status $? ($(tail -n 3 "$log"))"
+  game_pid=""
 }
 
 check_one_stopped_row() {
