@@ -98,6 +98,11 @@
       ticks = d3.scaleUtc().domain([first, last]).ticks(asked);
       if (ticks.length <= MAX_TICKS) break;
     }
+    // A tick names a whole day, month or year, so it stands where that begins:
+    // over two or three days d3 would also tick at noon, and two ticks would
+    // read the same day.
+    const unit = span > 3 * 365 * day ? d3.utcYear : span > 120 * day ? d3.utcMonth : d3.utcDay;
+    ticks = ticks.filter((t) => +unit.floor(t) === +t);
     if (!ticks.length || span < day) ticks = [first];
     const tickFormat = span > 3 * 365 * day ? (d) => `${d.getUTCFullYear()}년` : span > 120 * day ? monthTick : dayTick;
     return { type: 'utc', ticks, tickFormat, inset: 24 };

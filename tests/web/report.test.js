@@ -164,6 +164,23 @@ describe('the report that tirrow --report writes', { skip: built ? false : `no d
     }
   });
 
+  test('each date on the axes is named once, where its day begins', async () => {
+    // Three games over two days: a tick at noon would name a day twice.
+    const text = HEADER +
+      `${GAME},stopped,2026-12-01T09:00:00,2026-12-01T09:05:00,300,ko,0,8,4,0,0,8\r\n` +
+      `${GAME},completed,2026-12-02T09:00:00,2026-12-02T09:20:00,1200,ko,20,90,10,0,0,90\r\n` +
+      `${GAME},stopped,2026-12-03T09:00:00,2026-12-03T09:12:00,720,ko,3,30,4,0,0,30\r\n`;
+    const page = await report({ 'three-days.csv': text });
+    const charts = await page.$$('figure.chart');
+    for (const chart of charts.slice(0, 2)) {
+      const labels = await chart.$$eval('g[aria-label="x-axis tick label"] text', (t) => t.map((n) => n.textContent));
+      assert.ok(labels.length >= 1, 'the axis names a date');
+      assert.deepEqual(labels, [...new Set(labels)], `labels: ${labels}`);
+    }
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   test('printed on A4: summary and charts on one page, the games on the next', async () => {
     for (const [name, text] of [['sessions.csv', FIXTURE], ['three-months.csv', monthsOfPlay()]]) {
       const page = await report({ [name]: text });
