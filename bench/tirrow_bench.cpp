@@ -216,7 +216,7 @@ std::vector<ScreenCase> screen_cases() {
     cases.push_back({"license", 0,
                      [](Game& game) {
                          game.guide.license_scroll_offset = 0;
-                         game.state = GameState::license;
+                         game.state = GameState::guide;
                      },
                      nullptr,
                      [](Game& game) {

@@ -177,7 +177,7 @@ TEST_F(GameTest, ScreensDrawTheirTextsWhereTheyBelong) {
     auto [start_top, start_bottom] = ink_rows(300, 1140, 700, 760);
     EXPECT_NEAR((start_top + start_bottom) / 2, 730, 12);
 
-    game->state = GameState::license;
+    game->state = GameState::guide;
     game->guide.license_scroll_offset = 17;  // past the last line: the last screenful
     game->draw();
     const std::vector<std::uint8_t> far_past = tirrow::testing::pixels_of(game->screen.get());

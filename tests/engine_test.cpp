@@ -58,7 +58,7 @@ protected:
     void reach(GameState state) {
         switch (state) {
             case GameState::menu: break;
-            case GameState::license:
+            case GameState::guide:
                 key(SDLK_i);
                 step();
                 break;
@@ -127,19 +127,19 @@ TEST_F(EventStateTable, EveryEventInEveryState) {
     const Case cases[] = {
         // quit request: finish, stop; the state stays
         {S::menu, Input::quit, S::menu, 0, false},
-        {S::license, Input::quit, S::license, 0, false},
+        {S::guide, Input::quit, S::guide, 0, false},
         {S::playing, Input::quit, S::playing, 1, false},
         {S::feedback, Input::quit, S::feedback, 1, false},
         {S::level_complete, Input::quit, S::level_complete, 1, false},
         {S::game_complete, Input::quit, S::game_complete, 1, false},  // the completed row
         // I opens the guide from the menu only
-        {S::menu, Input::key_i, S::license, 0},
-        {S::license, Input::key_i, S::license, 0},
+        {S::menu, Input::key_i, S::guide, 0},
+        {S::guide, Input::key_i, S::guide, 0},
         {S::playing, Input::key_i, S::playing, 0},
         {S::level_complete, Input::key_i, S::level_complete, 0},
         // Escape
         {S::menu, Input::escape, S::menu, 0},
-        {S::license, Input::escape, S::menu, 0},
+        {S::guide, Input::escape, S::menu, 0},
         {S::playing, Input::escape, S::menu, 1},
         {S::feedback, Input::escape, S::menu, 1},
         {S::level_complete, Input::escape, S::level_complete, 0},
@@ -148,20 +148,20 @@ TEST_F(EventStateTable, EveryEventInEveryState) {
         {S::menu, Input::space, S::playing, 0},
         {S::menu, Input::enter, S::playing, 0},
         {S::menu, Input::keypad_enter, S::menu, 0},
-        {S::license, Input::space, S::license, 0},
+        {S::guide, Input::space, S::guide, 0},
         {S::playing, Input::space, S::feedback, 0},
         {S::feedback, Input::space, S::feedback, 0},
         {S::level_complete, Input::enter, S::playing, 0},
         {S::game_complete, Input::space, S::menu, 1},
         // primary button and finger presses
         {S::menu, Input::press, S::playing, 0},
-        {S::license, Input::press, S::menu, 0},
+        {S::guide, Input::press, S::menu, 0},
         {S::playing, Input::press, S::feedback, 0},
         {S::feedback, Input::press, S::feedback, 0},
         {S::level_complete, Input::press, S::playing, 0},
         {S::game_complete, Input::press, S::menu, 1},
         {S::menu, Input::finger, S::playing, 0},
-        {S::license, Input::finger, S::menu, 0},
+        {S::guide, Input::finger, S::menu, 0},
         {S::playing, Input::finger, S::feedback, 0},
         {S::level_complete, Input::finger, S::playing, 0},
         // the other buttons never act
@@ -183,7 +183,7 @@ TEST_F(EventStateTable, EveryEventInEveryState) {
         // arrows and the wheel change no state
         {S::menu, Input::arrow_right, S::menu, 0},
         {S::playing, Input::arrow_right, S::playing, 0},
-        {S::license, Input::wheel_toward, S::license, 0},
+        {S::guide, Input::wheel_toward, S::guide, 0},
         {S::playing, Input::wheel_toward, S::playing, 0},
     };
     for (const Case& c : cases) {
@@ -342,7 +342,7 @@ TEST_F(GameTest, GuideScrollsWithTheWheelAndKeepsItsOffset) {
     key(SDLK_ESCAPE);
     key(SDLK_i);
     step();
-    EXPECT_EQ(game->state, GameState::license);
+    EXPECT_EQ(game->state, GameState::guide);
     EXPECT_EQ(game->guide.license_scroll_offset, last);
 }
 
@@ -376,7 +376,7 @@ TEST_F(GameTest, GuideScrollsByWholeLinesWithTheKeys) {
         game->guide.license_scroll_offset = c.from;
         key(c.key);
         step();
-        EXPECT_EQ(game->state, GameState::license);
+        EXPECT_EQ(game->state, GameState::guide);
         EXPECT_EQ(game->guide.license_scroll_offset, c.to);
     }
 }

@@ -132,7 +132,7 @@ TEST_F(FramesTest, EveryFrameOfRandomPlayShowsWhatADrawnAfreshFrameShows) {
     };
     const Start starts[] = {
         {"menu", [](Game& g) { g.state = GameState::menu; }},
-        {"guide", [](Game& g) { g.state = GameState::license; }},
+        {"guide", [](Game& g) { g.state = GameState::guide; }},
         {"a 4-cell question", [](Game& g) { g.start_level(0); }},
         {"a 6-cell question", [](Game& g) { g.start_level(8); }},
         {"a 9-cell question", [](Game& g) { g.start_level(16); }},

@@ -72,7 +72,7 @@ TEST_F(ReadableTest, TheGuidesLinesNeverTouchAndStayAboveTheKeyHint) {
     for (const ScreenSize size : SIZES) {
         SCOPED_TRACE(name_of(size));
         game = make_game(size);
-        game->state = GameState::license;
+        game->state = GameState::guide;
         const GuideLayout& guide = game->ui_renderer->guide_layout();
         SDL_Surface* s = game->screen.get();
         for (const int offset : {0, guide.max_scroll()}) {

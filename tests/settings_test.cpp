@@ -72,6 +72,6 @@ TEST(LevelConfig, BandsChangeAtTheirBoundaries) {
 
 TEST(Names, StatesAndVariationsUseTheirValues) {
     EXPECT_EQ(state_name(GameState::level_complete), "level_complete");
-    EXPECT_EQ(state_name(GameState::license), "license");
+    EXPECT_EQ(state_name(GameState::guide), "license");
     EXPECT_EQ(variation_name(Variation::shrink), "shrink");
 }

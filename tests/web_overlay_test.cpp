@@ -258,7 +258,7 @@ TEST_F(OverlayTest, DialogsCarryTheirButtons) {
     act("next");
     EXPECT_NE(last().find(R"(["\ub2e8\uacc4 2", "\ubb38\ud56d 1 / 5"])"), std::string::npos);
 
-    game->state = GameState::license;
+    game->state = GameState::guide;
     step();
     EXPECT_NE(last().find(R"("modalKicker": "GUIDE")"), std::string::npos);
     // The whole guide, the notice that the game does not diagnose or treat
@@ -296,8 +296,8 @@ TEST_F(OverlayTest, ActionsOnlyWhereTheirButtonBelongs) {
         {GameState::playing, "menu", GameState::playing, 0},
         {GameState::feedback, "start", GameState::feedback, 0},
         {GameState::feedback, "menu", GameState::feedback, 0},
-        {GameState::license, "menu", GameState::menu, 1},
-        {GameState::menu, "guide", GameState::license, 0},
+        {GameState::guide, "menu", GameState::menu, 1},
+        {GameState::menu, "guide", GameState::guide, 0},
         {GameState::playing, "guide", GameState::playing, 0},
         {GameState::level_complete, "guide", GameState::level_complete, 0},
         {GameState::game_complete, "menu", GameState::menu, 1},
@@ -334,7 +334,7 @@ TEST_F(OverlayTest, MenuFromTheLevelSummaryWritesOneStoppedRowAndStartOpensANewS
     EXPECT_EQ(game->session.total_found, 0);
     // The guide and the finished game write nothing more.
     game->_finish_session("stopped");
-    game->state = GameState::license;
+    game->state = GameState::guide;
     act("menu");
     game->state = GameState::game_complete;
     act("menu");
@@ -424,8 +424,8 @@ TEST_F(GameTest, AKeyAPressAndAPageButtonAreOneCommand) {
         {"the next level", finish_level, SDLK_SPACE, true, "next"},
         {"the finished game's screen to the title screen",
          [](Game& g) { g.state = GameState::game_complete; }, SDLK_SPACE, true, "menu"},
-        {"the guide to the title screen", [](Game& g) { g.state = GameState::license; },
-         SDLK_ESCAPE, true, "menu"},
+        {"the guide to the title screen", [](Game& g) { g.state = GameState::guide; }, SDLK_ESCAPE,
+         true, "menu"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
         game.session.total_found = 87;
         game.state = GameState::game_complete;
         ok &= save(game, folder, "game_complete");
-        game.state = GameState::license;
+        game.state = GameState::guide;
         ok &= save(game, folder, "guide");
         game._finish_session("stopped");  // who plays is chosen between games
         for (const char* name : {"김영희", "박철수", "Anna"}) game.people.book->add(name);

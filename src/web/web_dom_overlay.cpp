@@ -194,7 +194,7 @@ Json _build_payload(MultiSelectGame& game, const FrameCapture& capture) {
 
     std::optional<ModalRecord> modal = capture.modal;
     if (!modal) {
-        if (state == GameState::license)
+        if (state == GameState::guide)
             modal = guide_modal();
         else if (state == GameState::game_complete)
             modal = game_complete_modal({});

@@ -14,7 +14,7 @@ std::string_view state_name(GameState state) {
         case GameState::feedback: return "feedback";
         case GameState::level_complete: return "level_complete";
         case GameState::game_complete: return "game_complete";
-        case GameState::license: return "license";
+        case GameState::guide: return "license";
         case GameState::players: return "players";
         case GameState::name_entry: return "name_entry";
     }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform_utils.hpp"
 #include "senior_helpers.hpp"
 
 namespace tirrow {
@@ -43,19 +44,13 @@ enum class GameState {
     feedback,
     level_complete,
     game_complete,
-    license,
+    guide,  // the guide screen; its state name is "license"
     players,
     name_entry
 };
 
 // The state's value as the rest of the system names it ("menu", "playing", ...).
 std::string_view state_name(GameState state);
-
-struct ScreenSize {
-    int width = 1440;
-    int height = 900;
-    friend bool operator==(const ScreenSize&, const ScreenSize&) = default;
-};
 
 // The logical screen for a desktop whose display mode is `display` (nothing when
 // it could not be read): 60 px of width and 90 px of height left free, at most

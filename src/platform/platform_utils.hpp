@@ -27,10 +27,16 @@
 #include <string_view>
 #include <utility>
 
-#include "constants.hpp"
 #include "sdl_handles.hpp"
 
 namespace tirrow {
+
+// A screen's size in pixels: the display's, or the logical picture's.
+struct ScreenSize {
+    int width = 1440;
+    int height = 900;
+    friend bool operator==(const ScreenSize&, const ScreenSize&) = default;
+};
 
 // ---------------------------------------------------------------------------
 // What the build is for

@@ -308,7 +308,7 @@ FrameView MultiSelectGame::_frame_view() const {
             break;
         case GameState::level_complete: view.lines = session.summary_lines; break;
         case GameState::game_complete: view.lines = {game_total_line(session.total_found)}; break;
-        case GameState::license: view.scroll_offset = guide.license_scroll_offset; break;
+        case GameState::guide: view.scroll_offset = guide.license_scroll_offset; break;
     }
     return view;
 }
@@ -368,7 +368,7 @@ FrameChange MultiSelectGame::_frame_change(const FrameView& shown, const FrameVi
     const bool boards = shown.board && next.board;
     if (shown.state != next.state && !boards) return whole;
 
-    if (next.state == GameState::license && shown.state == GameState::license) {
+    if (next.state == GameState::guide && shown.state == GameState::guide) {
         if (shown.lines != next.lines) return whole;
         // The lines move by whole slots of one line height: the slots whose
         // line is still shown move as one block, and only the slots where
@@ -449,7 +449,7 @@ void MultiSelectGame::_describe_view(const FrameView& view, ScreenOps& ops) {
             break;
         case GameState::level_complete: ops.draw_level_complete(view.lines, false); break;
         case GameState::game_complete: ops.draw_game_complete(view.lines); break;
-        case GameState::license: ops.draw_license(view.scroll_offset); break;
+        case GameState::guide: ops.draw_license(view.scroll_offset); break;
         case GameState::players:
             if (view.players) ops.draw_players(*view.players);
             break;
@@ -491,7 +491,7 @@ void MultiSelectGame::_draw_view(const FrameView& view, const FrameChange& chang
                 screen_ops->draw_level_complete(view.lines, false);
                 break;
             case GameState::game_complete: screen_ops->draw_game_complete(view.lines); break;
-            case GameState::license: screen_ops->draw_license(view.scroll_offset); break;
+            case GameState::guide: screen_ops->draw_license(view.scroll_offset); break;
             case GameState::players:
                 if (view.players) screen_ops->draw_players(*view.players);
                 break;
@@ -749,7 +749,7 @@ std::optional<PlayerCommand> command_for_key(GameState state, SDL_Keycode key) {
         case GameState::game_complete:
             if (confirm) return PlayerCommand{K::leave};
             break;
-        case GameState::license:
+        case GameState::guide:
             switch (key) {
                 case SDLK_UP: return PlayerCommand{K::scroll_guide, -1};
                 case SDLK_DOWN: return PlayerCommand{K::scroll_guide, 1};
@@ -786,7 +786,7 @@ std::optional<PlayerCommand> command_for_press(GameState state,
         case GameState::menu: return PlayerCommand{K::start_game};
         case GameState::level_complete: return PlayerCommand{K::next_level};
         case GameState::game_complete:
-        case GameState::license: return PlayerCommand{K::leave};
+        case GameState::guide: return PlayerCommand{K::leave};
         default: return std::nullopt;
     }
 }
@@ -795,7 +795,7 @@ std::optional<PlayerCommand> command_for_wheel(GameState state, int wheel_y) {
     // The wheel turned toward the player (negative) moves the text up.
     if (wheel_y == 0) return std::nullopt;
     const int lines = wheel_y == INT_MIN ? INT_MAX : -wheel_y;
-    if (state == GameState::license) return PlayerCommand{PlayerCommand::Kind::scroll_guide, lines};
+    if (state == GameState::guide) return PlayerCommand{PlayerCommand::Kind::scroll_guide, lines};
     if (state == GameState::players)
         return PlayerCommand{PlayerCommand::Kind::scroll_players, lines};
     return std::nullopt;
@@ -807,7 +807,7 @@ std::optional<PlayerCommand> command_for_page_action(GameState state, std::strin
     if (action == "guide" && state == GameState::menu) return PlayerCommand{K::open_guide};
     if (action == "next" && state == GameState::level_complete) return PlayerCommand{K::next_level};
     if (action == "menu" && (state == GameState::level_complete ||
-                             state == GameState::game_complete || state == GameState::license))
+                             state == GameState::game_complete || state == GameState::guide))
         return PlayerCommand{K::leave};
     // "restart" belongs to a game-over state this game never enters.
     return std::nullopt;
@@ -822,7 +822,7 @@ bool MultiSelectGame::apply(const PlayerCommand& command) {
                 return true;
             }
             if (command.kind == K::open_guide) {
-                state = GameState::license;
+                state = GameState::guide;
                 return true;
             }
             if (command.kind == K::open_players) {
@@ -867,7 +867,7 @@ bool MultiSelectGame::apply(const PlayerCommand& command) {
             if (command.kind != K::leave) return false;
             _leave_to_menu();
             return true;
-        case GameState::license: {
+        case GameState::guide: {
             const GuideLayout& layout = ui_renderer->guide_layout();
             // A screenful keeps one line of the last in view, so the reader finds their place.
             const long long page = std::max(1, layout.visible - 1);
