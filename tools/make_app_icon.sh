@@ -30,8 +30,8 @@ MASKABLE_SCALE=0.62
 
 # The background is the game's header colour, read from the palette so the two
 # never drift apart.
-rgb=$(sed -n 's/.*Color HEADER{\([0-9]*\), *\([0-9]*\), *\([0-9]*\)}.*/\1 \2 \3/p' src/game/constants.hpp)
-[ -n "$rgb" ] || fail "no HEADER colour in src/game/constants.hpp"
+rgb=$(sed -n 's/.*Color HEADER{\([0-9]*\), *\([0-9]*\), *\([0-9]*\)}.*/\1 \2 \3/p' src/engine/constants.hpp)
+[ -n "$rgb" ] || fail "no HEADER colour in src/engine/constants.hpp"
 # shellcheck disable=SC2086
 background=$(printf '#%02x%02x%02x' $rgb)
 

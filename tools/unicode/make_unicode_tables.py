@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes src/shared/unicode_tables.cpp: what Unicode NFC needs beyond Hangul.
+"""Writes src/text/unicode_tables.cpp: what Unicode NFC needs beyond Hangul.
 
-    tools/unicode/make_unicode_tables.py > src/shared/unicode_tables.cpp
+    tools/unicode/make_unicode_tables.py > src/text/unicode_tables.cpp
 
 The data is Python's own unicodedata module (its Unicode version is written
 into the file). Three tables, each sorted for a binary search:
