@@ -519,10 +519,10 @@ StartupResult measure_startup() {
 // Child: the program's own start, timed from the parent's spawn to the first
 // presented frame.
 int startup_child(long long spawned_ns) {
-    program_settings();
+    const Settings settings = Settings::for_screen(get_optimal_screen_size());
     EngineSeams seams;
     seams.log_dir = scratch_log_dir();
-    Game game(program_settings(), seams);
+    Game game(settings, seams);
     game.draw();
     std::printf("startup_ms %.3f\nstartup_cpu_ms %.3f\n",
                 static_cast<double>(now_ns() - spawned_ns) / 1e6, cpu_ms());
@@ -538,7 +538,7 @@ int startup_steps_child(long long spawned_ns) {
         last = now;
     };
     step("process_to_main");
-    const Settings& settings = program_settings();
+    const Settings settings = Settings::for_screen(get_optimal_screen_size());
     step("settings");
     {
         // Window and surfaces alone, as the engine opens them.

@@ -77,10 +77,13 @@ int main(int argc, char** argv) {
     if (const auto* report = std::get_if<tirrow::ReportCommand>(&command))
         return run_report(*report);
 
-    tirrow::program_settings();  // measures the display before anything else runs
+    // The display is measured once, before the window opens, and fixes the
+    // logical screen for the run.
+    const tirrow::Settings settings =
+        tirrow::Settings::for_screen(tirrow::get_optimal_screen_size());
     tirrow::print_banner(std::cout);
-    return tirrow::run_desktop_program([] {
-        auto game = std::make_unique<tirrow::Game>();
+    return tirrow::run_desktop_program([&settings] {
+        auto game = std::make_unique<tirrow::Game>(settings);
         game->fit_window_to_display();
         return game;
     });

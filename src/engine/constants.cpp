@@ -51,11 +51,6 @@ Settings Settings::for_screen(ScreenSize size) {
     return settings;
 }
 
-const Settings& program_settings() {
-    static const Settings settings = Settings::for_screen(get_optimal_screen_size());
-    return settings;
-}
-
 LevelConfig get_level_config(int level_index) {
     if (level_index <= 6) return {4, Variation::flip, 1.0};
     if (level_index <= 13) return {6, Variation::rotate, 0.6};

@@ -73,9 +73,6 @@ struct Settings {
     static Settings for_screen(ScreenSize size);
 };
 
-// The program's settings, measured on the first call and fixed for the run.
-const Settings& program_settings();
-
 enum class Variation { flip, rotate, shrink };
 std::string_view variation_name(Variation variation);
 

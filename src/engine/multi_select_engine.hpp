@@ -237,8 +237,7 @@ struct EngineSeams {
 
 class MultiSelectGame {
 public:
-    MultiSelectGame(ClassSettings class_settings, const Settings& settings = program_settings(),
-                    EngineSeams seams = {});
+    MultiSelectGame(ClassSettings class_settings, const Settings& settings, EngineSeams seams = {});
     virtual ~MultiSelectGame();
     MultiSelectGame(const MultiSelectGame&) = delete;
     MultiSelectGame& operator=(const MultiSelectGame&) = delete;

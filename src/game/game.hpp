@@ -21,7 +21,7 @@ class Game : public MultiSelectGame {
 public:
     static ClassSettings class_settings_of_game();
 
-    explicit Game(const Settings& settings = program_settings(), EngineSeams seams = {});
+    explicit Game(const Settings& settings, EngineSeams seams = {});
 
     // Public so that a test or tool can drive a pick the way input dispatch does.
     void _handle_cell(int cell_index) override;

@@ -107,7 +107,8 @@ void web_frame(void* arg) {
 void run_web() {
     tirrow::print_banner(std::cout);
     try {
-        web_loop.game = std::make_unique<tirrow::Game>();
+        web_loop.game = std::make_unique<tirrow::Game>(
+            tirrow::Settings::for_screen(tirrow::get_optimal_screen_size()));
         tirrow::apply_web_dom_overlay(*web_loop.game, "velno_45");
     } catch (...) {
         shut_down(web_loop);
@@ -243,7 +244,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE std::size_t tirrow_embedded_font_size() {
 }
 
 int main() {
-    tirrow::program_settings();
     run_web();
     return 0;
 }
