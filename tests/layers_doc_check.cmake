@@ -1,0 +1,35 @@
+# The picture of the libraries in docs/ARCHITECTURE.md and the order that
+# CMakeLists.txt enforces tell the same story: every library of the build is in
+# the picture, and each stands no lower than the one before it in the list.
+#   cmake -DSOURCE_DIR=<checkout> -P layers_doc_check.cmake
+file(READ ${SOURCE_DIR}/CMakeLists.txt build)
+string(REGEX MATCH "\ntirrow_layers\\(([^)]*)\\)" found "${build}")
+if(NOT found)
+  message(FATAL_ERROR "CMakeLists.txt has no tirrow_layers(...) list")
+endif()
+string(REGEX MATCHALL "tirrow_[a-z_]+" layers "${CMAKE_MATCH_1}")
+
+file(STRINGS ${SOURCE_DIR}/docs/ARCHITECTURE.md lines)
+set(previous_line 1000000)
+set(previous "")
+foreach(library ${layers})
+  set(at -1)
+  set(index 0)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "(^| )${library}( |$)")
+      set(at ${index})
+      break()
+    endif()
+    math(EXPR index "${index} + 1")
+  endforeach()
+  if(at EQUAL -1)
+    message(FATAL_ERROR "docs/ARCHITECTURE.md's picture does not show ${library}")
+  endif()
+  if(at GREATER previous_line)
+    message(FATAL_ERROR "docs/ARCHITECTURE.md shows ${library} below ${previous}, "
+                        "but CMakeLists.txt lets ${library} use ${previous}")
+  endif()
+  set(previous_line ${at})
+  set(previous ${library})
+endforeach()
+message(STATUS "the picture and the build agree: ${layers}")
