@@ -301,7 +301,7 @@ public:
         std::unique_ptr<PlayerBook> book;
         std::optional<std::string> current;  // nothing: "이름 없이"
         int first_row = 0;                   // the players' list, scrolled
-        int focus = 0;                       // over the players, then the two buttons
+        int focus = 0;                       // over the players, then the three buttons
         bool rename_focus = false;
         // The name field: for a new player, or renaming one.
         std::optional<std::string> renaming;
