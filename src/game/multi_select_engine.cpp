@@ -826,6 +826,9 @@ bool MultiSelectGame::apply(const PlayerCommand& command) {
                 return true;
             }
             if (command.kind == K::open_players) {
+                // A host page shows none of the game's screens of players: it
+                // opens its own, and the game stays on its title screen.
+                if (extension && extension->open_host_players()) return true;
                 people.focus = 0;
                 people.first_row = 0;
                 people.rename_focus = false;

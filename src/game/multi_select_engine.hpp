@@ -220,6 +220,10 @@ std::optional<PlayerCommand> command_for_page_action(GameState state, std::strin
 class EngineExtension {
 public:
     virtual ~EngineExtension() = default;
+    // Opens the host's own screen of players in place of the game's: true
+    // when the host chooses who plays itself, and the game's screens must
+    // stay shut; false when it has none and the game opens its own.
+    virtual bool open_host_players() { return false; }
 };
 
 struct ClassSettings {
