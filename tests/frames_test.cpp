@@ -143,6 +143,13 @@ TEST_F(FramesTest, EveryFrameOfRandomPlayShowsWhatADrawnAfreshFrameShows) {
              g.session.summary_lines = {"이번 단계에서 찾은 그림 2 / 5"};
              g.state = GameState::level_complete;
          }},
+        {"the players' screen, on its last button",
+         [](Game& g) {
+             g._finish_session("stopped");
+             g.state = GameState::menu;
+             g.apply(PlayerCommand{PlayerCommand::Kind::open_players});
+             g.apply(PlayerCommand{PlayerCommand::Kind::move_focus, SDLK_RIGHT});
+         }},
         {"the name field",
          [](Game& g) {
              g._finish_session("stopped");

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "keyboard_nav.hpp"
 #include "support/game_fixture.hpp"
 
 using namespace tirrow;
@@ -162,6 +163,42 @@ TEST_F(ReadableTest, TheMenuAndTheCompleteScreensLinesDoNotTouch) {
             const auto runs =
                 ink_runs(s, size.width / 4, size.width * 3 / 4, 0, size.height, paper);
             EXPECT_EQ(runs.size(), c.lines);
+        }
+    }
+}
+
+TEST_F(ReadableTest, ThePlayersScreensButtonsHoldTheirLabelsAndKeepApart) {
+    for (const ScreenSize size : SIZES) {
+        SCOPED_TRACE(name_of(size));
+        game = make_game(size);
+        UIRenderer& ui = *game->ui_renderer;
+        const PlayersLayout players = ui.players_layout();
+        const NameEntryLayout entry = ui.name_entry_layout();
+        const std::pair<Rect, const char*> buttons[] = {{players.add_button, "add_player"},
+                                                        {players.anonymous_button, "no_name"},
+                                                        {players.back_button, "back"},
+                                                        {entry.ok_button, "ok"},
+                                                        {entry.cancel_button, "cancel"}};
+        for (const auto& [button, key] : buttons) {
+            const Rect label =
+                ui.text_box(ui.font_medium.get(), ui.lang.get_text(key), COLORS.BLACK,
+                            button.centerx(), button.centery(), UIRenderer::Anchor::center);
+            ASSERT_FALSE(label.empty()) << key;
+            // Clear of the rounded outline at both ends.
+            EXPECT_EQ(label.clipped_to(button.inflate(-2 * 18, 0)), label) << key;
+        }
+        // The three below the list: one size, on the screen, in one row, with
+        // room between them for the focus ring of either.
+        const Rect row[] = {players.add_button, players.anonymous_button, players.back_button};
+        const FocusRing ring = focus_ring(row[0]);
+        EXPECT_GE(row[0].x, 0);
+        EXPECT_LE(row[2].right(), size.width);
+        EXPECT_GE(row[0].y, players.list.bottom());
+        for (int i = 1; i < 3; ++i) {
+            EXPECT_EQ(row[i].width, row[0].width);
+            EXPECT_EQ(row[i].height, row[0].height);
+            EXPECT_EQ(row[i].y, row[0].y);
+            EXPECT_GT(row[i].x - row[i - 1].right(), 2 * (row[0].x - ring.rect.x));
         }
     }
 }

@@ -36,10 +36,15 @@ public:
         states.push_back(text);
         if (fail) throw std::runtime_error("page broke");
     }
+    void openPlayers() override {
+        ++players_opened;
+        if (fail) throw std::runtime_error("page broke");
+    }
 
     std::deque<std::string> actions;
     std::vector<std::string> states;
     int focus_calls = 0;
+    int players_opened = 0;
     bool fail = false;
 };
 
@@ -354,6 +359,47 @@ TEST_F(OverlayTest, StartClearsAToastLeftByEscape) {
     EXPECT_EQ(game->toast.feedback_timer, 0);
     EXPECT_EQ(game->session.total_misses, 0);
     EXPECT_NE(last().find(R"("toastText": "")"), std::string::npos);
+}
+
+TEST_F(OverlayTest, TheWayToTheGamesPlayersScreenOpensThePagesInstead) {
+    // The page shows none of the game's screens of players: entering one would
+    // leave it blank while the canvas took keys and presses for it.
+    const Rect players_button = game->ui_renderer->menu_layout().players_button;
+    struct Case {
+        const char* what;
+        std::function<void()> ask;
+        bool page_fails;
+    };
+    const Case cases[] = {
+        {"P", [] { key(SDLK_p); }, false},
+        {"a press on the canvas where the game's button lies",
+         [&] { click(players_button.centerx(), players_button.centery()); }, false},
+        {"P, with a page that cannot open its own", [] { key(SDLK_p); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game = make_game(ScreenSize{1440, 900});
+        FakePage fresh;
+        apply_web_dom_overlay(*game, "velno_45", HostPageLookup([&fresh] { return &fresh; }));
+        step();
+        fresh.fail = c.page_fails;
+        c.ask();
+        step();
+        EXPECT_EQ(fresh.players_opened, 1);
+        EXPECT_EQ(game->state, GameState::menu);
+        // The title screen as it was: no state for the page, no frame for the canvas.
+        EXPECT_EQ(fresh.states, std::vector<std::string>{MENU_JSON});
+        EXPECT_FALSE(game->frame_drawn());
+        // Keys that would act on the game's screens of players act on the title's.
+        key(SDLK_RETURN);
+        step();
+        EXPECT_EQ(game->state, GameState::playing);
+    }
+    // On the desktop, with no page, P opens the game's own.
+    game = make_game(ScreenSize{1440, 900});
+    key(SDLK_p);
+    step();
+    EXPECT_EQ(game->state, GameState::players);
 }
 
 TEST_F(OverlayTest, AFailingPageNeverStopsTheGame) {

@@ -214,3 +214,92 @@ TEST_F(WhoPlaysTest, AHundredPlayersScrollByKeysWheelAndDrag) {
     EXPECT_EQ(game->people.current, game->people.book->players()[0].name);
     EXPECT_NE(first, 0);
 }
+
+TEST_F(WhoPlaysTest, GoingBackLeavesThePlayersScreenWithNobodyChosen) {
+    // Opened by mistake on a touch screen, the screen is left by "돌아가기"
+    // as by Escape: who plays, the order and the players' file stay as they were.
+    const auto lift_finger = [](const Rect& r) {
+        SDL_Event e{};
+        e.type = SDL_FINGERUP;
+        e.tfinger.x = static_cast<float>(r.centerx()) / 1440;
+        e.tfinger.y = static_cast<float>(r.centery()) / 900;
+        push(e);
+    };
+    struct Case {
+        const char* way;
+        std::function<void(const PlayersLayout&)> go_back;
+    };
+    const Case cases[] = {
+        {"a click", [this](const PlayersLayout& layout) { tap(layout.back_button); }},
+        {"a finger",
+         [&](const PlayersLayout& layout) {
+             const Rect& r = layout.back_button;
+             finger(static_cast<float>(r.centerx()) / 1440, static_cast<float>(r.centery()) / 900);
+             lift_finger(r);
+             step();
+         }},
+        // From the player who plays now: down the list to "새 사람 추가", then right.
+        {"the keys",
+         [this](const PlayersLayout&) {
+             for (SDL_Keycode k : {SDLK_DOWN, SDLK_DOWN, SDLK_RIGHT, SDLK_RIGHT, SDLK_RETURN})
+                 key(k);
+             step();
+         }},
+        {"Escape",
+         [this](const PlayersLayout&) {
+             key(SDLK_ESCAPE);
+             step();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        std::filesystem::remove_all(log_dir);
+        game = make_game(ScreenSize{1440, 900});
+        for (const char* name : {"박철수", "김영희"}) game->people.book->add(name);
+        game->choose_player("박철수");
+        const std::string players_file = read_file(log_dir / "players.tsv");
+        key(SDLK_p);
+        step();
+        ASSERT_EQ(game->state, GameState::players);
+        c.go_back(game->ui_renderer->players_layout());
+        EXPECT_EQ(game->state, GameState::menu);
+        EXPECT_EQ(game->people.current, "박철수");
+        EXPECT_EQ(read_file(log_dir / "players.tsv"), players_file);
+        EXPECT_EQ(game->_frame_view().player, "박철수");
+    }
+}
+
+TEST_F(WhoPlaysTest, TheArrowsReachEveryButtonAndTheRingIsDrawnRoundTheFocusedOne) {
+    for (const char* name : {"김영희", "박철수"}) game->people.book->add(name);
+    key(SDLK_p);
+    step();
+    const PlayersLayout layout = game->ui_renderer->players_layout();
+    // The buttons below the list follow the two players: 2, 3 and 4. Nobody
+    // plays yet, so the focus starts on "이름 없이 하기".
+    const Rect buttons[] = {layout.add_button, layout.anonymous_button, layout.back_button};
+    ASSERT_EQ(game->_frame_view().players->focus, 3);
+    struct Move {
+        SDL_Keycode key;
+        int focus;
+    };
+    const Move moves[] = {
+        {SDLK_RIGHT, 4}, {SDLK_RIGHT, 4},  // the last button stays the last
+        {SDLK_LEFT, 3},  {SDLK_LEFT, 2},  {SDLK_LEFT, 2},  {SDLK_UP, 1},
+        {SDLK_DOWN, 2},  {SDLK_RIGHT, 3}, {SDLK_RIGHT, 4},
+    };
+    SDL_Surface* s = game->screen.get();
+    for (const Move& m : moves) {
+        key(m.key);
+        step();
+        SCOPED_TRACE("focus " + std::to_string(m.focus));
+        EXPECT_EQ(game->_frame_view().players->focus, m.focus);
+        // The ring lies just outside the focused button, in the gap beside it.
+        for (int b = 0; b < 3; ++b) {
+            SurfaceAccess access(s);
+            Uint8 r = 0, g = 0, bl = 0;
+            SDL_GetRGB(pixel_row(s, buttons[b].centery())[buttons[b].x - 4], s->format, &r, &g,
+                       &bl);
+            EXPECT_EQ((Color{r, g, bl}) == COLORS.ACCENT, m.focus == 2 + b) << "button " << b;
+        }
+    }
+}

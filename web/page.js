@@ -9,7 +9,8 @@
 //      players screen (one button per player with a coloured initial, most
 //      recently played first; a new player; no name), and the name field for
 //      a new player or a mended name; these ask the game through calls of
-//      their own, never through the state
+//      their own, never through the state; the game's own way there (P on
+//      the canvas) opens this players screen too
 //  [X] "기록 보기": the progress report of the rows this browser keeps, over
 //      the page, with print and back buttons (report/ beside the game)
 //  [X] the HUD lines over the top band of the canvas
@@ -20,7 +21,8 @@
 //  [X] the content blocks, laid over the canvas at their logical rectangles
 //  [X] blockPointer: the page takes the pointer, or lets it through to the canvas
 // It publishes two globals of the window, both read by the game:
-//  [X] __tesselGameUi = { focusCanvas(), consumeAction(), setState(jsonText) }
+//  [X] __tesselGameUi = { focusCanvas(), consumeAction(), setState(jsonText),
+//      openPlayers() }
 //  [X] __tesselCanvasMetrics = the canvas's placement and the latest pointer
 // Around the game it also:
 //  [X] moves the focus with Tab and Shift+Tab round the canvas and the shown
@@ -170,6 +172,30 @@
     const next = at < 0 ? (event.shiftKey ? ring.length - 1 : 0) : (at + step + ring.length) % ring.length;
     ring[next].focus({ preventScroll: true });
   }, true);
+
+  // Keys held down on the canvas. The game hears a key let go only on the
+  // canvas: one let go after the focus left it stays held for the game, which
+  // then takes its next press there for a repeat and ignores it.
+  const heldOnCanvas = new Set();
+  let onceLetGo = null;
+  canvas.addEventListener('keydown', (event) => heldOnCanvas.add(event.code));
+  canvas.addEventListener('keyup', (event) => {
+    heldOnCanvas.delete(event.code);
+    if (heldOnCanvas.size > 0 || !onceLetGo) return;
+    // After the game's own listener has heard this release too.
+    setTimeout(onceLetGo, 0);
+    onceLetGo = null;
+  });
+  canvas.addEventListener('blur', () => {
+    heldOnCanvas.clear();
+    onceLetGo = null;
+  });
+
+  // Runs `then` once no key is held on the canvas: before it takes the focus away.
+  function whenKeysLetGo(then) {
+    if (heldOnCanvas.size === 0) setTimeout(then, 0);
+    else onceLetGo = then;
+  }
 
   // A press beside the buttons leaves the focus where it was (on the canvas).
   byId('shield').addEventListener('mousedown', (event) => {
@@ -974,6 +1000,15 @@
         // keep the last good state
       }
       if (!started) gameStarted();
+    },
+    // The game's own way to its players screen, which this page never shows:
+    // the page's instead, once the game's frame is over and the key that
+    // asked is let go, and only while the title screen is shown (the same
+    // frame may have left it).
+    openPlayers() {
+      whenKeysLetGo(() => {
+        if (onTitle && !choosing() && reportView.hidden) openPlayers();
+      });
     },
   };
 

@@ -22,7 +22,7 @@ const std::string_view LICENSE_TEXT =
     "특정 기관의 검사나 프로그램과는 관련이 없습니다.\n"
     "자세한 참고 연구는 함께 들어 있는 RESEARCH_BASIS.md 에 적어 두었습니다.\n";
 
-const std::array<std::pair<std::string_view, std::string_view>, 30> TRANSLATIONS = {{
+const std::array<std::pair<std::string_view, std::string_view>, 31> TRANSLATIONS = {{
     {"press_space", "화면을 눌러 시작하세요"},
     {"controls", "거의 같은 그림 가운데 하나만 다릅니다. 찾아 보세요."},
     {"level", "단계"},
@@ -46,6 +46,7 @@ const std::array<std::pair<std::string_view, std::string_view>, 30> TRANSLATIONS
     {"press_p", "P: 사람 바꾸기"},
     {"add_player", "새 사람 추가"},
     {"no_name", "이름 없이 하기"},
+    {"back", "돌아가기"},
     {"rename_player", "이름 고치기"},
     {"type_name", "이름을 적어 주세요."},
     {"ok", "확인"},

@@ -15,7 +15,7 @@ inline constexpr std::string_view PAPER_BASIS =
     "시각 변별·세부 주의 훈련 · 관련 연구를 참고했습니다";
 extern const std::string_view LICENSE_TEXT;
 
-extern const std::array<std::pair<std::string_view, std::string_view>, 30> TRANSLATIONS;
+extern const std::array<std::pair<std::string_view, std::string_view>, 31> TRANSLATIONS;
 
 // The level-complete screen's line, such as "이번 단계에서 찾은 그림 4 / 5".
 std::string level_summary_line(int found, int targets);

@@ -826,6 +826,9 @@ bool MultiSelectGame::apply(const PlayerCommand& command) {
                 return true;
             }
             if (command.kind == K::open_players) {
+                // A host page shows none of the game's screens of players: it
+                // opens its own, and the game stays on its title screen.
+                if (extension && extension->open_host_players()) return true;
                 people.focus = 0;
                 people.first_row = 0;
                 people.rename_focus = false;
@@ -1017,6 +1020,7 @@ std::vector<PressTarget> MultiSelectGame::_press_targets() {
             }
             targets.push_back({layout.add_button, {K::add_player}});
             targets.push_back({layout.anonymous_button, {K::choose_player, -1}});
+            targets.push_back({layout.back_button, {K::leave}});
             break;
         }
         case GameState::name_entry: {
@@ -1033,7 +1037,7 @@ std::vector<PressTarget> MultiSelectGame::_press_targets() {
 void MultiSelectGame::_keep_player_in_view() {
     const int count = static_cast<int>(people.book->players().size());
     const int rows = ui_renderer->players_layout().visible_rows;
-    people.focus = std::clamp(people.focus, 0, count + 1);
+    people.focus = std::clamp(people.focus, 0, count + 2);
     if (people.focus >= count) people.rename_focus = false;
     if (people.focus < count) {
         if (people.focus < people.first_row) people.first_row = people.focus;
@@ -1076,9 +1080,11 @@ bool MultiSelectGame::_apply_players(const PlayerCommand& command) {
                 }
             } else if (people.focus == count) {
                 _open_name_entry(std::nullopt);
-            } else {
+            } else if (people.focus == count + 1) {
                 choose_player(std::nullopt);
                 state = GameState::menu;
+            } else {
+                state = GameState::menu;  // "돌아가기": nobody chosen
             }
             return true;
         case K::move_focus:
@@ -1094,12 +1100,13 @@ bool MultiSelectGame::_apply_players(const PlayerCommand& command) {
                 case SDLK_DOWN:
                     if (people.focus < count) ++people.focus;
                     break;
+                // Along the row of buttons below the list, or to a player's "이름 고치기" and back.
                 case SDLK_LEFT:
-                    if (people.focus == count + 1) people.focus = count;
+                    if (people.focus > count) --people.focus;
                     people.rename_focus = false;
                     break;
                 case SDLK_RIGHT:
-                    if (people.focus == count) people.focus = count + 1;
+                    if (people.focus >= count && people.focus < count + 2) ++people.focus;
                     if (people.focus < count) people.rename_focus = true;
                     break;
                 default: return false;

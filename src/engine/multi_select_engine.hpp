@@ -220,6 +220,10 @@ std::optional<PlayerCommand> command_for_page_action(GameState state, std::strin
 class EngineExtension {
 public:
     virtual ~EngineExtension() = default;
+    // Opens the host's own screen of players in place of the game's: true
+    // when the host chooses who plays itself, and the game's screens must
+    // stay shut; false when it has none and the game opens its own.
+    virtual bool open_host_players() { return false; }
 };
 
 struct ClassSettings {
@@ -300,7 +304,7 @@ public:
         std::unique_ptr<PlayerBook> book;
         std::optional<std::string> current;  // nothing: "이름 없이"
         int first_row = 0;                   // the players' list, scrolled
-        int focus = 0;                       // over the players, then the two buttons
+        int focus = 0;                       // over the players, then the three buttons
         bool rename_focus = false;
         // The name field: for a new player, or renaming one.
         std::optional<std::string> renaming;

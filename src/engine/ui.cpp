@@ -146,6 +146,9 @@ constexpr int MENU_BUTTON_WIDTH = 300;
 constexpr int BIG_BUTTON_HEIGHT = 84;
 constexpr int PLAYERS_LIST_WIDTH = 900;
 constexpr int PLAYER_ROW_HEIGHT = 96;
+// The players screen's three buttons: one size, side by side below the list.
+constexpr int PLAYERS_BUTTON_WIDTH = 360;
+constexpr int PLAYERS_BUTTON_GAP = 24;
 constexpr int PLAYERS_FOOTER_FROM_BOTTOM = 64;
 constexpr int GUIDE_TITLE_Y = 54;
 constexpr int GUIDE_FOOTER_FROM_BOTTOM = 26;
@@ -535,9 +538,16 @@ PlayersLayout UIRenderer::players_layout() {
     PlayersLayout layout;
     const int list_width = std::min(PLAYERS_LIST_WIDTH, width_ - 120);
     const int footer_y = height_ - PLAYERS_FOOTER_FROM_BOTTOM - BIG_BUTTON_HEIGHT;
-    const int button_w = std::min(420, (list_width - 24) / 2);
-    layout.add_button = Rect{width_ / 2 - 12 - button_w, footer_y, button_w, BIG_BUTTON_HEIGHT};
-    layout.anonymous_button = Rect{width_ / 2 + 12, footer_y, button_w, BIG_BUTTON_HEIGHT};
+    const int button_w =
+        std::min(PLAYERS_BUTTON_WIDTH, (width_ - 120 - 2 * PLAYERS_BUTTON_GAP) / 3);
+    const int buttons_left = width_ / 2 - button_w / 2 - PLAYERS_BUTTON_GAP - button_w;
+    const auto button = [&](int place) {
+        return Rect{buttons_left + place * (button_w + PLAYERS_BUTTON_GAP), footer_y, button_w,
+                    BIG_BUTTON_HEIGHT};
+    };
+    layout.add_button = button(0);
+    layout.anonymous_button = button(1);
+    layout.back_button = button(2);
     layout.row_step = std::max(PLAYER_ROW_HEIGHT, line_step(font_medium.get(), medium_size_) + 24) +
                       PlayersLayout::ROW_GAP;
     const int top = GUIDE_FIRST_LINE_Y;
@@ -584,6 +594,7 @@ void UIRenderer::draw_players(const PlayersView& view) {
     }
     _draw_button(layout.add_button, lang.get_text("add_player"), view.focus == count);
     _draw_button(layout.anonymous_button, lang.get_text("no_name"), view.focus == count + 1);
+    _draw_button(layout.back_button, lang.get_text("back"), view.focus == count + 2);
     draw_text(font_small.get(), lang.get_text("players_hint"), COLORS.DARK_GRAY, width_ / 2,
               height_ - GUIDE_FOOTER_FROM_BOTTOM, Anchor::center);
 }

@@ -46,8 +46,8 @@ struct PlayerButtonView {
 };
 
 // The screen of players. The focus runs over the players' buttons, then
-// "새 사람 추가" and "이름 없이 하기"; `rename_focus` puts it on the focused
-// player's "이름 고치기".
+// "새 사람 추가", "이름 없이 하기" and "돌아가기"; `rename_focus` puts it on
+// the focused player's "이름 고치기".
 struct PlayersView {
     std::vector<PlayerButtonView> players;
     int first_row = 0;  // the first player shown, when the list is scrolled
@@ -127,7 +127,8 @@ struct MenuLayout {
     Rect players_button;
 };
 
-// The players screen: rows of one player each, scrolled; two buttons always in view.
+// The players screen: rows of one player each, scrolled; three buttons of one
+// size always in view below them.
 struct PlayersLayout {
     static constexpr int ROW_GAP = 12;
     Rect list;              // where the rows go
@@ -135,6 +136,7 @@ struct PlayersLayout {
     int visible_rows = 0;   // whole rows that fit the list
     Rect add_button;        // "새 사람 추가"
     Rect anonymous_button;  // "이름 없이 하기"
+    Rect back_button;       // "돌아가기": the title screen, nobody chosen
     // A player's row when it is shown at place `slot` (0 at the top of the
     // list), its coloured circle and its "이름 고치기" button.
     Rect row(int slot) const {

@@ -231,6 +231,8 @@ public:
     // (null, undefined, "", false or 0 on the page).
     virtual std::optional<std::string> consumeAction() = 0;
     virtual void setState(const std::string& json_text) = 0;
+    // The page's own screen of players, over its title screen.
+    virtual void openPlayers() = 0;
 };
 
 // Finds the page object afresh; nothing when the page has none.

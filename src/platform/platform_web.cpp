@@ -142,6 +142,18 @@ EM_JS(int, tirrow_page_set_state, (const char* text), {
 });
 // clang-format on
 
+// The body is JavaScript, which the formatter would break.
+// clang-format off
+EM_JS(int, tirrow_page_open_players, (), {
+    try {
+        window.__tesselGameUi.openPlayers();
+        return 1;
+    } catch (error) {
+        return 0;
+    }
+});
+// clang-format on
+
 namespace {
 
 class BrowserPage : public HostPage {
@@ -158,6 +170,9 @@ public:
     }
     void setState(const std::string& json_text) override {
         if (!tirrow_page_set_state(json_text.c_str())) throw std::runtime_error("setState failed");
+    }
+    void openPlayers() override {
+        if (!tirrow_page_open_players()) throw std::runtime_error("openPlayers failed");
     }
 };
 

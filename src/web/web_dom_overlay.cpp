@@ -69,6 +69,15 @@ std::optional<std::string> BrowserOverlayBridge::consume_action() {
     }
 }
 
+void BrowserOverlayBridge::open_players() {
+    HostPage* target = page();
+    if (!target) return;
+    try {
+        target->openPlayers();
+    } catch (...) {
+    }
+}
+
 void BrowserOverlayBridge::sync(const Json& payload) {
     HostPage* target = page();
     if (!target) return;
@@ -147,6 +156,11 @@ WebDomOverlay::WebDomOverlay(MultiSelectGame& game, HostPageLookup lookup)
       capture_ops(game, _tessel_overlay_capture),
       engine_update(game.update),
       engine_draw(game.draw) {}
+
+bool WebDomOverlay::open_host_players() {
+    bridge.open_players();
+    return true;
+}
 
 MultiSelectGame& apply_web_dom_overlay(MultiSelectGame& game, std::string_view /*bundle_key*/,
                                        std::optional<HostPageLookup> lookup) {

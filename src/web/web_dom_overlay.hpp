@@ -9,6 +9,8 @@
 //      (the state record last, built only for a frame that changed: an
 //      unchanged frame's record is the one the page already has)
 //  [X] _build_payload and _handle_action
+//  [X] the game's way into its screens of players (P on the title screen)
+//      opens the page's own instead
 //
 // Everything here is plain C++ and is tested on the desktop with a fake page;
 // only the browser page reader of the web build's platform file speaks to the
@@ -48,6 +50,7 @@ public:
     void focus();
     std::optional<std::string> consume_action();
     void sync(const Json& payload);
+    void open_players();
 
     std::optional<std::string> _cache;  // the last text handed to the page
 
@@ -113,6 +116,11 @@ private:
 class WebDomOverlay : public EngineExtension {
 public:
     WebDomOverlay(MultiSelectGame& game, HostPageLookup lookup);
+
+    // The page chooses who plays on screens of its own; the game's, which
+    // it does not show, would leave it blank. A page that cannot open its
+    // own leaves the title screen as it is.
+    bool open_host_players() override;
 
     BrowserOverlayBridge bridge;
     FrameCapture _tessel_overlay_capture;

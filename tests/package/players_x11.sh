@@ -2,7 +2,9 @@
 # Several people take turns on the desktop program, in a real window with real
 # X input: two players are added by typing their names in Hangul, each plays a
 # pick, and so does no one; every game lands in its player's own file, and the
-# next start plays as the player chosen last.
+# next start plays as the player chosen last. The players' screen, opened by
+# mistake, is left by its "돌아가기" with a click and with the keys, and the
+# title screen comes back as it was.
 #
 #   players_x11.sh BUILD_DIR    BUILD_DIR holds the desktop program and its assets
 set -euo pipefail
@@ -50,6 +52,13 @@ add_player() {
   press Return
 }
 
+# The players' screen shows its row of three buttons; buttons.txt gets their centres.
+players_buttons() {
+  python3 "$SCREEN_PY" buttons "$WORK/$1.ppm" $GEOMETRY >"$WORK/buttons.txt"
+  [ "$(wc -l <"$WORK/buttons.txt")" -eq 3 ]
+}
+same_as_title() { [ "$(differ "$1" title)" -eq 0 ]; }
+
 # A game of one pick (the focused picture), then Escape: one "stopped" row.
 play_one_pick() {
   press space
@@ -66,6 +75,19 @@ add_player 김영희
 play_one_pick
 add_player 박철수
 play_one_pick
+
+say "돌아가기 leaves the players' screen by a click, then by the keys, with nobody chosen"
+shot title
+press p
+until_screen players players_buttons 10 || fail "the players' screen showed no row of three buttons"
+read -r back_x back_y < <(tail -n 1 "$WORK/buttons.txt")
+xdotool mousemove "$back_x" "$back_y" click 1
+until_screen clicked_back same_as_title 10 || fail "a click on 돌아가기 did not bring the title screen back as it was"
+press p
+# The last player, "새 사람 추가", "이름 없이 하기", "돌아가기".
+press End Down Right Right Return
+until_screen keyed_back same_as_title 10 || fail "Return on 돌아가기 did not bring the title screen back as it was"
+
 say "playing with no name"
 press p
 press End Down Right Return

@@ -1,7 +1,7 @@
 // game.test.js: the real game in build-web/ played through the host page:
 // page buttons, keys and clicks on a canvas shown at another size than its
-// own, the dialogs, the sessions file across a reload, and a page that
-// misbehaves.
+// own, the dialogs, P opening the page's players screen, the sessions file
+// across a reload, and a page that misbehaves.
 //
 // Skipped when there is no build; ./web.sh --build-only makes one.
 'use strict';
@@ -164,6 +164,51 @@ describe('the real game in the page', { skip }, () => {
     assert.ok(await scrollTop() < room, 'one line, not the whole guide');
     await page.keyboard.press('Escape');
     await waitForState(page, (s) => s.menuVisible, 'the menu again');
+    assert.deepEqual(page.scriptErrors.map(String), []);
+    await page.context().close();
+  });
+
+  test('P on the title screen opens the page\'s players screen, never a blank page', async () => {
+    const page = await gamePage({ width: 1200, height: 800 });
+    const added = await page.evaluate(() => window.Module.ccall('tirrow_add_player', 'string', ['string'], ['김영희']));
+    assert.equal(added, '');
+    const focusedId = () => page.evaluate(() => document.activeElement.id);
+    const sent = () => page.evaluate(() => window.__tirrowTest.setStateCalls);
+    // P pressed slowly the first time, as an unhurried hand does: let go only
+    // after the screen was asked for, the game must still hear it let go, or
+    // it takes the next P for a key held down and ignores it.
+    const slowly = async () => {
+      await page.keyboard.down('KeyP');
+      await page.waitForTimeout(400);
+      await page.keyboard.up('KeyP');
+    };
+    const ways = [
+      // As a new user would: a click beside the menu card, where nothing is.
+      ['a click on the title screen\'s background', () => page.mouse.click(40, 400), slowly],
+      ['Tab round to the canvas', async () => {
+        for (let i = 0; i < 12 && (await focusedId()) !== 'canvas'; i++) await page.keyboard.press('Tab');
+      }, () => page.keyboard.press('KeyP')],
+    ];
+    for (const [way, reachTheCanvas, pressP] of ways) {
+      await reachTheCanvas();
+      assert.equal(await focusedId(), 'canvas', way);
+      const before = await sent();
+      await pressP();
+      await page.waitForSelector('#players', { state: 'visible' });
+      assert.ok(await page.isHidden('#menu'), way);
+      assert.deepEqual(await page.$$eval('#players-list .player-name', (names) => names.map((n) => n.textContent)),
+        ['김영희'], way);
+      assert.equal(await page.evaluate(() => document.activeElement.closest('#players') !== null), true,
+        `${way}: the keys are the players screen's`);
+      // The game stayed on its title screen: it sent the page no other state.
+      await page.waitForTimeout(300);
+      assert.equal(await sent(), before, way);
+      assert.equal((await lastState(page)).menuVisible, true, way);
+      // The screen works: its "돌아가기" leads back to the title.
+      await page.click('#players-back');
+      await page.waitForSelector('#menu', { state: 'visible' });
+      assert.ok(await page.isHidden('#players'), way);
+    }
     assert.deepEqual(page.scriptErrors.map(String), []);
     await page.context().close();
   });

@@ -213,6 +213,66 @@ describe('who plays, by touch on a tablet', () => {
 });
 
 // ---------------------------------------------------------------------------
+// The game's own way there
+// ---------------------------------------------------------------------------
+
+describe('the game asking for the players screen (P on its canvas)', () => {
+  test('opens it over the title screen only, once the game\'s frame is over and the key is let go', async () => {
+    const page = await fake.gamePage(DESKTOP);
+    await addPlayers(page, ['김영희']);
+    const ask = (then) => page.evaluate((next) => {
+      window.__tesselGameUi.openPlayers();
+      // Whatever the same frame of the game does after asking.
+      if (next) window.__fakeGame.sync(window.__fakeGame.payloads[next]);
+    }, then);
+    const settle = () => page.evaluate(() => new Promise((done) => setTimeout(done, 50)));
+    const cases = [
+      { what: 'over the title screen', open: async () => {}, then: null, shown: true },
+      { what: 'a frame that left the title screen', open: async () => {}, then: 'PLAYING', shown: false },
+      { what: 'over the report', open: () => page.click('#report-button'), then: null, shown: false },
+    ];
+    for (const c of cases) {
+      await c.open();
+      await ask(c.then);
+      await settle();
+      assert.equal(await page.isVisible('#players'), c.shown, c.what);
+      if (c.shown) {
+        assert.ok(await page.isHidden('#menu'), c.what);
+        assert.equal(await focused(page), '김영희', `${c.what}: the keys are the screen's`);
+        await page.keyboard.press('Escape');
+        await page.waitForSelector('#menu', { state: 'visible' });
+      }
+      if (c.then) await page.evaluate(() => window.__fakeGame.sync(window.__fakeGame.payloads.MENU));
+    }
+    assert.deepEqual(await calls(page), [], 'nothing asked of the game');
+    await closePage(page);
+  });
+
+  test('waits for the key held on the canvas to be let go there, so that the game hears it', async () => {
+    const page = await fake.gamePage(DESKTOP);
+    const heard = () => page.evaluate(() => window.upsOnCanvas);
+    await page.evaluate(() => {
+      window.upsOnCanvas = 0;
+      window.__tesselGameUi.focusCanvas();
+      // After the page's own listeners, as the game's are.
+      document.getElementById('canvas').addEventListener('keyup', () => { window.upsOnCanvas += 1; });
+    });
+    await page.keyboard.down('ShiftLeft');
+    await page.keyboard.down('KeyP');
+    await page.evaluate(() => window.__tesselGameUi.openPlayers());
+    await page.waitForTimeout(200);
+    assert.ok(await page.isHidden('#players'), 'not while P is held');
+    await page.keyboard.up('KeyP');
+    await page.waitForTimeout(200);
+    assert.ok(await page.isHidden('#players'), 'not while Shift is held');
+    await page.keyboard.up('ShiftLeft');
+    await page.waitForSelector('#players', { state: 'visible' });
+    assert.equal(await heard(), 2, 'both keys were let go on the canvas');
+    await closePage(page);
+  });
+});
+
+// ---------------------------------------------------------------------------
 // The name field
 // ---------------------------------------------------------------------------
 
