@@ -65,15 +65,58 @@ TEST(PlayerNames, NfcComposesAndOrdersAsUnicodeSays) {
     for (const Case& c : cases) EXPECT_EQ(to_nfc(c.text), c.nfc) << c.what;
 }
 
-TEST(PlayerNames, NormalizingTrimsUnicodeWhiteSpaceAtBothEndsOnly) {
-    EXPECT_EQ(normalize_name("  김영희\t\n"), "김영희");
-    EXPECT_EQ(normalize_name("\u3000\u00A0김 영희\u2003"), "김 영희");
-    EXPECT_EQ(normalize_name("\u1100\u1175\u11B7 "), "김");
-    EXPECT_EQ(normalize_name(" \t "), "");
+TEST(PlayerNames, NormalizingTrimsBothEndsAndMakesEachRunOfSpacesOne) {
+    struct Case {
+        std::string_view typed, normalized;
+    };
+    const Case cases[] = {
+        {"  김영희\t\n", "김영희"},
+        {"\u3000\u00A0김 영희\u2003", "김 영희"},
+        {"\u1100\u1175\u11B7 ", "김"},
+        {" \t ", ""},
+        {"봄  꽃", "봄 꽃"},
+        {"봄\u00A0꽃", "봄 꽃"},
+        {"봄\u3000\u2001 \u202F꽃", "봄 꽃"},  // U+2001 is canonically U+2003
+        {"e \u0301", "e \u0301"},              // the space still keeps the mark apart
+        {"a \t b", "a \t b"},                  // a tab inside is kept, to be refused
+        {"a\u2028", "a"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(normalize_name(c.typed), c.normalized) << c.typed;
+}
+
+TEST(PlayerNames, NamesThatLookAlikeHaveOneKey) {
+    struct Case {
+        std::string_view a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"Kim", "kIM", true},
+        {"봄꽃", "봄\u200D꽃", true},   // zero-width joiner
+        {"봄꽃", "봄\u200C꽃", true},   // zero-width non-joiner
+        {"봄꽃", "\u00AD봄꽃", true},   // soft hyphen
+        {"봄꽃", "봄꽃\u3164", true},   // Hangul filler
+        {"봄꽃", "봄\uFFA0꽃", true},   // halfwidth Hangul filler
+        {"봄꽃", "봄꽃\uFE0F", true},   // variation selector
+        {"봄꽃", "봄\u2800꽃", true},   // Braille blank
+        {"봄 꽃", "봄\u00A0꽃", true},  // no-break space
+        {"봄 꽃", "봄  꽃", true},
+        {"봄 꽃", "봄 \u200D 꽃", true},
+        {"\U0001F469\u200D\U0001F33E", "\U0001F469\U0001F33E", true},
+        {"\u00E9", "e\u0301", true},
+        {"\u00E1", "a\u034F\u0301", true},  // the grapheme joiner kept the mark apart
+        {"\u01F0", "J\u030C", true},        // only the small letter has a letter with caron
+        {"봄꽃", "봄 꽃", false},
+        {"김영희", "김영히", false},
+        {"\u00C4", "\u00E4", false},  // capitals beyond ASCII count
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(same_name(c.a, c.b), c.same) << c.a << " / " << c.b;
+        EXPECT_EQ(same_name(normalize_name(c.a), normalize_name(c.b)), c.same) << c.a;
+    }
 }
 
 TEST(PlayerNames, RefusedWithOneKoreanLineOrAccepted) {
-    const std::vector<Player> players = {{"김영희", 0}, {"kim", 1}};
+    const std::vector<Player> players = {{"김영희", 0}, {"kim", 1}, {"봄꽃", 2}, {"봄 꽃", 3}};
     const std::string twenty(20, 'a');
     const std::string twenty_hangul = [] {
         std::string text;
@@ -83,6 +126,7 @@ TEST(PlayerNames, RefusedWithOneKoreanLineOrAccepted) {
     struct Case {
         std::string typed;
         bool refused;
+        std::string_view says = {};  // a part of the refusal, where it matters which
     };
     const Case cases[] = {
         {"박철수", false},
@@ -120,6 +164,36 @@ TEST(PlayerNames, RefusedWithOneKoreanLineOrAccepted) {
         {"\u200B", true},
         {"a\uFEFF", true},
         {"\U0001F469\u200D\U0001F33E", false},  // an emoji joined with ZWJ
+        {"\u2764\uFE0F", false},                // an emoji with its variation selector
+        {"여름\u200D꽃", false},                // a joiner in a name that shows
+        {"a\u0301", false},
+        // Nothing that shows: joiners, marks that draw nothing, combining
+        // marks alone, Hangul fillers, the Braille blank.
+        {"\u200C", true, "보이는 글자가 없습니다"},
+        {"\u200D\u200D", true, "보이는 글자가 없습니다"},
+        {"\uFE0F", true, "보이는 글자가 없습니다"},
+        {"\u00AD", true, "보이는 글자가 없습니다"},
+        {"\u034F", true, "보이는 글자가 없습니다"},
+        {"\u0301\u0302", true, "보이는 글자가 없습니다"},
+        {"\u3164", true, "보이는 글자가 없습니다"},
+        {"\u115F\u1160", true, "보이는 글자가 없습니다"},
+        {"\uFFA0", true, "보이는 글자가 없습니다"},
+        {"\u3164 \u3164", true, "보이는 글자가 없습니다"},
+        {"\u2800", true, "보이는 글자가 없습니다"},
+        // Looks like a name already taken.
+        {"봄\u200D꽃", true, "이미 있습니다"},
+        {"봄꽃\u3164", true, "이미 있습니다"},
+        {"\u00AD봄꽃", true, "이미 있습니다"},
+        {"봄\u00A0꽃", true, "이미 있습니다"},
+        {"봄  꽃", true, "이미 있습니다"},
+        {"봄\u3000꽃", true, "이미 있습니다"},
+        {"KIM\u200D", true, "이미 있습니다"},
+        {"이름\u200D없이", true, "이름 없이 할 때"},
+        // Line and paragraph separators, and the Arabic letter mark.
+        {"a\u2028b", true, "보이지 않는 글자는"},
+        {"a\u2029b", true, "보이지 않는 글자는"},
+        {"a\u061Cb", true, "보이지 않는 글자는"},
+        {"a\u2061b", true, "보이지 않는 글자는"},
         {".", true},
         {"..", true},
         {".숨김", true},
@@ -149,6 +223,7 @@ TEST(PlayerNames, RefusedWithOneKoreanLineOrAccepted) {
         const auto problem = name_problem(name, players);
         EXPECT_EQ(problem.has_value(), c.refused) << "'" << c.typed << "'";
         if (problem) {
+            EXPECT_NE(problem->find(c.says), std::string::npos) << *problem;
             EXPECT_FALSE(problem->empty());
             EXPECT_EQ(problem->find('\n'), std::string::npos);
             // Korean: the lead bytes of Hangul syllables.

@@ -28,37 +28,18 @@ namespace tirrow {
 
 namespace {
 
-bool is_white_space(char32_t cp) {
-    return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-           (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
-           cp == 0x205F || cp == 0x3000;
-}
-
-}  // namespace
-
-std::size_t name_length(std::string_view text) { return decode_utf8(text).size(); }
-
-std::string normalize_name(std::string_view typed) {
-    const std::u32string text = nfc(decode_utf8(typed));
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && is_white_space(text[begin])) ++begin;
-    while (end > begin && is_white_space(text[end - 1])) --end;
-    return encode_utf8(std::u32string_view(text).substr(begin, end - begin));
-}
-
-namespace {
-
 constexpr std::u32string_view FORBIDDEN = U"/\\:*?\"<>|";
 
-// Control characters, and the invisible ones that would make two names look
-// alike or turn a name around on screen (zero-width space, word joiner, byte
-// order mark, the marks and overrides of text direction). The joiners that
-// some scripts and emoji need are kept.
+// Control characters, line ends, and the invisible characters that no name
+// needs and that would hide a gap or turn a name around on screen (zero-width
+// space, word joiner, invisible operators, byte order mark, the marks and
+// overrides of text direction). The joiners, variation selectors and tags
+// that some scripts and emoji need are kept: name_key passes over them.
 bool is_invisible(char32_t cp) {
-    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x200B || cp == 0x200E ||
-           cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) || cp == 0x2060 ||
-           (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF;
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x061C || cp == 0x200B ||
+           cp == 0x200E || cp == 0x200F || cp == 0x2028 || cp == 0x2029 ||
+           (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x2064) ||
+           (cp >= 0x2066 && cp <= 0x206F) || cp == 0xFEFF;
 }
 
 std::string ascii_upper(std::string_view text) {
@@ -93,8 +74,6 @@ bool is_folder_file_name(std::string_view name) {
 
 }  // namespace
 
-bool same_name(std::string_view a, std::string_view b) { return ascii_upper(a) == ascii_upper(b); }
-
 std::optional<std::string> name_problem(std::string_view normalized,
                                         const std::vector<Player>& players,
                                         std::optional<std::string_view> renaming) {
@@ -112,13 +91,14 @@ std::optional<std::string> name_problem(std::string_view normalized,
         if (FORBIDDEN.find(cp) != std::u32string_view::npos)
             return "이름에는 " + encode_utf8(std::u32string(1, cp)) + " 글자를 쓸 수 없습니다.";
     }
+    if (!shows_something(normalized)) return "이름에 보이는 글자가 없습니다. 글자를 적어 주세요.";
     if (text.front() == U'.') return "이름은 점(.)으로 시작할 수 없습니다.";
     if (text.back() == U'.' || is_white_space(text.back()))
         return "이름은 점(.)이나 빈칸으로 끝날 수 없습니다.";
     if (is_windows_device_name(normalized))
         return "CON, NUL, COM1 같은 이름은 컴퓨터가 따로 쓰는 이름이라 쓸 수 없습니다.";
     // The players screen offers playing without a name under these words.
-    if (normalized == "이름 없이" || normalized == "이름없이")
+    if (same_name(normalized, "이름 없이") || same_name(normalized, "이름없이"))
         return "‘이름 없이’는 이름 없이 할 때 쓰는 말이라 이름으로 쓸 수 없습니다.";
     if (is_folder_file_name(normalized))
         return "기록 폴더에 있는 파일과 이름이 같아 쓸 수 없습니다.";
@@ -381,13 +361,14 @@ PlayerChange PlayerBook::rename(std::string_view old_name, std::string_view type
 
     const std::filesystem::path from = sessions_dir_ / utf8_path(folder_names_[index]);
     const std::filesystem::path to = sessions_dir_ / utf8_path(change.name);
-    std::error_code error;
     // Only the capitals changing: on Windows and macOS that is the same folder.
-    if (!same_name(change.name, old_name) && (std::filesystem::exists(to, error) || error)) {
+    const bool only_capitals = ascii_upper(change.name) == ascii_upper(old_name);
+    std::error_code error;
+    if (!only_capitals && (std::filesystem::exists(to, error) || error)) {
         change.problem = "그 이름은 기록 폴더에 이미 있습니다. 다른 이름을 적어 주세요.";
         return change;
     }
-    if (same_name(change.name, old_name)) {
+    if (only_capitals) {
         // Some systems keep a folder's old capitals when only they change: by
         // way of a hidden name, the new spelling is the one kept.
         const std::filesystem::path between = sessions_dir_ / utf8_path(".renaming-" + change.name);

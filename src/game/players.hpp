@@ -1,10 +1,11 @@
 // players: who plays on this copy, each with a folder of their own records.
 //
-//  [X] normalize_name: white space trimmed at both ends, Unicode NFC
-//      (unicode_text), the same on every system
+//  [X] names in one form and compared by their keys (person_name), the same
+//      on every system and in the report
 //  [X] name_problem: one calm Korean line saying why a name cannot be a
-//      player's (empty, too long, a character or a name that some file system
-//      cannot hold, a name already taken), or nothing
+//      player's (empty, nothing to see, too long, a character or a name that
+//      some file system cannot hold, a name that looks like one already
+//      taken), or nothing
 //  [X] initial_of: the first syllable (or letter with its marks) of a name
 //  [X] a colour number of its own per player, kept across renames, and the
 //      palette it picks from
@@ -34,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "person_name.hpp"
 #include "unicode_text.hpp"
 
 namespace tirrow {
@@ -44,18 +46,12 @@ namespace tirrow {
 
 inline constexpr std::size_t MAX_NAME_LENGTH = 20;  // characters (code points after NFC)
 
-// Trims Unicode white space at both ends and converts to NFC. Bytes that are
-// not UTF-8 become U+FFFD, which name_problem refuses.
-std::string normalize_name(std::string_view typed);
-
-// Code points in UTF-8 text.
-std::size_t name_length(std::string_view text);
-
 struct Player;
 
 // Why `normalized` (the result of normalize_name) cannot be a player's name,
-// as one Korean line for the screen, or nothing when it can. `renaming` is
-// the player being renamed, whose own name does not count as taken.
+// as one Korean line for the screen, or nothing when it can. A name that
+// looks like a player's (the same name_key) is taken. `renaming` is the
+// player being renamed, whose own name does not count as taken.
 std::optional<std::string> name_problem(std::string_view normalized,
                                         const std::vector<Player>& players,
                                         std::optional<std::string_view> renaming = {});
@@ -63,10 +59,6 @@ std::optional<std::string> name_problem(std::string_view normalized,
 // The first character of a name: its first Hangul syllable, or its first code
 // point with the combining marks that follow it. Empty for an empty name.
 std::string initial_of(std::string_view name);
-
-// The same name as far as a folder on Windows or macOS can tell (ASCII
-// letters compared without case).
-bool same_name(std::string_view a, std::string_view b);
 
 // ---------------------------------------------------------------------------
 // Colours

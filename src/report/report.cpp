@@ -23,6 +23,7 @@
 
 #include "csv.hpp"
 #include "json_text.hpp"
+#include "person_name.hpp"
 #include "sessions_file.hpp"
 #include "unicode_text.hpp"
 #include "utf8_path.hpp"
@@ -1079,15 +1080,7 @@ bool is_tree_sessions_file(const std::filesystem::path& file, std::string_view s
     return is_sessions_copy(name, sessions_name) || !handed_over_player(name).empty();
 }
 
-namespace {
-
-// One person's name as a device's folders tell names apart: Latin letters
-// without case, in NFC.
-std::string person_key(std::string_view name) { return lower(to_nfc(trimmed(name))); }
-
-}  // namespace
-
-bool same_person(std::string_view a, std::string_view b) { return person_key(a) == person_key(b); }
+bool same_person(std::string_view a, std::string_view b) { return same_name(a, b); }
 
 TreeTie tie_tree_file(const std::filesystem::path& file, std::string_view sessions_name) {
     const std::string name = utf8_text(file.filename());
@@ -1124,8 +1117,8 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
         } else {
             // "Kim" on one tablet and "kim" on another, or a name a Mac keeps
             // decomposed, are one person.
-            key = "player\x1f" + person_key(tie.player);
-            fresh.name = to_nfc(tie.player);
+            key = "player\x1f" + name_key(tie.player);
+            fresh.name = normalize_name(tie.player);
             fresh.player = true;
         }
         Gathering& gathering = gatherings.try_emplace(key, std::move(fresh)).first->second;

@@ -253,7 +253,7 @@ struct ReportRequest {
     // beside it unless output says otherwise.
     std::filesystem::path own_sessions_file;
     // With files: one person's games from all of them, read as a folder tree
-    // (the name as typed; capitals of Latin letters and NFC do not matter).
+    // (the name as typed, compared as the game compares players' names).
     // The report is then report-<name>.html, so the report of everyone stays.
     std::optional<std::string> player;
     std::optional<std::filesystem::path> output;  // none: report.html beside the first file
@@ -303,7 +303,7 @@ struct TreeReport {
 };
 
 // Whether a player's name read from a folder tree (or typed) is one person's
-// name: the same after NFC, with Latin letters compared without case.
+// name: the same name_key, as the game's players compare them.
 bool same_person(std::string_view a, std::string_view b);
 
 // Reads every sessions file under the folders among entries, at any depth,
