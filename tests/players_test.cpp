@@ -415,6 +415,49 @@ TEST_F(PlayerBookTest, AFolderFromAMacSpeltInDecomposedFormIsTheSamePlayer) {
     EXPECT_FALSE(players.add("김영희").accepted());
 }
 
+TEST_F(PlayerBookTest, APlayersFileSavedWithAByteOrderMarkIsRead) {
+    for (const std::string_view name : {"김영희", "박철수", "이순자"})
+        fs::create_directories(dir / u8(name));
+    write_bytes(players_file(),
+                "\xEF\xBB\xBFtirrow players 1\r\nchosen\t박철수\r\nplayer\t5\t박철수\r\n"
+                "player\t2\t이순자\r\nplayer\t0\t김영희\r\n");
+    PlayerBook players = book();
+    EXPECT_EQ(names(players), (std::vector<std::string>{"박철수", "이순자", "김영희"}));
+    EXPECT_EQ(players.find("박철수")->color, 5);
+    EXPECT_EQ(players.last_chosen(), "박철수");
+
+    players.choose("김영희");
+    EXPECT_EQ(read_bytes(players_file()),
+              "tirrow players 1\nchosen\t김영희\nplayer\t0\t김영희\nplayer\t5\t박철수\n"
+              "player\t2\t이순자\n");
+}
+
+TEST_F(PlayerBookTest, APlayersFileFarLargerThanAnyRealOneIsSetAsideUnread) {
+    fs::create_directories(dir / u8("김영희"));
+    fs::create_directories(dir / u8("박철수"));
+    // Its lines would say a great deal, but no real file is this large.
+    std::string huge = "tirrow players 1\nchosen\t박철수\nplayer\t5\t박철수\n";
+    huge.resize(MAX_PLAYERS_FILE_SIZE + 1, '\n');
+    write_bytes(players_file(), huge);
+
+    const PlayerBook players = book();
+    EXPECT_FALSE(players.last_chosen());
+    EXPECT_NE(players.find("박철수")->color, 5);
+    ASSERT_TRUE(players.set_aside());
+    EXPECT_NE(players.set_aside()->find("players.tsv.too-large"), std::string::npos);
+    EXPECT_FALSE(fs::exists(players_file()));
+    EXPECT_EQ(read_bytes(dir / "players.tsv.too-large"), huge) << "nothing is lost";
+
+    // A second one goes beside the first; a file of the largest size is read.
+    write_bytes(players_file(), huge);
+    EXPECT_TRUE(book().set_aside());
+    EXPECT_EQ(read_bytes(dir / "players.tsv.too-large-2"), huge);
+    huge.resize(MAX_PLAYERS_FILE_SIZE);
+    write_bytes(players_file(), huge);
+    EXPECT_EQ(book().last_chosen(), "박철수");
+    EXPECT_FALSE(book().set_aside());
+}
+
 TEST_F(PlayerBookTest, APlayersFileThatCannotBeWrittenIsSaidAndTheChangeHolds) {
     fs::create_directories(players_file());  // a folder where the file should be
     PlayerBook players = book();

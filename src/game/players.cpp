@@ -2,6 +2,7 @@
 //
 // [SECTION] NAMES
 // [SECTION] COLOURS
+// [SECTION] PLAYERS FILE
 // [SECTION] PLAYER BOOK
 // [SECTION] OPEN GAMES
 #include "players.hpp"
@@ -10,6 +11,7 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -68,8 +70,8 @@ bool is_windows_device_name(std::string_view name) {
 bool is_folder_file_name(std::string_view name) {
     const std::string upper = ascii_upper(name);
     const std::string players = ascii_upper(PLAYERS_FILE);
-    return upper == players || upper == players + ".TMP" || upper == "REPORT.HTML" ||
-           upper.ends_with("_SESSIONS.CSV");
+    // players.tsv.tmp while it is written, players.tsv.too-large once set aside.
+    return upper.starts_with(players) || upper == "REPORT.HTML" || upper.ends_with("_SESSIONS.CSV");
 }
 
 }  // namespace
@@ -149,7 +151,7 @@ PlayerColor player_color(int color_number) {
 }
 
 // ---------------------------------------------------------------------------
-// [SECTION] PLAYER BOOK
+// [SECTION] PLAYERS FILE
 // ---------------------------------------------------------------------------
 //
 // players.tsv, UTF-8, one line each, ended by LF (a CR before it is ignored):
@@ -163,28 +165,19 @@ PlayerColor player_color(int color_number) {
 namespace {
 
 constexpr std::string_view PLAYERS_MAGIC = "tirrow players 1";
+// An editor that saves "UTF-8 with BOM" puts it before the first line.
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
-struct PlayersFile {
-    std::optional<std::string> chosen;
-    std::vector<Player> players;
-};
+}  // namespace
 
-PlayersFile read_players_file(const std::filesystem::path& file) {
+PlayersFile parse_players_file(std::string_view text) {
     PlayersFile out;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return out;
-    std::string text;
-    try {
-        std::ifstream in(file, std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::exception&) {
-        return out;
-    }
+    if (text.starts_with(BYTE_ORDER_MARK)) text.remove_prefix(BYTE_ORDER_MARK.size());
     std::vector<std::string_view> lines;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string_view line(text.data() + at, end - at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(at, end - at);
         if (line.ends_with('\r')) line.remove_suffix(1);
         lines.push_back(line);
         at = end + 1;
@@ -212,6 +205,62 @@ PlayersFile read_players_file(const std::filesystem::path& file) {
     return out;
 }
 
+std::string players_file_text(const PlayersFile& file) {
+    std::string text = std::string(PLAYERS_MAGIC) + "\n";
+    text += "chosen\t" + file.chosen.value_or("") + "\n";
+    for (const Player& player : file.players)
+        text += "player\t" + std::to_string(player.color) + "\t" + player.name + "\n";
+    return text;
+}
+
+namespace {
+
+std::string failure_text(const std::filesystem::path& path, const std::string& reason) {
+    return utf8_text(path) + ": " + reason;
+}
+
+// The players file, read whole unless it is far larger than any real one:
+// then it is renamed beside (players.tsv.too-large, or -2, -3, ...), so that
+// nothing is lost and the next save starts afresh, and `set_aside` says so.
+PlayersFile read_players_file(const std::filesystem::path& file,
+                              std::optional<std::string>& set_aside) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return {};
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error) return {};
+    if (size > MAX_PLAYERS_FILE_SIZE) {
+        std::optional<std::filesystem::path> aside;
+        for (int k = 1; k < 100 && !aside; ++k) {
+            std::filesystem::path candidate = file;
+            candidate += k == 1 ? ".too-large" : ".too-large-" + std::to_string(k);
+            if (!std::filesystem::exists(candidate, error) && !error) aside = candidate;
+        }
+        std::string outcome = "there is no free name to set it aside under";
+        if (aside) {
+            std::filesystem::rename(file, *aside, error);
+            outcome = error ? "it could not be set aside: " + error.message()
+                            : "set aside as " + utf8_text(aside->filename());
+        }
+        set_aside = failure_text(file, "too large to be a players file (" + std::to_string(size) +
+                                           " bytes), not read; " + outcome);
+        return {};
+    }
+    // No more than the size just read, should the file be growing.
+    std::string text(static_cast<std::size_t>(size), '\0');
+    std::ifstream in(file, std::ios::binary);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return parse_players_file(text);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] PLAYER BOOK
+// ---------------------------------------------------------------------------
+
+namespace {
+
 // When the player in a folder last played: its sessions file's last change,
 // else the folder's own.
 std::filesystem::file_time_type last_played(const std::filesystem::path& folder,
@@ -231,10 +280,6 @@ int smallest_free_color(const std::vector<Player>& players) {
     return color;
 }
 
-std::string failure_text(const std::filesystem::path& path, const std::string& reason) {
-    return utf8_text(path) + ": " + reason;
-}
-
 }  // namespace
 
 PlayerBook::PlayerBook(std::filesystem::path sessions_dir, std::string game_key)
@@ -246,6 +291,7 @@ void PlayerBook::reload() {
     players_.clear();
     folder_names_.clear();
     last_chosen_.reset();
+    set_aside_.reset();
 
     // Every folder whose name can be a player's, by its name in NFC. A name
     // on the disk in another form (a folder from a Mac) is still its player;
@@ -263,7 +309,8 @@ void PlayerBook::reload() {
         if (!added && disk == name) at->second = disk;
     }
 
-    const PlayersFile file = read_players_file(sessions_dir_ / utf8_path(PLAYERS_FILE));
+    const PlayersFile file = read_players_file(sessions_dir_ / utf8_path(PLAYERS_FILE), set_aside_);
+    if (set_aside_) std::cerr << "tirrow: " << *set_aside_ << std::endl;
     std::set<int> colors;
     const auto is_listed = [&](const std::string& name) {
         return std::any_of(players_.begin(), players_.end(),
@@ -414,10 +461,7 @@ void PlayerBook::choose(std::optional<std::string_view> name) {
 }
 
 void PlayerBook::save() {
-    std::string text = std::string(PLAYERS_MAGIC) + "\n";
-    text += "chosen\t" + last_chosen_.value_or("") + "\n";
-    for (const Player& player : players_)
-        text += "player\t" + std::to_string(player.color) + "\t" + player.name + "\n";
+    const std::string text = players_file_text({last_chosen_, players_});
     const std::filesystem::path file = sessions_dir_ / utf8_path(PLAYERS_FILE);
     try {
         std::error_code error;

@@ -9,6 +9,8 @@
 //  [X] initial_of: the first syllable (or letter with its marks) of a name
 //  [X] a colour number of its own per player, kept across renames, and the
 //      palette it picks from
+//  [X] players.tsv read and written as text (a byte-order mark passed over),
+//      and a file far larger than any real one set aside unread
 //  [X] PlayerBook: the players of a sessions folder, most recently played
 //      first, the player last chosen on this device, adding, renaming and
 //      choosing; nothing here deletes a player or a record
@@ -108,13 +110,35 @@ struct PlayerChange {
 
 inline constexpr std::string_view PLAYERS_FILE = "players.tsv";
 
+// Far more than the lines of every name there can be on one device.
+inline constexpr std::uintmax_t MAX_PLAYERS_FILE_SIZE = 1024 * 1024;
+
+// What the players file says: the player chosen last on this device (nothing:
+// "이름 없이") and the players, most recently played first, with their colour
+// numbers (-1 where the number cannot be read). Names are normalized, not
+// checked: the folders decide who plays.
+struct PlayersFile {
+    std::optional<std::string> chosen;
+    std::vector<Player> players;
+};
+
+// Reads the text of players.tsv; a line that cannot be read is passed over,
+// and text that does not begin with the file's first line (after a
+// byte-order mark) says nothing.
+PlayersFile parse_players_file(std::string_view text);
+
+// The text of players.tsv, which parse_players_file reads back.
+std::string players_file_text(const PlayersFile& file);
+
 class PlayerBook {
 public:
     // Reads the players of a sessions folder (which may not exist yet). The
     // game key names the sessions file ("<game>_sessions.csv") in each folder.
     PlayerBook(std::filesystem::path sessions_dir, std::string game_key);
 
-    // Reads the folder and the players file again.
+    // Reads the folder and the players file again. A players file over
+    // MAX_PLAYERS_FILE_SIZE is not read but renamed beside it
+    // (players.tsv.too-large), as a line on stderr and set_aside say.
     void reload();
 
     const std::filesystem::path& sessions_dir() const { return sessions_dir_; }
@@ -152,6 +176,10 @@ public:
     // this run, and the folders still say who the players are.
     const std::optional<std::string>& write_failure() const { return write_failure_; }
 
+    // The players file that the last reload found too large, with its path,
+    // its size and where it went; nothing when all was well.
+    const std::optional<std::string>& set_aside() const { return set_aside_; }
+
 private:
     void save();
 
@@ -161,6 +189,7 @@ private:
     std::vector<std::string> folder_names_;  // on disk, beside players_ (may differ from NFC)
     std::optional<std::string> last_chosen_;
     std::optional<std::string> write_failure_;
+    std::optional<std::string> set_aside_;
 };
 
 // ---------------------------------------------------------------------------
