@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -282,6 +283,15 @@ TEST(PlayerColors, EightDifferentColoursThatWhiteTextReadsOnAtSevenToOne) {
 // The book of players
 // ---------------------------------------------------------------------------
 
+// A game left open by a program that is gone, as its record in a folder.
+void leave_open_game(const fs::path& folder, std::string_view started, int correct) {
+    const std::string row = std::string(GAME) + ",stopped," + std::string(started) + "," +
+                            std::string(started) + ",0,ko,0," + std::to_string(correct) +
+                            ",0,0,0," + std::to_string(correct) + "\r\n";
+    write_bytes(folder / ("." + std::string(GAME) + ".open-999x00c0ffee-1.game"),
+                "tirrow open game 1\r\nopen\r\n" + row);
+}
+
 class PlayerBookTest : public ::testing::Test {
 protected:
     TempDir temp;
@@ -415,6 +425,49 @@ TEST_F(PlayerBookTest, AFolderFromAMacSpeltInDecomposedFormIsTheSamePlayer) {
     EXPECT_FALSE(players.add("김영희").accepted());
 }
 
+TEST_F(PlayerBookTest, FoldersWhoseNamesLookAlikeAreOnePlayerWithOneFolderForNewGames) {
+    // Copied in by hand over the years: one plain, one with a joiner, one with
+    // a Hangul filler at the end; the one with the joiner was played last.
+    const std::string plain = "봄꽃", joined = "봄\u200D꽃", filled = "봄꽃\u3164";
+    const auto sessions = [&](const std::string& folder) {
+        return dir / u8(folder) / (std::string(GAME) + "_sessions.csv");
+    };
+    const auto now = fs::file_time_type::clock::now();
+    for (const auto& [folder, hours] : {std::pair{plain, 3}, {joined, 1}, {filled, 2}}) {
+        write_bytes(sessions(folder), std::string(HEADER));
+        fs::last_write_time(sessions(folder), now - std::chrono::hours(hours));
+    }
+
+    PlayerBook players = book();
+    ASSERT_EQ(names(players), (std::vector<std::string>{joined}));
+    EXPECT_EQ(players.sessions_dir_of(joined), dir / u8(joined)) << "the latest played";
+    EXPECT_EQ(players.folders_of(joined).size(), 3u);
+    EXPECT_FALSE(players.add(plain).accepted());
+
+    // Open games are still found in every folder, and go to their own file.
+    leave_open_game(dir / u8(filled), "2026-12-14T10:00:00", 2);
+    EXPECT_EQ(recover_open_games_of_everyone(players).appended, 1);
+    EXPECT_NE(read_bytes(sessions(filled)).find("2026-12-14T10:00:00"), std::string::npos);
+
+    // Once the players file lists a spelling, that folder is the one, however
+    // the others are played.
+    write_bytes(players_file(), "tirrow players 1\nchosen\t봄꽃\nplayer\t3\t봄꽃\n");
+    const PlayerBook listed = book();
+    ASSERT_EQ(names(listed), (std::vector<std::string>{plain}));
+    EXPECT_EQ(listed.sessions_dir_of(plain), dir / u8(plain));
+    EXPECT_EQ(listed.find(plain)->color, 3);
+    EXPECT_EQ(listed.last_chosen(), plain);
+
+    // A new name moves the folder new games go to; the other two keep theirs,
+    // and are a player of their own again, named as the latest played (the
+    // recovered game was).
+    PlayerBook renamed = book();
+    ASSERT_TRUE(renamed.rename(plain, "여름").accepted());
+    EXPECT_TRUE(fs::is_directory(dir / u8("여름")));
+    EXPECT_EQ(names(renamed), (std::vector<std::string>{"여름", filled}));
+    EXPECT_EQ(renamed.folders_of(filled).size(), 2u);
+}
+
 TEST_F(PlayerBookTest, APlayersFileSavedWithAByteOrderMarkIsRead) {
     for (const std::string_view name : {"김영희", "박철수", "이순자"})
         fs::create_directories(dir / u8(name));
@@ -473,15 +526,6 @@ TEST_F(PlayerBookTest, APlayersFileThatCannotBeWrittenIsSaidAndTheChangeHolds) {
 // ---------------------------------------------------------------------------
 // Open games
 // ---------------------------------------------------------------------------
-
-// A game left open by a program that is gone, as its record in a folder.
-void leave_open_game(const fs::path& folder, std::string_view started, int correct) {
-    const std::string row = std::string(GAME) + ",stopped," + std::string(started) + "," +
-                            std::string(started) + ",0,ko,0," + std::to_string(correct) +
-                            ",0,0,0," + std::to_string(correct) + "\r\n";
-    write_bytes(folder / ("." + std::string(GAME) + ".open-999x00c0ffee-1.game"),
-                "tirrow open game 1\r\nopen\r\n" + row);
-}
 
 TEST_F(PlayerBookTest, OpenGamesAreRecoveredIntoTheFileOfTheirOwnFolder) {
     PlayerBook players = book();

@@ -280,6 +280,28 @@ int smallest_free_color(const std::vector<Player>& players) {
     return color;
 }
 
+// A folder that holds a player's records.
+struct PlayerFolder {
+    std::string disk;  // its name on the disk
+    std::string name;  // normalized
+    std::filesystem::file_time_type played;
+};
+
+// Of one player's folders, the one new games go to comes first: the one
+// spelt as the players file lists the player, else the latest played; then
+// the one spelt in the name's own form; then by the bytes of its name, so the
+// choice is the same at every start.
+void put_chosen_first(std::vector<PlayerFolder>& folders, std::optional<std::string_view> listed) {
+    const auto rank = [&](const PlayerFolder& f) { return listed && f.disk == *listed ? 0 : 1; };
+    std::sort(folders.begin(), folders.end(), [&](const PlayerFolder& a, const PlayerFolder& b) {
+        if (rank(a) != rank(b)) return rank(a) < rank(b);
+        if (listed && (a.name == *listed) != (b.name == *listed)) return a.name == *listed;
+        if (a.played != b.played) return a.played > b.played;
+        if ((a.disk == a.name) != (b.disk == b.name)) return a.disk == a.name;
+        return a.disk < b.disk;
+    });
+}
+
 }  // namespace
 
 PlayerBook::PlayerBook(std::filesystem::path sessions_dir, std::string game_key)
@@ -289,14 +311,14 @@ PlayerBook::PlayerBook(std::filesystem::path sessions_dir, std::string game_key)
 
 void PlayerBook::reload() {
     players_.clear();
-    folder_names_.clear();
+    folders_.clear();
     last_chosen_.reset();
     set_aside_.reset();
 
-    // Every folder whose name can be a player's, by its name in NFC. A name
-    // on the disk in another form (a folder from a Mac) is still its player;
-    // of two folders with one name, the one spelt in NFC wins.
-    std::map<std::string, std::string> folders;  // NFC name -> name on the disk
+    // Every folder whose name can be a player's, gathered by the key of its
+    // name: a name on the disk in another form (a folder from a Mac), in other
+    // capitals or with characters that draw nothing is still the same player.
+    std::map<std::string, std::vector<PlayerFolder>> by_key;
     std::error_code error;
     for (auto entry = std::filesystem::directory_iterator(sessions_dir_, error);
          !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
@@ -305,42 +327,52 @@ void PlayerBook::reload() {
         const std::string disk = utf8_text(entry->path().filename());
         const std::string name = normalize_name(disk);
         if (name_problem(name, {})) continue;
-        const auto [at, added] = folders.emplace(name, disk);
-        if (!added && disk == name) at->second = disk;
+        by_key[name_key(name)].push_back(
+            {disk, name,
+             last_played(entry->path(), entry->path() / sessions_file_name(game_key_))});
     }
 
     const PlayersFile file = read_players_file(sessions_dir_ / utf8_path(PLAYERS_FILE), set_aside_);
     if (set_aside_) std::cerr << "tirrow: " << *set_aside_ << std::endl;
     std::set<int> colors;
-    const auto is_listed = [&](const std::string& name) {
-        return std::any_of(players_.begin(), players_.end(),
-                           [&](const Player& p) { return p.name == name; });
-    };
-    const auto take = [&](const std::string& name, int color) {
-        if (is_listed(name) || !folders.count(name)) return;
+    const auto take = [&](std::vector<PlayerFolder>& folders,
+                          std::optional<std::string_view> listed, int color) {
+        put_chosen_first(folders, listed);
         const bool free = color >= 0 && !colors.count(color);
         if (free) colors.insert(color);
-        players_.push_back({name, free ? color : -1});
-        folder_names_.push_back(folders.at(name));
+        players_.push_back({folders.front().name, free ? color : -1});
+        std::vector<std::string> disks;
+        for (const PlayerFolder& folder : folders) disks.push_back(folder.disk);
+        folders_.push_back(std::move(disks));
+        folders.clear();  // taken
     };
-    for (const Player& listed : file.players) take(listed.name, listed.color);
-
-    // Folders the file does not list (copied in by hand, or a file lost): after
-    // the listed players, the latest played first.
-    std::vector<std::pair<std::filesystem::file_time_type, std::string>> unlisted;
-    for (const auto& [name, disk] : folders) {
-        if (is_listed(name)) continue;
-        const auto folder = sessions_dir_ / utf8_path(disk);
-        unlisted.emplace_back(last_played(folder, folder / sessions_file_name(game_key_)), name);
+    for (const Player& listed : file.players) {
+        const auto found = by_key.find(name_key(listed.name));
+        if (found != by_key.end() && !found->second.empty())
+            take(found->second, listed.name, listed.color);
     }
-    std::stable_sort(unlisted.begin(), unlisted.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [time, name] : unlisted) take(name, -1);
+
+    // Players the file does not list (copied in by hand, or a file lost):
+    // after the listed players, the latest played first.
+    std::vector<std::vector<PlayerFolder>*> unlisted;
+    for (auto& [key, folders] : by_key) {
+        if (folders.empty()) continue;
+        put_chosen_first(folders, std::nullopt);
+        unlisted.push_back(&folders);
+    }
+    std::stable_sort(unlisted.begin(), unlisted.end(), [](const auto* a, const auto* b) {
+        return a->front().played > b->front().played;
+    });
+    for (auto* folders : unlisted) take(*folders, std::nullopt, -1);
 
     for (Player& player : players_) {
         if (player.color < 0) player.color = smallest_free_color(players_);
     }
-    if (file.chosen && find(*file.chosen)) last_chosen_ = file.chosen;
+    if (file.chosen) {
+        for (const Player& player : players_) {
+            if (same_name(player.name, *file.chosen)) last_chosen_ = player.name;
+        }
+    }
 }
 
 const Player* PlayerBook::find(std::string_view name) const {
@@ -350,17 +382,32 @@ const Player* PlayerBook::find(std::string_view name) const {
     return nullptr;
 }
 
+std::vector<std::filesystem::path> PlayerBook::folders_of(std::string_view name) const {
+    std::vector<std::filesystem::path> out;
+    for (std::size_t k = 0; k < players_.size(); ++k) {
+        if (players_[k].name != name) continue;
+        for (const std::string& disk : folders_[k]) out.push_back(sessions_dir_ / utf8_path(disk));
+    }
+    return out;
+}
+
 std::filesystem::path PlayerBook::sessions_dir_of(std::optional<std::string_view> name) const {
     if (name) {
-        for (std::size_t k = 0; k < players_.size(); ++k) {
-            if (players_[k].name == *name) return sessions_dir_ / utf8_path(folder_names_[k]);
-        }
+        const auto folders = folders_of(*name);
+        if (!folders.empty()) return folders.front();
     }
     return sessions_dir_;
 }
 
 std::filesystem::path PlayerBook::sessions_file_of(std::optional<std::string_view> name) const {
     return sessions_file_in(sessions_dir_of(name), game_key_);
+}
+
+std::vector<std::filesystem::path> PlayerBook::sessions_files_of(std::string_view name) const {
+    std::vector<std::filesystem::path> files;
+    for (const auto& folder : folders_of(name))
+        files.push_back(sessions_file_in(folder, game_key_));
+    return files;
 }
 
 PlayerChange PlayerBook::add(std::string_view typed) {
@@ -387,7 +434,7 @@ PlayerChange PlayerBook::add(std::string_view typed) {
     }
     const int color = smallest_free_color(players_);
     players_.insert(players_.begin(), Player{change.name, color});
-    folder_names_.insert(folder_names_.begin(), change.name);
+    folders_.insert(folders_.begin(), {change.name});
     save();
     return change;
 }
@@ -406,7 +453,7 @@ PlayerChange PlayerBook::rename(std::string_view old_name, std::string_view type
     change.problem = name_problem(change.name, players_, old_name);
     if (change.problem || change.name == old_name) return change;
 
-    const std::filesystem::path from = sessions_dir_ / utf8_path(folder_names_[index]);
+    const std::filesystem::path from = sessions_dir_ / utf8_path(folders_[index].front());
     const std::filesystem::path to = sessions_dir_ / utf8_path(change.name);
     // Only the capitals changing: on Windows and macOS that is the same folder.
     const bool only_capitals = ascii_upper(change.name) == ascii_upper(old_name);
@@ -435,10 +482,14 @@ PlayerChange PlayerBook::rename(std::string_view old_name, std::string_view type
             "주세요.";
         return change;
     }
+    const bool others_left = folders_[index].size() > 1 && !same_name(change.name, old_name);
     if (last_chosen_ == old_name) last_chosen_ = change.name;
     players_[index].name = change.name;
-    folder_names_[index] = change.name;
+    folders_[index].front() = change.name;
     save();
+    // The player's other folders keep their names, which are no longer its
+    // name: the folders decide again who they are.
+    if (others_left) reload();
     return change;
 }
 
@@ -451,9 +502,8 @@ void PlayerBook::choose(std::optional<std::string_view> name) {
         if (at != players_.end()) {
             const std::size_t index = static_cast<std::size_t>(at - players_.begin());
             std::rotate(players_.begin(), at, at + 1);
-            std::rotate(folder_names_.begin(),
-                        folder_names_.begin() + static_cast<std::ptrdiff_t>(index),
-                        folder_names_.begin() + static_cast<std::ptrdiff_t>(index) + 1);
+            std::rotate(folders_.begin(), folders_.begin() + static_cast<std::ptrdiff_t>(index),
+                        folders_.begin() + static_cast<std::ptrdiff_t>(index) + 1);
             last_chosen_ = players_.front().name;
         }
     }
@@ -478,8 +528,9 @@ void PlayerBook::save() {
 
 RecoveryResult recover_open_games_of_everyone(const PlayerBook& book) {
     std::vector<std::filesystem::path> folders = {book.sessions_dir()};
-    for (const Player& player : book.players())
-        folders.push_back(book.sessions_dir_of(player.name));
+    for (const Player& player : book.players()) {
+        for (const auto& folder : book.folders_of(player.name)) folders.push_back(folder);
+    }
 
     RecoveryResult result;
     for (const auto& folder : folders) {

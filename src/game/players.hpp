@@ -25,7 +25,9 @@
 //                              folders when missing or damaged
 // Every folder in the sessions folder whose name could be a player's is a
 // player, so a folder copied in by hand is one and a lost players.tsv loses
-// nobody.
+// nobody. Folders whose names have one key (one "Bada", one "bada", as a
+// Linux disk or a copy may hold) are one player: new games go to one of them,
+// and the open games and the report come from all of them.
 #pragma once
 
 #include <array>
@@ -156,8 +158,10 @@ public:
     // a colour given. On a refusal nothing is created.
     PlayerChange add(std::string_view typed);
 
-    // Renames a player and its folder; it keeps its colour and place. Refused
-    // as add is, and when there is no such player or the folder cannot move.
+    // Renames a player and its folder (the one new games go to); it keeps its
+    // colour and place. Refused as add is, and when there is no such player or
+    // the folder cannot move. Other folders of the player keep their names and,
+    // when those are no longer the player's name, are a player again.
     PlayerChange rename(std::string_view old_name, std::string_view typed);
 
     // Remembers who plays now on this device (nothing: "이름 없이"); a player
@@ -168,6 +172,11 @@ public:
     // folder, or the sessions folder itself for "이름 없이" (and an unknown name).
     std::filesystem::path sessions_dir_of(std::optional<std::string_view> name) const;
     std::filesystem::path sessions_file_of(std::optional<std::string_view> name) const;
+
+    // Every folder of a player (their names differ only in what name_key
+    // passes over), the one new games go to first; nothing for an unknown name.
+    std::vector<std::filesystem::path> folders_of(std::string_view name) const;
+    std::vector<std::filesystem::path> sessions_files_of(std::string_view name) const;
 
     // What could not be written at the last change (the players file, or the
     // folder that add or rename could not make or move), with its path and
@@ -186,7 +195,9 @@ private:
     std::filesystem::path sessions_dir_;
     std::string game_key_;
     std::vector<Player> players_;
-    std::vector<std::string> folder_names_;  // on disk, beside players_ (may differ from NFC)
+    // Beside players_: the names on the disk of each player's folders, the one
+    // new games go to first (they may differ from the name, as in NFD).
+    std::vector<std::vector<std::string>> folders_;
     std::optional<std::string> last_chosen_;
     std::optional<std::string> write_failure_;
     std::optional<std::string> set_aside_;

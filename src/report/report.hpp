@@ -139,6 +139,11 @@ struct ReportSection {
     // Where the rows came from, in a report over folders; 0 elsewhere.
     std::size_t devices = 0;
     std::size_t files = 0;
+    // The folders (and handed-over files) whose games were put together as
+    // this one person's although they spell the name differently ("Bada",
+    // "bada"), with invisible characters written as codes; empty when every
+    // one spells it alike.
+    std::vector<std::string> joined;
     std::size_t skipped = 0;
     std::vector<SkippedLine> skipped_lines;
 
@@ -238,7 +243,10 @@ struct ReportSource {
     std::string name;  // the section's title
     std::filesystem::path file;
     bool player = false;         // titled as a person's records
-    bool only_if_games = false;  // left out when its file holds no game (unless alone)
+    bool only_if_games = false;  // left out when its files hold no game (unless alone)
+    // The same person's files in other folders, read with `file`, each game
+    // once; the section then names the folders it joined.
+    std::vector<std::filesystem::path> also{};
 };
 
 struct ReportRequest {
