@@ -108,7 +108,9 @@ TEST(PlayerNames, NamesThatLookAlikeHaveOneKey) {
         {"\u01F0", "J\u030C", true},        // only the small letter has a letter with caron
         {"봄꽃", "봄 꽃", false},
         {"김영희", "김영히", false},
-        {"\u00C4", "\u00E4", false},  // capitals beyond ASCII count
+        {"\u00C0", "a\u0300", true},  // a capital composed, a small letter not
+        {"\u00C4", "\u00E4", true},
+        {"\u0394", "\u03B4", false},  // capitals beyond Latin count
     };
     for (const Case& c : cases) {
         EXPECT_EQ(same_name(c.a, c.b), c.same) << c.a << " / " << c.b;

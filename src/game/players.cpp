@@ -455,14 +455,15 @@ PlayerChange PlayerBook::rename(std::string_view old_name, std::string_view type
 
     const std::filesystem::path from = sessions_dir_ / utf8_path(folders_[index].front());
     const std::filesystem::path to = sessions_dir_ / utf8_path(change.name);
-    // Only the capitals changing: on Windows and macOS that is the same folder.
-    const bool only_capitals = ascii_upper(change.name) == ascii_upper(old_name);
+    // Only the capitals or what draws nothing changing: on Windows and macOS
+    // the new name may be the same folder.
+    const bool alike = same_name(change.name, old_name);
     std::error_code error;
-    if (!only_capitals && (std::filesystem::exists(to, error) || error)) {
+    if (!alike && (std::filesystem::exists(to, error) || error)) {
         change.problem = "그 이름은 기록 폴더에 이미 있습니다. 다른 이름을 적어 주세요.";
         return change;
     }
-    if (only_capitals) {
+    if (alike) {
         // Some systems keep a folder's old capitals when only they change: by
         // way of a hidden name, the new spelling is the one kept.
         const std::filesystem::path between = sessions_dir_ / utf8_path(".renaming-" + change.name);

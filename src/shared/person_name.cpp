@@ -50,15 +50,16 @@ std::string normalize_name(std::string_view typed) {
 bool draws_nothing(char32_t cp) { return is_default_ignorable(cp) || cp == 0x2800; }
 
 std::string name_key(std::string_view name) {
-    std::u32string text = decode_utf8(name);
+    // Decomposed, so that a Latin letter with its marks ("À") is its ASCII
+    // letter and marks, folded alike whether it came composed or not.
+    std::u32string text = nfd(decode_utf8(name));
     std::erase_if(text, draws_nothing);
     text = single_spaced(text, is_white_space);
     for (char32_t& cp : text) {
         if (cp >= U'A' && cp <= U'Z') cp = cp - U'A' + U'a';
     }
-    // What drew nothing may have stood between a letter and its mark, and a
-    // small letter may compose with a mark where its capital has no such
-    // character ("J" and a caron).
+    // Composed again: what drew nothing may have stood between a letter and
+    // its mark.
     return encode_utf8(nfc(text));
 }
 

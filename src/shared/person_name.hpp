@@ -6,7 +6,7 @@
 //      inside made one plain space, Unicode NFC
 //  [X] name_key: a name without what does not tell names apart (characters
 //      that draw nothing, fillers, the kind and number of spaces, the case of
-//      ASCII letters); same_name compares keys
+//      the Latin letters A to Z, with or without marks); same_name compares keys
 //  [X] shows_something: whether a name has a character that can be seen
 //  [X] spelled_out: a name with its invisible characters written as codes,
 //      so that two names that look alike can be told apart on paper
@@ -32,10 +32,10 @@ std::size_t name_length(std::string_view text);
 // and the Braille blank.
 bool draws_nothing(char32_t cp);
 
-// What tells one name from another: the normalized name without the
-// characters that draw nothing, its white space as single spaces between
-// words, ASCII letters in small letters, in NFC. Two names with one key look
-// alike, and are one person's.
+// What tells one name from another: the name without the characters that
+// draw nothing, its white space as single spaces between words, the letters
+// A to Z small (marks and all: "À" is "à"), in NFC. Two names with one key
+// look alike, and are one person's.
 std::string name_key(std::string_view name);
 
 bool same_name(std::string_view a, std::string_view b);

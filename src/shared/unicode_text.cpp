@@ -152,7 +152,7 @@ char32_t compose(char32_t first, char32_t second) {
 
 }  // namespace
 
-std::u32string nfc(std::u32string_view text) {
+std::u32string nfd(std::u32string_view text) {
     std::u32string d;
     d.reserve(text.size() * 2);
     for (const char32_t cp : text) decompose(cp, d);
@@ -171,6 +171,11 @@ std::u32string nfc(std::u32string_view text) {
             [](char32_t a, char32_t b) { return combining_class(a) < combining_class(b); });
         i = j;
     }
+    return d;
+}
+
+std::u32string nfc(std::u32string_view text) {
+    const std::u32string d = nfd(text);
 
     // A mark joins the last starter unless something between them blocks it:
     // a starter, or a mark of the same or a higher class.

@@ -24,8 +24,10 @@ std::string encode_utf8(std::u32string_view text);
 // A code point's canonical combining class (0 for a starter).
 int combining_class(char32_t cp);
 
-// Canonical decomposition, canonical ordering of the combining marks, then
-// canonical composition.
+// Canonical decomposition, then canonical ordering of the combining marks.
+std::u32string nfd(std::u32string_view text);
+
+// NFD, then canonical composition.
 std::u32string nfc(std::u32string_view text);
 
 // NFC of UTF-8 text (invalid bytes become U+FFFD).
