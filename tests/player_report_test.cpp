@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -201,6 +202,53 @@ TEST_F(PlayerReport, PlayerOptionNamesOnePlayerOrFails) {
     files.files = {file_of("김영희")};
     EXPECT_EQ(request(files).files, files.files);
     EXPECT_TRUE(request(files).sources.empty());
+}
+
+TEST_F(PlayerReport, FoldersThatDifferOnlyInCapitalsAreOnePersonToTheGameAndTheReport) {
+    // "Bada" played first, and "bada" copied in beside it and played since,
+    // as a Linux disk can hold.
+    write_bytes(file_of("Bada"),
+                std::string(HEADER) + row("stopped", "2026-12-01T09:00:00", 300, 8, 4));
+    if (fs::exists(dir / "bada")) GTEST_SKIP() << "this file system does not tell capitals apart";
+    write_bytes(file_of("bada"),
+                std::string(HEADER) + row("completed", "2026-12-02T09:00:00", 1200, 90, 10));
+    fs::last_write_time(file_of("Bada"),
+                        fs::last_write_time(file_of("bada")) - std::chrono::hours(1));
+
+    // The game: one player, named as the folder played last, which new games go to.
+    const PlayerBook players = book();
+    ASSERT_EQ(players.players().size(), 1u);
+    EXPECT_EQ(players.players()[0].name, "bada");
+    EXPECT_EQ(players.sessions_dir_of("bada"), dir / "bada");
+    EXPECT_EQ(players.folders_of("bada"), (std::vector<fs::path>{dir / "bada", dir / "Bada"}));
+
+    // Its report: --player BADA is that person, with the games of both folders.
+    ReportCommand command;
+    command.player = "BADA";
+    const ReportRequest mine = request(command);
+    ASSERT_EQ(mine.sources.size(), 1u);
+    const ReportSection section = source_section(mine.sources[0], NOW);
+    EXPECT_EQ(section.name, "bada");
+    EXPECT_EQ(section.games, 2u);
+    EXPECT_EQ(section.joined, (std::vector<std::string>{"bada", "Bada"}));
+
+    // The report over the folder tree: the same one person, titled alike,
+    // naming the folders it joined; --player BADA finds them there too.
+    const TreeReport tree = tree_report({root}, std::string(GAME) + "_sessions.csv", NOW);
+    ASSERT_EQ(tree.sections.size(), 1u);
+    EXPECT_EQ(tree.sections[0].name, "bada");
+    EXPECT_EQ(tree.sections[0].games, 2u);
+    ASSERT_EQ(tree.sections[0].joined.size(), 2u);
+    EXPECT_TRUE(tree.sections[0].joined[0].ends_with("session_logs/Bada"));
+    EXPECT_TRUE(tree.sections[0].joined[1].ends_with("session_logs/bada"));
+    ReportRequest over;
+    over.files = {root};
+    over.player = "BADA";
+    over.own_sessions_file = file_of("");
+    over.assets_dir = assets();
+    const fs::path written = write_report(over, NOW);
+    EXPECT_EQ(written, root / "report-bada.html");
+    EXPECT_NE(read_bytes(written).find("\"joined\": ["), std::string::npos);
 }
 
 TEST_F(PlayerReport, ThePageShowsWhoPlaysNowAfterTheOverview) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -65,15 +66,60 @@ TEST(PlayerNames, NfcComposesAndOrdersAsUnicodeSays) {
     for (const Case& c : cases) EXPECT_EQ(to_nfc(c.text), c.nfc) << c.what;
 }
 
-TEST(PlayerNames, NormalizingTrimsUnicodeWhiteSpaceAtBothEndsOnly) {
-    EXPECT_EQ(normalize_name("  김영희\t\n"), "김영희");
-    EXPECT_EQ(normalize_name("\u3000\u00A0김 영희\u2003"), "김 영희");
-    EXPECT_EQ(normalize_name("\u1100\u1175\u11B7 "), "김");
-    EXPECT_EQ(normalize_name(" \t "), "");
+TEST(PlayerNames, NormalizingTrimsBothEndsAndMakesEachRunOfSpacesOne) {
+    struct Case {
+        std::string_view typed, normalized;
+    };
+    const Case cases[] = {
+        {"  김영희\t\n", "김영희"},
+        {"\u3000\u00A0김 영희\u2003", "김 영희"},
+        {"\u1100\u1175\u11B7 ", "김"},
+        {" \t ", ""},
+        {"봄  꽃", "봄 꽃"},
+        {"봄\u00A0꽃", "봄 꽃"},
+        {"봄\u3000\u2001 \u202F꽃", "봄 꽃"},  // U+2001 is canonically U+2003
+        {"e \u0301", "e \u0301"},              // the space still keeps the mark apart
+        {"a \t b", "a \t b"},                  // a tab inside is kept, to be refused
+        {"a\u2028", "a"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(normalize_name(c.typed), c.normalized) << c.typed;
+}
+
+TEST(PlayerNames, NamesThatLookAlikeHaveOneKey) {
+    struct Case {
+        std::string_view a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"Kim", "kIM", true},
+        {"봄꽃", "봄\u200D꽃", true},   // zero-width joiner
+        {"봄꽃", "봄\u200C꽃", true},   // zero-width non-joiner
+        {"봄꽃", "\u00AD봄꽃", true},   // soft hyphen
+        {"봄꽃", "봄꽃\u3164", true},   // Hangul filler
+        {"봄꽃", "봄\uFFA0꽃", true},   // halfwidth Hangul filler
+        {"봄꽃", "봄꽃\uFE0F", true},   // variation selector
+        {"봄꽃", "봄\u2800꽃", true},   // Braille blank
+        {"봄 꽃", "봄\u00A0꽃", true},  // no-break space
+        {"봄 꽃", "봄  꽃", true},
+        {"봄 꽃", "봄 \u200D 꽃", true},
+        {"\U0001F469\u200D\U0001F33E", "\U0001F469\U0001F33E", true},
+        {"\u00E9", "e\u0301", true},
+        {"\u00E1", "a\u034F\u0301", true},  // the grapheme joiner kept the mark apart
+        {"\u01F0", "J\u030C", true},        // only the small letter has a letter with caron
+        {"봄꽃", "봄 꽃", false},
+        {"김영희", "김영히", false},
+        {"\u00C0", "a\u0300", true},  // a capital composed, a small letter not
+        {"\u00C4", "\u00E4", true},
+        {"\u0394", "\u03B4", false},  // capitals beyond Latin count
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(same_name(c.a, c.b), c.same) << c.a << " / " << c.b;
+        EXPECT_EQ(same_name(normalize_name(c.a), normalize_name(c.b)), c.same) << c.a;
+    }
 }
 
 TEST(PlayerNames, RefusedWithOneKoreanLineOrAccepted) {
-    const std::vector<Player> players = {{"김영희", 0}, {"kim", 1}};
+    const std::vector<Player> players = {{"김영희", 0}, {"kim", 1}, {"봄꽃", 2}, {"봄 꽃", 3}};
     const std::string twenty(20, 'a');
     const std::string twenty_hangul = [] {
         std::string text;
@@ -83,6 +129,7 @@ TEST(PlayerNames, RefusedWithOneKoreanLineOrAccepted) {
     struct Case {
         std::string typed;
         bool refused;
+        std::string_view says = {};  // a part of the refusal, where it matters which
     };
     const Case cases[] = {
         {"박철수", false},
@@ -120,6 +167,36 @@ TEST(PlayerNames, RefusedWithOneKoreanLineOrAccepted) {
         {"\u200B", true},
         {"a\uFEFF", true},
         {"\U0001F469\u200D\U0001F33E", false},  // an emoji joined with ZWJ
+        {"\u2764\uFE0F", false},                // an emoji with its variation selector
+        {"여름\u200D꽃", false},                // a joiner in a name that shows
+        {"a\u0301", false},
+        // Nothing that shows: joiners, marks that draw nothing, combining
+        // marks alone, Hangul fillers, the Braille blank.
+        {"\u200C", true, "보이는 글자가 없습니다"},
+        {"\u200D\u200D", true, "보이는 글자가 없습니다"},
+        {"\uFE0F", true, "보이는 글자가 없습니다"},
+        {"\u00AD", true, "보이는 글자가 없습니다"},
+        {"\u034F", true, "보이는 글자가 없습니다"},
+        {"\u0301\u0302", true, "보이는 글자가 없습니다"},
+        {"\u3164", true, "보이는 글자가 없습니다"},
+        {"\u115F\u1160", true, "보이는 글자가 없습니다"},
+        {"\uFFA0", true, "보이는 글자가 없습니다"},
+        {"\u3164 \u3164", true, "보이는 글자가 없습니다"},
+        {"\u2800", true, "보이는 글자가 없습니다"},
+        // Looks like a name already taken.
+        {"봄\u200D꽃", true, "이미 있습니다"},
+        {"봄꽃\u3164", true, "이미 있습니다"},
+        {"\u00AD봄꽃", true, "이미 있습니다"},
+        {"봄\u00A0꽃", true, "이미 있습니다"},
+        {"봄  꽃", true, "이미 있습니다"},
+        {"봄\u3000꽃", true, "이미 있습니다"},
+        {"KIM\u200D", true, "이미 있습니다"},
+        {"이름\u200D없이", true, "이름 없이 할 때"},
+        // Line and paragraph separators, and the Arabic letter mark.
+        {"a\u2028b", true, "보이지 않는 글자는"},
+        {"a\u2029b", true, "보이지 않는 글자는"},
+        {"a\u061Cb", true, "보이지 않는 글자는"},
+        {"a\u2061b", true, "보이지 않는 글자는"},
         {".", true},
         {"..", true},
         {".숨김", true},
@@ -149,6 +226,7 @@ TEST(PlayerNames, RefusedWithOneKoreanLineOrAccepted) {
         const auto problem = name_problem(name, players);
         EXPECT_EQ(problem.has_value(), c.refused) << "'" << c.typed << "'";
         if (problem) {
+            EXPECT_NE(problem->find(c.says), std::string::npos) << *problem;
             EXPECT_FALSE(problem->empty());
             EXPECT_EQ(problem->find('\n'), std::string::npos);
             // Korean: the lead bytes of Hangul syllables.
@@ -206,6 +284,15 @@ TEST(PlayerColors, EightDifferentColoursThatWhiteTextReadsOnAtSevenToOne) {
 // ---------------------------------------------------------------------------
 // The book of players
 // ---------------------------------------------------------------------------
+
+// A game left open by a program that is gone, as its record in a folder.
+void leave_open_game(const fs::path& folder, std::string_view started, int correct) {
+    const std::string row = std::string(GAME) + ",stopped," + std::string(started) + "," +
+                            std::string(started) + ",0,ko,0," + std::to_string(correct) +
+                            ",0,0,0," + std::to_string(correct) + "\r\n";
+    write_bytes(folder / ("." + std::string(GAME) + ".open-999x00c0ffee-1.game"),
+                "tirrow open game 1\r\nopen\r\n" + row);
+}
 
 class PlayerBookTest : public ::testing::Test {
 protected:
@@ -340,6 +427,92 @@ TEST_F(PlayerBookTest, AFolderFromAMacSpeltInDecomposedFormIsTheSamePlayer) {
     EXPECT_FALSE(players.add("김영희").accepted());
 }
 
+TEST_F(PlayerBookTest, FoldersWhoseNamesLookAlikeAreOnePlayerWithOneFolderForNewGames) {
+    // Copied in by hand over the years: one plain, one with a joiner, one with
+    // a Hangul filler at the end; the one with the joiner was played last.
+    const std::string plain = "봄꽃", joined = "봄\u200D꽃", filled = "봄꽃\u3164";
+    const auto sessions = [&](const std::string& folder) {
+        return dir / u8(folder) / (std::string(GAME) + "_sessions.csv");
+    };
+    const auto now = fs::file_time_type::clock::now();
+    for (const auto& [folder, hours] : {std::pair{plain, 3}, {joined, 1}, {filled, 2}}) {
+        write_bytes(sessions(folder), std::string(HEADER));
+        fs::last_write_time(sessions(folder), now - std::chrono::hours(hours));
+    }
+
+    PlayerBook players = book();
+    ASSERT_EQ(names(players), (std::vector<std::string>{joined}));
+    EXPECT_EQ(players.sessions_dir_of(joined), dir / u8(joined)) << "the latest played";
+    EXPECT_EQ(players.folders_of(joined).size(), 3u);
+    EXPECT_FALSE(players.add(plain).accepted());
+
+    // Open games are still found in every folder, and go to their own file.
+    leave_open_game(dir / u8(filled), "2026-12-14T10:00:00", 2);
+    EXPECT_EQ(recover_open_games_of_everyone(players).appended, 1);
+    EXPECT_NE(read_bytes(sessions(filled)).find("2026-12-14T10:00:00"), std::string::npos);
+
+    // Once the players file lists a spelling, that folder is the one, however
+    // the others are played.
+    write_bytes(players_file(), "tirrow players 1\nchosen\t봄꽃\nplayer\t3\t봄꽃\n");
+    const PlayerBook listed = book();
+    ASSERT_EQ(names(listed), (std::vector<std::string>{plain}));
+    EXPECT_EQ(listed.sessions_dir_of(plain), dir / u8(plain));
+    EXPECT_EQ(listed.find(plain)->color, 3);
+    EXPECT_EQ(listed.last_chosen(), plain);
+
+    // A new name moves the folder new games go to; the other two keep theirs,
+    // and are a player of their own again, named as the latest played (the
+    // recovered game was).
+    PlayerBook renamed = book();
+    ASSERT_TRUE(renamed.rename(plain, "여름").accepted());
+    EXPECT_TRUE(fs::is_directory(dir / u8("여름")));
+    EXPECT_EQ(names(renamed), (std::vector<std::string>{"여름", filled}));
+    EXPECT_EQ(renamed.folders_of(filled).size(), 2u);
+}
+
+TEST_F(PlayerBookTest, APlayersFileSavedWithAByteOrderMarkIsRead) {
+    for (const std::string_view name : {"김영희", "박철수", "이순자"})
+        fs::create_directories(dir / u8(name));
+    write_bytes(players_file(),
+                "\xEF\xBB\xBFtirrow players 1\r\nchosen\t박철수\r\nplayer\t5\t박철수\r\n"
+                "player\t2\t이순자\r\nplayer\t0\t김영희\r\n");
+    PlayerBook players = book();
+    EXPECT_EQ(names(players), (std::vector<std::string>{"박철수", "이순자", "김영희"}));
+    EXPECT_EQ(players.find("박철수")->color, 5);
+    EXPECT_EQ(players.last_chosen(), "박철수");
+
+    players.choose("김영희");
+    EXPECT_EQ(read_bytes(players_file()),
+              "tirrow players 1\nchosen\t김영희\nplayer\t0\t김영희\nplayer\t5\t박철수\n"
+              "player\t2\t이순자\n");
+}
+
+TEST_F(PlayerBookTest, APlayersFileFarLargerThanAnyRealOneIsSetAsideUnread) {
+    fs::create_directories(dir / u8("김영희"));
+    fs::create_directories(dir / u8("박철수"));
+    // Its lines would say a great deal, but no real file is this large.
+    std::string huge = "tirrow players 1\nchosen\t박철수\nplayer\t5\t박철수\n";
+    huge.resize(MAX_PLAYERS_FILE_SIZE + 1, '\n');
+    write_bytes(players_file(), huge);
+
+    const PlayerBook players = book();
+    EXPECT_FALSE(players.last_chosen());
+    EXPECT_NE(players.find("박철수")->color, 5);
+    ASSERT_TRUE(players.set_aside());
+    EXPECT_NE(players.set_aside()->find("players.tsv.too-large"), std::string::npos);
+    EXPECT_FALSE(fs::exists(players_file()));
+    EXPECT_EQ(read_bytes(dir / "players.tsv.too-large"), huge) << "nothing is lost";
+
+    // A second one goes beside the first; a file of the largest size is read.
+    write_bytes(players_file(), huge);
+    EXPECT_TRUE(book().set_aside());
+    EXPECT_EQ(read_bytes(dir / "players.tsv.too-large-2"), huge);
+    huge.resize(MAX_PLAYERS_FILE_SIZE);
+    write_bytes(players_file(), huge);
+    EXPECT_EQ(book().last_chosen(), "박철수");
+    EXPECT_FALSE(book().set_aside());
+}
+
 TEST_F(PlayerBookTest, APlayersFileThatCannotBeWrittenIsSaidAndTheChangeHolds) {
     fs::create_directories(players_file());  // a folder where the file should be
     PlayerBook players = book();
@@ -355,15 +528,6 @@ TEST_F(PlayerBookTest, APlayersFileThatCannotBeWrittenIsSaidAndTheChangeHolds) {
 // ---------------------------------------------------------------------------
 // Open games
 // ---------------------------------------------------------------------------
-
-// A game left open by a program that is gone, as its record in a folder.
-void leave_open_game(const fs::path& folder, std::string_view started, int correct) {
-    const std::string row = std::string(GAME) + ",stopped," + std::string(started) + "," +
-                            std::string(started) + ",0,ko,0," + std::to_string(correct) +
-                            ",0,0,0," + std::to_string(correct) + "\r\n";
-    write_bytes(folder / ("." + std::string(GAME) + ".open-999x00c0ffee-1.game"),
-                "tirrow open game 1\r\nopen\r\n" + row);
-}
 
 TEST_F(PlayerBookTest, OpenGamesAreRecoveredIntoTheFileOfTheirOwnFolder) {
     PlayerBook players = book();

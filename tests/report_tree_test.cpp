@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "support/temp_files.hpp"
@@ -155,8 +156,9 @@ TEST(ReportTree, RowsThatDifferInAnyCountAreTwoGames) {
 }
 
 TEST(ReportTree, ANameSpelledTwoWaysAcrossDevicesIsOnePerson) {
-    // A device cannot hold both "Kim" and "kim", so two devices mean one
-    // person; a Mac keeps "김영희" as its jamo, which NFC composes again.
+    // "Kim Y" and "kim y" are one person, as the game takes them; so are
+    // "봄꽃" and the same with a joiner that draws nothing. A Mac keeps
+    // "김영희" as its jamo, which NFC composes again: the same spelling.
     const TempTree tree;
     const std::string h(HEADER);
     const std::string decomposed = "\u1100\u1175\u11B7\u110B\u1167\u11BC\u1112\u1174";
@@ -170,13 +172,43 @@ TEST(ReportTree, ANameSpelledTwoWaysAcrossDevicesIsOnePerson) {
                h + row(4, "stopped", 5, 8, 4));
     tree.write(fs::path("mac") / "session_logs" / decomposed / std::string(SESSIONS),
                h + row(5, "stopped", 5, 8, 4));
+    tree.write(fs::path("c") / "session_logs" / "봄꽃" / std::string(SESSIONS),
+               h + row(7, "stopped", 5, 8, 4));
+    tree.write(fs::path("d") / "session_logs" / "봄\u200D꽃" / std::string(SESSIONS),
+               h + row(6, "stopped", 5, 8, 4));
     const TreeReport report = tree_report({tree.path}, SESSIONS, MADE_AT);
-    ASSERT_EQ(report.sections.size(), 3u);
-    EXPECT_EQ(report.sections[0].name, "김영희");
-    EXPECT_EQ(report.sections[0].games, 2u);
-    EXPECT_EQ(report.sections[1].name, "Kim");
-    EXPECT_EQ(report.sections[2].games, 2u);
-    EXPECT_EQ(report.sections[2].devices, 2u);
+
+    struct Expected {
+        std::string name;  // as the folder of the latest game spells it
+        std::size_t games, devices;
+        std::vector<std::string> joined;  // the ends of the folders' paths
+    };
+    const Expected expected[] = {
+        {"봄꽃", 2, 2, {"c/session_logs/봄꽃", "d/session_logs/봄[U+200D]꽃"}},
+        {"김영희", 2, 2, {}},
+        {"Kim", 1, 1, {}},
+        {"kim y", 2, 2, {"a/session_logs/Kim Y", "b/session_logs/kim y"}},
+    };
+    ASSERT_EQ(report.sections.size(), std::size(expected));
+    for (std::size_t k = 0; k < std::size(expected); ++k) {
+        const Expected& e = expected[k];
+        const ReportSection& s = report.sections[k];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(s.name, e.name);
+        EXPECT_EQ(s.games, e.games);
+        EXPECT_EQ(s.devices, e.devices);
+        ASSERT_EQ(s.joined.size(), e.joined.size());
+        for (std::size_t j = 0; j < e.joined.size(); ++j) {
+            std::string place = s.joined[j];
+            std::replace(place.begin(), place.end(), '\\', '/');  // as Windows shows a path
+            EXPECT_TRUE(place.ends_with(e.joined[j])) << place;
+        }
+    }
+    // Every file read is given to the section by its final name.
+    for (const FileRead& read : report.files_read)
+        EXPECT_TRUE(read.player == "봄꽃" || read.player == "김영희" || read.player == "Kim" ||
+                    read.player == "kim y")
+            << read.player;
 }
 
 TEST(ReportTree, AFilesPathTiesItToAPlayerAndADevice) {

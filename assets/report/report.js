@@ -13,7 +13,8 @@
 //      day, minutes in the last four weeks, accuracy of the first and the
 //      latest games), then each person's section titled with the name
 //  [X] a report over several devices' folders: how many devices and files
-//      each person's games came from, and the list of the files read
+//      each person's games came from, the folders taken as one person
+//      although they spell the name differently, and the list of the files read
 //  [X] A4 print: summary and charts on the first page, the latest games on the
 //      second; the overview has its own page, and each section (a person's or
 //      a file's) starts a new one
@@ -457,6 +458,12 @@
     }
     if (number(section.files) != null) {
       box.append(el('p', 'file-name', `기기 ${number(section.devices) || 0}대의 파일 ${number(section.files)}개에서 가져온 기록입니다.`));
+    }
+    // Folders whose names differ only in capitals or in characters that show
+    // nothing were taken as one person: the reader sees which.
+    const joined = list(section.joined).map(text).filter((place) => place !== '');
+    if (joined.length) {
+      box.append(el('p', 'file-name', `이름이 대소문자나 보이지 않는 글자만 다른 폴더를 한 사람의 기록으로 모았습니다: ${joined.join(', ')}`));
     }
     const skipped = skippedNote(section);
     if (skipped) box.append(skipped);

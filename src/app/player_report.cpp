@@ -19,8 +19,14 @@ ReportSource unnamed_source(const PlayerBook& book) {
     return {std::string(UNNAMED_PLAYER), file, false, true};
 }
 
+// All of the player's folders: their names differ only in what does not tell
+// names apart, and the game takes them as one player.
 ReportSource player_source(const PlayerBook& book, const Player& player) {
-    return {player.name, book.sessions_file_of(player.name), true};
+    std::vector<std::filesystem::path> files = book.sessions_files_of(player.name);
+    if (files.empty()) files.push_back(book.sessions_file_of(player.name));
+    ReportSource source{player.name, files.front(), true};
+    source.also.assign(files.begin() + 1, files.end());
+    return source;
 }
 
 // Every player, most recently played first, then "이름 없이" when it has games.
@@ -32,7 +38,7 @@ std::vector<ReportSource> everyone(const PlayerBook& book) {
 }
 
 // The player a name typed on the command line means: the same name after
-// normalizing, else the one player whose name differs only in capitals.
+// normalizing, else the one player whose name has the same key.
 const Player* player_named(const PlayerBook& book, std::string_view typed) {
     const std::string name = normalize_name(typed);
     if (const Player* exact = book.find(name)) return exact;

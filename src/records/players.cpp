@@ -2,6 +2,7 @@
 //
 // [SECTION] NAMES
 // [SECTION] COLOURS
+// [SECTION] PLAYERS FILE
 // [SECTION] PLAYER BOOK
 // [SECTION] OPEN GAMES
 #include "players.hpp"
@@ -10,6 +11,7 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -28,37 +30,18 @@ namespace tirrow {
 
 namespace {
 
-bool is_white_space(char32_t cp) {
-    return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-           (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
-           cp == 0x205F || cp == 0x3000;
-}
-
-}  // namespace
-
-std::size_t name_length(std::string_view text) { return decode_utf8(text).size(); }
-
-std::string normalize_name(std::string_view typed) {
-    const std::u32string text = nfc(decode_utf8(typed));
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && is_white_space(text[begin])) ++begin;
-    while (end > begin && is_white_space(text[end - 1])) --end;
-    return encode_utf8(std::u32string_view(text).substr(begin, end - begin));
-}
-
-namespace {
-
 constexpr std::u32string_view FORBIDDEN = U"/\\:*?\"<>|";
 
-// Control characters, and the invisible ones that would make two names look
-// alike or turn a name around on screen (zero-width space, word joiner, byte
-// order mark, the marks and overrides of text direction). The joiners that
-// some scripts and emoji need are kept.
+// Control characters, line ends, and the invisible characters that no name
+// needs and that would hide a gap or turn a name around on screen (zero-width
+// space, word joiner, invisible operators, byte order mark, the marks and
+// overrides of text direction). The joiners, variation selectors and tags
+// that some scripts and emoji need are kept: name_key passes over them.
 bool is_invisible(char32_t cp) {
-    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x200B || cp == 0x200E ||
-           cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) || cp == 0x2060 ||
-           (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF;
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x061C || cp == 0x200B ||
+           cp == 0x200E || cp == 0x200F || cp == 0x2028 || cp == 0x2029 ||
+           (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x2064) ||
+           (cp >= 0x2066 && cp <= 0x206F) || cp == 0xFEFF;
 }
 
 std::string ascii_upper(std::string_view text) {
@@ -87,13 +70,11 @@ bool is_windows_device_name(std::string_view name) {
 bool is_folder_file_name(std::string_view name) {
     const std::string upper = ascii_upper(name);
     const std::string players = ascii_upper(PLAYERS_FILE);
-    return upper == players || upper == players + ".TMP" || upper == "REPORT.HTML" ||
-           upper.ends_with("_SESSIONS.CSV");
+    // players.tsv.tmp while it is written, players.tsv.too-large once set aside.
+    return upper.starts_with(players) || upper == "REPORT.HTML" || upper.ends_with("_SESSIONS.CSV");
 }
 
 }  // namespace
-
-bool same_name(std::string_view a, std::string_view b) { return ascii_upper(a) == ascii_upper(b); }
 
 std::optional<std::string> name_problem(std::string_view normalized,
                                         const std::vector<Player>& players,
@@ -112,13 +93,14 @@ std::optional<std::string> name_problem(std::string_view normalized,
         if (FORBIDDEN.find(cp) != std::u32string_view::npos)
             return "이름에는 " + encode_utf8(std::u32string(1, cp)) + " 글자를 쓸 수 없습니다.";
     }
+    if (!shows_something(normalized)) return "이름에 보이는 글자가 없습니다. 글자를 적어 주세요.";
     if (text.front() == U'.') return "이름은 점(.)으로 시작할 수 없습니다.";
     if (text.back() == U'.' || is_white_space(text.back()))
         return "이름은 점(.)이나 빈칸으로 끝날 수 없습니다.";
     if (is_windows_device_name(normalized))
         return "CON, NUL, COM1 같은 이름은 컴퓨터가 따로 쓰는 이름이라 쓸 수 없습니다.";
     // The players screen offers playing without a name under these words.
-    if (normalized == "이름 없이" || normalized == "이름없이")
+    if (same_name(normalized, "이름 없이") || same_name(normalized, "이름없이"))
         return "‘이름 없이’는 이름 없이 할 때 쓰는 말이라 이름으로 쓸 수 없습니다.";
     if (is_folder_file_name(normalized))
         return "기록 폴더에 있는 파일과 이름이 같아 쓸 수 없습니다.";
@@ -169,7 +151,7 @@ PlayerColor player_color(int color_number) {
 }
 
 // ---------------------------------------------------------------------------
-// [SECTION] PLAYER BOOK
+// [SECTION] PLAYERS FILE
 // ---------------------------------------------------------------------------
 //
 // players.tsv, UTF-8, one line each, ended by LF (a CR before it is ignored):
@@ -183,28 +165,19 @@ PlayerColor player_color(int color_number) {
 namespace {
 
 constexpr std::string_view PLAYERS_MAGIC = "tirrow players 1";
+// An editor that saves "UTF-8 with BOM" puts it before the first line.
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
-struct PlayersFile {
-    std::optional<std::string> chosen;
-    std::vector<Player> players;
-};
+}  // namespace
 
-PlayersFile read_players_file(const std::filesystem::path& file) {
+PlayersFile parse_players_file(std::string_view text) {
     PlayersFile out;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return out;
-    std::string text;
-    try {
-        std::ifstream in(file, std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::exception&) {
-        return out;
-    }
+    if (text.starts_with(BYTE_ORDER_MARK)) text.remove_prefix(BYTE_ORDER_MARK.size());
     std::vector<std::string_view> lines;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string_view line(text.data() + at, end - at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(at, end - at);
         if (line.ends_with('\r')) line.remove_suffix(1);
         lines.push_back(line);
         at = end + 1;
@@ -232,6 +205,62 @@ PlayersFile read_players_file(const std::filesystem::path& file) {
     return out;
 }
 
+std::string players_file_text(const PlayersFile& file) {
+    std::string text = std::string(PLAYERS_MAGIC) + "\n";
+    text += "chosen\t" + file.chosen.value_or("") + "\n";
+    for (const Player& player : file.players)
+        text += "player\t" + std::to_string(player.color) + "\t" + player.name + "\n";
+    return text;
+}
+
+namespace {
+
+std::string failure_text(const std::filesystem::path& path, const std::string& reason) {
+    return utf8_text(path) + ": " + reason;
+}
+
+// The players file, read whole unless it is far larger than any real one:
+// then it is renamed beside (players.tsv.too-large, or -2, -3, ...), so that
+// nothing is lost and the next save starts afresh, and `set_aside` says so.
+PlayersFile read_players_file(const std::filesystem::path& file,
+                              std::optional<std::string>& set_aside) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return {};
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error) return {};
+    if (size > MAX_PLAYERS_FILE_SIZE) {
+        std::optional<std::filesystem::path> aside;
+        for (int k = 1; k < 100 && !aside; ++k) {
+            std::filesystem::path candidate = file;
+            candidate += k == 1 ? ".too-large" : ".too-large-" + std::to_string(k);
+            if (!std::filesystem::exists(candidate, error) && !error) aside = candidate;
+        }
+        std::string outcome = "there is no free name to set it aside under";
+        if (aside) {
+            std::filesystem::rename(file, *aside, error);
+            outcome = error ? "it could not be set aside: " + error.message()
+                            : "set aside as " + utf8_text(aside->filename());
+        }
+        set_aside = failure_text(file, "too large to be a players file (" + std::to_string(size) +
+                                           " bytes), not read; " + outcome);
+        return {};
+    }
+    // No more than the size just read, should the file be growing.
+    std::string text(static_cast<std::size_t>(size), '\0');
+    std::ifstream in(file, std::ios::binary);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return parse_players_file(text);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] PLAYER BOOK
+// ---------------------------------------------------------------------------
+
+namespace {
+
 // When the player in a folder last played: its sessions file's last change,
 // else the folder's own.
 std::filesystem::file_time_type last_played(const std::filesystem::path& folder,
@@ -251,8 +280,26 @@ int smallest_free_color(const std::vector<Player>& players) {
     return color;
 }
 
-std::string failure_text(const std::filesystem::path& path, const std::string& reason) {
-    return utf8_text(path) + ": " + reason;
+// A folder that holds a player's records.
+struct PlayerFolder {
+    std::string disk;  // its name on the disk
+    std::string name;  // normalized
+    std::filesystem::file_time_type played;
+};
+
+// Of one player's folders, the one new games go to comes first: the one
+// spelt as the players file lists the player, else the latest played; then
+// the one spelt in the name's own form; then by the bytes of its name, so the
+// choice is the same at every start.
+void put_chosen_first(std::vector<PlayerFolder>& folders, std::optional<std::string_view> listed) {
+    const auto rank = [&](const PlayerFolder& f) { return listed && f.disk == *listed ? 0 : 1; };
+    std::sort(folders.begin(), folders.end(), [&](const PlayerFolder& a, const PlayerFolder& b) {
+        if (rank(a) != rank(b)) return rank(a) < rank(b);
+        if (listed && (a.name == *listed) != (b.name == *listed)) return a.name == *listed;
+        if (a.played != b.played) return a.played > b.played;
+        if ((a.disk == a.name) != (b.disk == b.name)) return a.disk == a.name;
+        return a.disk < b.disk;
+    });
 }
 
 }  // namespace
@@ -264,13 +311,14 @@ PlayerBook::PlayerBook(std::filesystem::path sessions_dir, std::string game_key)
 
 void PlayerBook::reload() {
     players_.clear();
-    folder_names_.clear();
+    folders_.clear();
     last_chosen_.reset();
+    set_aside_.reset();
 
-    // Every folder whose name can be a player's, by its name in NFC. A name
-    // on the disk in another form (a folder from a Mac) is still its player;
-    // of two folders with one name, the one spelt in NFC wins.
-    std::map<std::string, std::string> folders;  // NFC name -> name on the disk
+    // Every folder whose name can be a player's, gathered by the key of its
+    // name: a name on the disk in another form (a folder from a Mac), in other
+    // capitals or with characters that draw nothing is still the same player.
+    std::map<std::string, std::vector<PlayerFolder>> by_key;
     std::error_code error;
     for (auto entry = std::filesystem::directory_iterator(sessions_dir_, error);
          !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
@@ -279,41 +327,52 @@ void PlayerBook::reload() {
         const std::string disk = utf8_text(entry->path().filename());
         const std::string name = normalize_name(disk);
         if (name_problem(name, {})) continue;
-        const auto [at, added] = folders.emplace(name, disk);
-        if (!added && disk == name) at->second = disk;
+        by_key[name_key(name)].push_back(
+            {disk, name,
+             last_played(entry->path(), entry->path() / sessions_file_name(game_key_))});
     }
 
-    const PlayersFile file = read_players_file(sessions_dir_ / utf8_path(PLAYERS_FILE));
+    const PlayersFile file = read_players_file(sessions_dir_ / utf8_path(PLAYERS_FILE), set_aside_);
+    if (set_aside_) std::cerr << "tirrow: " << *set_aside_ << std::endl;
     std::set<int> colors;
-    const auto is_listed = [&](const std::string& name) {
-        return std::any_of(players_.begin(), players_.end(),
-                           [&](const Player& p) { return p.name == name; });
-    };
-    const auto take = [&](const std::string& name, int color) {
-        if (is_listed(name) || !folders.count(name)) return;
+    const auto take = [&](std::vector<PlayerFolder>& folders,
+                          std::optional<std::string_view> listed, int color) {
+        put_chosen_first(folders, listed);
         const bool free = color >= 0 && !colors.count(color);
         if (free) colors.insert(color);
-        players_.push_back({name, free ? color : -1});
-        folder_names_.push_back(folders.at(name));
+        players_.push_back({folders.front().name, free ? color : -1});
+        std::vector<std::string> disks;
+        for (const PlayerFolder& folder : folders) disks.push_back(folder.disk);
+        folders_.push_back(std::move(disks));
+        folders.clear();  // taken
     };
-    for (const Player& listed : file.players) take(listed.name, listed.color);
-
-    // Folders the file does not list (copied in by hand, or a file lost): after
-    // the listed players, the latest played first.
-    std::vector<std::pair<std::filesystem::file_time_type, std::string>> unlisted;
-    for (const auto& [name, disk] : folders) {
-        if (is_listed(name)) continue;
-        const auto folder = sessions_dir_ / utf8_path(disk);
-        unlisted.emplace_back(last_played(folder, folder / sessions_file_name(game_key_)), name);
+    for (const Player& listed : file.players) {
+        const auto found = by_key.find(name_key(listed.name));
+        if (found != by_key.end() && !found->second.empty())
+            take(found->second, listed.name, listed.color);
     }
-    std::stable_sort(unlisted.begin(), unlisted.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [time, name] : unlisted) take(name, -1);
+
+    // Players the file does not list (copied in by hand, or a file lost):
+    // after the listed players, the latest played first.
+    std::vector<std::vector<PlayerFolder>*> unlisted;
+    for (auto& [key, folders] : by_key) {
+        if (folders.empty()) continue;
+        put_chosen_first(folders, std::nullopt);
+        unlisted.push_back(&folders);
+    }
+    std::stable_sort(unlisted.begin(), unlisted.end(), [](const auto* a, const auto* b) {
+        return a->front().played > b->front().played;
+    });
+    for (auto* folders : unlisted) take(*folders, std::nullopt, -1);
 
     for (Player& player : players_) {
         if (player.color < 0) player.color = smallest_free_color(players_);
     }
-    if (file.chosen && find(*file.chosen)) last_chosen_ = file.chosen;
+    if (file.chosen) {
+        for (const Player& player : players_) {
+            if (same_name(player.name, *file.chosen)) last_chosen_ = player.name;
+        }
+    }
 }
 
 const Player* PlayerBook::find(std::string_view name) const {
@@ -323,17 +382,32 @@ const Player* PlayerBook::find(std::string_view name) const {
     return nullptr;
 }
 
+std::vector<std::filesystem::path> PlayerBook::folders_of(std::string_view name) const {
+    std::vector<std::filesystem::path> out;
+    for (std::size_t k = 0; k < players_.size(); ++k) {
+        if (players_[k].name != name) continue;
+        for (const std::string& disk : folders_[k]) out.push_back(sessions_dir_ / utf8_path(disk));
+    }
+    return out;
+}
+
 std::filesystem::path PlayerBook::sessions_dir_of(std::optional<std::string_view> name) const {
     if (name) {
-        for (std::size_t k = 0; k < players_.size(); ++k) {
-            if (players_[k].name == *name) return sessions_dir_ / utf8_path(folder_names_[k]);
-        }
+        const auto folders = folders_of(*name);
+        if (!folders.empty()) return folders.front();
     }
     return sessions_dir_;
 }
 
 std::filesystem::path PlayerBook::sessions_file_of(std::optional<std::string_view> name) const {
     return sessions_file_in(sessions_dir_of(name), game_key_);
+}
+
+std::vector<std::filesystem::path> PlayerBook::sessions_files_of(std::string_view name) const {
+    std::vector<std::filesystem::path> files;
+    for (const auto& folder : folders_of(name))
+        files.push_back(sessions_file_in(folder, game_key_));
+    return files;
 }
 
 PlayerChange PlayerBook::add(std::string_view typed) {
@@ -360,7 +434,7 @@ PlayerChange PlayerBook::add(std::string_view typed) {
     }
     const int color = smallest_free_color(players_);
     players_.insert(players_.begin(), Player{change.name, color});
-    folder_names_.insert(folder_names_.begin(), change.name);
+    folders_.insert(folders_.begin(), {change.name});
     save();
     return change;
 }
@@ -379,15 +453,17 @@ PlayerChange PlayerBook::rename(std::string_view old_name, std::string_view type
     change.problem = name_problem(change.name, players_, old_name);
     if (change.problem || change.name == old_name) return change;
 
-    const std::filesystem::path from = sessions_dir_ / utf8_path(folder_names_[index]);
+    const std::filesystem::path from = sessions_dir_ / utf8_path(folders_[index].front());
     const std::filesystem::path to = sessions_dir_ / utf8_path(change.name);
+    // Only the capitals or what draws nothing changing: on Windows and macOS
+    // the new name may be the same folder.
+    const bool alike = same_name(change.name, old_name);
     std::error_code error;
-    // Only the capitals changing: on Windows and macOS that is the same folder.
-    if (!same_name(change.name, old_name) && (std::filesystem::exists(to, error) || error)) {
+    if (!alike && (std::filesystem::exists(to, error) || error)) {
         change.problem = "그 이름은 기록 폴더에 이미 있습니다. 다른 이름을 적어 주세요.";
         return change;
     }
-    if (same_name(change.name, old_name)) {
+    if (alike) {
         // Some systems keep a folder's old capitals when only they change: by
         // way of a hidden name, the new spelling is the one kept.
         const std::filesystem::path between = sessions_dir_ / utf8_path(".renaming-" + change.name);
@@ -407,10 +483,14 @@ PlayerChange PlayerBook::rename(std::string_view old_name, std::string_view type
             "주세요.";
         return change;
     }
+    const bool others_left = folders_[index].size() > 1 && !same_name(change.name, old_name);
     if (last_chosen_ == old_name) last_chosen_ = change.name;
     players_[index].name = change.name;
-    folder_names_[index] = change.name;
+    folders_[index].front() = change.name;
     save();
+    // The player's other folders keep their names, which are no longer its
+    // name: the folders decide again who they are.
+    if (others_left) reload();
     return change;
 }
 
@@ -423,9 +503,8 @@ void PlayerBook::choose(std::optional<std::string_view> name) {
         if (at != players_.end()) {
             const std::size_t index = static_cast<std::size_t>(at - players_.begin());
             std::rotate(players_.begin(), at, at + 1);
-            std::rotate(folder_names_.begin(),
-                        folder_names_.begin() + static_cast<std::ptrdiff_t>(index),
-                        folder_names_.begin() + static_cast<std::ptrdiff_t>(index) + 1);
+            std::rotate(folders_.begin(), folders_.begin() + static_cast<std::ptrdiff_t>(index),
+                        folders_.begin() + static_cast<std::ptrdiff_t>(index) + 1);
             last_chosen_ = players_.front().name;
         }
     }
@@ -433,10 +512,7 @@ void PlayerBook::choose(std::optional<std::string_view> name) {
 }
 
 void PlayerBook::save() {
-    std::string text = std::string(PLAYERS_MAGIC) + "\n";
-    text += "chosen\t" + last_chosen_.value_or("") + "\n";
-    for (const Player& player : players_)
-        text += "player\t" + std::to_string(player.color) + "\t" + player.name + "\n";
+    const std::string text = players_file_text({last_chosen_, players_});
     const std::filesystem::path file = sessions_dir_ / utf8_path(PLAYERS_FILE);
     try {
         std::error_code error;
@@ -453,8 +529,9 @@ void PlayerBook::save() {
 
 RecoveryResult recover_open_games_of_everyone(const PlayerBook& book) {
     std::vector<std::filesystem::path> folders = {book.sessions_dir()};
-    for (const Player& player : book.players())
-        folders.push_back(book.sessions_dir_of(player.name));
+    for (const Player& player : book.players()) {
+        for (const auto& folder : book.folders_of(player.name)) folders.push_back(folder);
+    }
 
     RecoveryResult result;
     for (const auto& folder : folders) {

@@ -1,13 +1,16 @@
 // players: who plays on this copy, each with a folder of their own records.
 //
-//  [X] normalize_name: white space trimmed at both ends, Unicode NFC
-//      (unicode_text), the same on every system
+//  [X] names in one form and compared by their keys (person_name), the same
+//      on every system and in the report
 //  [X] name_problem: one calm Korean line saying why a name cannot be a
-//      player's (empty, too long, a character or a name that some file system
-//      cannot hold, a name already taken), or nothing
+//      player's (empty, nothing to see, too long, a character or a name that
+//      some file system cannot hold, a name that looks like one already
+//      taken), or nothing
 //  [X] initial_of: the first syllable (or letter with its marks) of a name
 //  [X] a colour number of its own per player, kept across renames, and the
 //      palette it picks from
+//  [X] players.tsv read and written as text (a byte-order mark passed over),
+//      and a file far larger than any real one set aside unread
 //  [X] PlayerBook: the players of a sessions folder, most recently played
 //      first, the player last chosen on this device, adding, renaming and
 //      choosing; nothing here deletes a player or a record
@@ -22,7 +25,9 @@
 //                              folders when missing or damaged
 // Every folder in the sessions folder whose name could be a player's is a
 // player, so a folder copied in by hand is one and a lost players.tsv loses
-// nobody.
+// nobody. Folders whose names have one key (one "Bada", one "bada", as a
+// Linux disk or a copy may hold) are one player: new games go to one of them,
+// and the open games and the report come from all of them.
 #pragma once
 
 #include <array>
@@ -34,6 +39,7 @@
 #include <string_view>
 #include <vector>
 
+#include "person_name.hpp"
 #include "unicode_text.hpp"
 
 namespace tirrow {
@@ -44,18 +50,12 @@ namespace tirrow {
 
 inline constexpr std::size_t MAX_NAME_LENGTH = 20;  // characters (code points after NFC)
 
-// Trims Unicode white space at both ends and converts to NFC. Bytes that are
-// not UTF-8 become U+FFFD, which name_problem refuses.
-std::string normalize_name(std::string_view typed);
-
-// Code points in UTF-8 text.
-std::size_t name_length(std::string_view text);
-
 struct Player;
 
 // Why `normalized` (the result of normalize_name) cannot be a player's name,
-// as one Korean line for the screen, or nothing when it can. `renaming` is
-// the player being renamed, whose own name does not count as taken.
+// as one Korean line for the screen, or nothing when it can. A name that
+// looks like a player's (the same name_key) is taken. `renaming` is the
+// player being renamed, whose own name does not count as taken.
 std::optional<std::string> name_problem(std::string_view normalized,
                                         const std::vector<Player>& players,
                                         std::optional<std::string_view> renaming = {});
@@ -63,10 +63,6 @@ std::optional<std::string> name_problem(std::string_view normalized,
 // The first character of a name: its first Hangul syllable, or its first code
 // point with the combining marks that follow it. Empty for an empty name.
 std::string initial_of(std::string_view name);
-
-// The same name as far as a folder on Windows or macOS can tell (ASCII
-// letters compared without case).
-bool same_name(std::string_view a, std::string_view b);
 
 // ---------------------------------------------------------------------------
 // Colours
@@ -116,13 +112,35 @@ struct PlayerChange {
 
 inline constexpr std::string_view PLAYERS_FILE = "players.tsv";
 
+// Far more than the lines of every name there can be on one device.
+inline constexpr std::uintmax_t MAX_PLAYERS_FILE_SIZE = 1024 * 1024;
+
+// What the players file says: the player chosen last on this device (nothing:
+// "이름 없이") and the players, most recently played first, with their colour
+// numbers (-1 where the number cannot be read). Names are normalized, not
+// checked: the folders decide who plays.
+struct PlayersFile {
+    std::optional<std::string> chosen;
+    std::vector<Player> players;
+};
+
+// Reads the text of players.tsv; a line that cannot be read is passed over,
+// and text that does not begin with the file's first line (after a
+// byte-order mark) says nothing.
+PlayersFile parse_players_file(std::string_view text);
+
+// The text of players.tsv, which parse_players_file reads back.
+std::string players_file_text(const PlayersFile& file);
+
 class PlayerBook {
 public:
     // Reads the players of a sessions folder (which may not exist yet). The
     // game key names the sessions file ("<game>_sessions.csv") in each folder.
     PlayerBook(std::filesystem::path sessions_dir, std::string game_key);
 
-    // Reads the folder and the players file again.
+    // Reads the folder and the players file again. A players file over
+    // MAX_PLAYERS_FILE_SIZE is not read but renamed beside it
+    // (players.tsv.too-large), as a line on stderr and set_aside say.
     void reload();
 
     const std::filesystem::path& sessions_dir() const { return sessions_dir_; }
@@ -140,8 +158,10 @@ public:
     // a colour given. On a refusal nothing is created.
     PlayerChange add(std::string_view typed);
 
-    // Renames a player and its folder; it keeps its colour and place. Refused
-    // as add is, and when there is no such player or the folder cannot move.
+    // Renames a player and its folder (the one new games go to); it keeps its
+    // colour and place. Refused as add is, and when there is no such player or
+    // the folder cannot move. Other folders of the player keep their names and,
+    // when those are no longer the player's name, are a player again.
     PlayerChange rename(std::string_view old_name, std::string_view typed);
 
     // Remembers who plays now on this device (nothing: "이름 없이"); a player
@@ -153,6 +173,11 @@ public:
     std::filesystem::path sessions_dir_of(std::optional<std::string_view> name) const;
     std::filesystem::path sessions_file_of(std::optional<std::string_view> name) const;
 
+    // Every folder of a player (their names differ only in what name_key
+    // passes over), the one new games go to first; nothing for an unknown name.
+    std::vector<std::filesystem::path> folders_of(std::string_view name) const;
+    std::vector<std::filesystem::path> sessions_files_of(std::string_view name) const;
+
     // What could not be written at the last change (the players file, or the
     // folder that add or rename could not make or move), with its path and
     // the reason, for the terminal; nothing when all went well. A players file
@@ -160,15 +185,22 @@ public:
     // this run, and the folders still say who the players are.
     const std::optional<std::string>& write_failure() const { return write_failure_; }
 
+    // The players file that the last reload found too large, with its path,
+    // its size and where it went; nothing when all was well.
+    const std::optional<std::string>& set_aside() const { return set_aside_; }
+
 private:
     void save();
 
     std::filesystem::path sessions_dir_;
     std::string game_key_;
     std::vector<Player> players_;
-    std::vector<std::string> folder_names_;  // on disk, beside players_ (may differ from NFC)
+    // Beside players_: the names on the disk of each player's folders, the one
+    // new games go to first (they may differ from the name, as in NFD).
+    std::vector<std::vector<std::string>> folders_;
     std::optional<std::string> last_chosen_;
     std::optional<std::string> write_failure_;
+    std::optional<std::string> set_aside_;
 };
 
 // ---------------------------------------------------------------------------

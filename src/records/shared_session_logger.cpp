@@ -39,6 +39,11 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __APPLE__
+#include <sys/types.h>
+#include <sys/proc.h>
+#include <sys/sysctl.h>
+#endif
 #endif
 
 namespace tirrow {
@@ -267,6 +272,25 @@ std::optional<unsigned long long> process_started(long long pid) {
         return std::nullopt;
     }
     return whole_number<unsigned long long>(field);
+}
+#elif defined(__APPLE__)
+// When the process with this id started, in microseconds since 1970, as the
+// kernel's process table says; nothing when no such process runs.
+std::optional<unsigned long long> process_started(long long pid) {
+    int query[] = {CTL_KERN, KERN_PROC, KERN_PROC_PID, static_cast<int>(pid)};
+    struct kinfo_proc info {};
+    std::size_t size = sizeof info;
+    // No such process: the call succeeds and fills nothing.
+    if (::sysctl(query, 4, &info, &size, nullptr, 0) != 0 || size == 0) {
+        return std::nullopt;
+    }
+    // A process that ended but was not yet collected by its parent is gone too.
+    if (info.kp_proc.p_stat == SZOMB) {
+        return std::nullopt;
+    }
+    const struct timeval started = info.kp_proc.p_starttime;
+    return static_cast<unsigned long long>(started.tv_sec) * 1000000ULL +
+           static_cast<unsigned long long>(started.tv_usec);
 }
 #else
 // No process table to ask (the browser's one page, other systems): the lock alone tells.

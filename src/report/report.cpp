@@ -23,6 +23,7 @@
 
 #include "csv.hpp"
 #include "json_text.hpp"
+#include "person_name.hpp"
 #include "sessions_file.hpp"
 #include "unicode_text.hpp"
 #include "utf8_path.hpp"
@@ -717,6 +718,11 @@ Json section_json(const ReportSection& s) {
         top.emplace_back("devices", static_cast<long long>(s.devices));
         top.emplace_back("files", static_cast<long long>(s.files));
     }
+    if (!s.joined.empty()) {
+        Json::Array joined;
+        for (const std::string& place : s.joined) joined.emplace_back(place);
+        top.emplace_back("joined", Json(std::move(joined)));
+    }
     return Json(std::move(top));
 }
 
@@ -857,6 +863,28 @@ std::filesystem::path without_trailing_separator(std::filesystem::path folder) {
     return folder;
 }
 
+// Adds one file's rows to those already read for the same person, each game
+// once, and returns how many were games read already. `from` names the file
+// in the reasons of its skipped lines, when there are several files.
+std::size_t add_rows(ParsedSessions& into, std::set<std::string>& identities, ParsedSessions more,
+                     std::string_view from) {
+    std::size_t repeated = 0;
+    for (SessionRow& row : more.rows) {
+        if (identities.insert(row.identity).second) {
+            into.rows.push_back(std::move(row));
+        } else {
+            ++repeated;
+        }
+    }
+    into.skipped += more.skipped;
+    for (SkippedLine& skipped : more.skipped_lines) {
+        if (into.skipped_lines.size() >= REPORT_NAMED_SKIPPED_LINES) break;
+        if (!from.empty()) skipped.reason += " (" + std::string(from) + ")";
+        into.skipped_lines.push_back(std::move(skipped));
+    }
+    return repeated;
+}
+
 }  // namespace
 
 std::string own_sessions_report_json(const std::filesystem::path& own_sessions_file,
@@ -870,13 +898,23 @@ std::string own_sessions_report_json(const std::filesystem::path& own_sessions_f
 }
 
 ReportSection source_section(const ReportSource& source, const LocalDateTime& made_at) {
-    std::error_code error;
-    // A file whose presence cannot even be told is read, so that its reason is named.
-    const bool there = std::filesystem::exists(source.file, error) || error;
-    ReportSection section =
-        there ? summarize(source.name, parse_sessions_csv(read_file(source.file), made_at))
-              : summarize(source.name, ParsedSessions{});
+    std::vector<std::filesystem::path> files = {source.file};
+    files.insert(files.end(), source.also.begin(), source.also.end());
+    ParsedSessions parsed;
+    std::set<std::string> identities;
+    std::vector<std::string> joined;
+    for (const auto& file : files) {
+        const std::string folder = utf8_text(file.parent_path().filename());
+        if (files.size() > 1) joined.push_back(spelled_out(folder));
+        std::error_code error;
+        // A file whose presence cannot even be told is read, so that its reason is named.
+        if (!std::filesystem::exists(file, error) && !error) continue;
+        add_rows(parsed, identities, parse_sessions_csv(read_file(file), made_at),
+                 files.size() > 1 ? folder : "");
+    }
+    ReportSection section = summarize(source.name, parsed);
     section.player = source.player;
+    section.joined = std::move(joined);
     return section;
 }
 
@@ -1070,6 +1108,10 @@ struct Gathering {
     std::set<std::string> identities;
     std::set<std::filesystem::path> devices;
     std::size_t files = 0;
+    // The spellings of the player's name (normalized), each with the start of
+    // its latest game; the section is titled with the latest played.
+    std::map<std::string, std::optional<std::array<int, 6>>> spellings;
+    std::set<std::string> places;  // the player's folders and handed-over files, as shown
 };
 
 }  // namespace
@@ -1079,15 +1121,7 @@ bool is_tree_sessions_file(const std::filesystem::path& file, std::string_view s
     return is_sessions_copy(name, sessions_name) || !handed_over_player(name).empty();
 }
 
-namespace {
-
-// One person's name as a device's folders tell names apart: Latin letters
-// without case, in NFC.
-std::string person_key(std::string_view name) { return lower(to_nfc(trimmed(name))); }
-
-}  // namespace
-
-bool same_person(std::string_view a, std::string_view b) { return person_key(a) == person_key(b); }
+bool same_person(std::string_view a, std::string_view b) { return same_name(a, b); }
 
 TreeTie tie_tree_file(const std::filesystem::path& file, std::string_view sessions_name) {
     const std::string name = utf8_text(file.filename());
@@ -1104,6 +1138,7 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
                        std::string_view sessions_name, const LocalDateTime& made_at) {
     TreeReport report;
     std::map<std::string, Gathering> gatherings;
+    std::vector<std::string> keys_read;  // beside report.files_read: the section of each
     for (const FoundFile& found : files_under(entries, sessions_name)) {
         const TreeTie tie = tie_tree_file(found.file, sessions_name);
         FileRead read;
@@ -1124,12 +1159,21 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
         } else {
             // "Kim" on one tablet and "kim" on another, or a name a Mac keeps
             // decomposed, are one person.
-            key = "player\x1f" + person_key(tie.player);
-            fresh.name = to_nfc(tie.player);
+            key = "player\x1f" + name_key(tie.player);
+            fresh.name = normalize_name(tie.player);
             fresh.player = true;
         }
         Gathering& gathering = gatherings.try_emplace(key, std::move(fresh)).first->second;
-        read.player = gathering.name;
+        keys_read.push_back(key);
+        std::optional<std::array<int, 6>>* latest = nullptr;
+        if (gathering.player) {
+            latest = &gathering.spellings[normalize_name(tie.player)];
+            const bool in_folder =
+                is_sessions_copy(utf8_text(found.file.filename()), sessions_name);
+            const std::string folder = utf8_text(utf8_path(found.shown).parent_path());
+            gathering.places.insert(
+                spelled_out(in_folder && !folder.empty() ? folder : found.shown));
+        }
 
         ParsedSessions parsed;
         try {
@@ -1142,21 +1186,26 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
         ++gathering.files;
         gathering.devices.insert(tie.device);
         read.games = parsed.rows.size();
-        for (SessionRow& row : parsed.rows) {
-            if (gathering.identities.insert(row.identity).second) {
-                gathering.parsed.rows.push_back(std::move(row));
-            } else {
-                ++read.repeated;
-            }
+        for (const SessionRow& row : parsed.rows) {
+            if (latest && (!*latest || **latest < time_key(row.started_at)))
+                *latest = time_key(row.started_at);
         }
-        gathering.parsed.skipped += parsed.skipped;
-        for (const SkippedLine& skipped : parsed.skipped_lines) {
-            if (gathering.parsed.skipped_lines.size() >= REPORT_NAMED_SKIPPED_LINES) break;
-            gathering.parsed.skipped_lines.push_back(
-                {skipped.line, skipped.reason + " (" + found.shown + ")"});
-        }
+        read.repeated =
+            add_rows(gathering.parsed, gathering.identities, std::move(parsed), found.shown);
         report.files_read.push_back(std::move(read));
     }
+
+    // A person whose folders spell the name in several ways ("Bada" on one
+    // device, "bada" on another, or both in one folder) is titled as the
+    // latest game's folder spells it, as the game names the player.
+    for (auto& [key, gathering] : gatherings) {
+        const auto latest =
+            std::max_element(gathering.spellings.begin(), gathering.spellings.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (latest != gathering.spellings.end()) gathering.name = latest->first;
+    }
+    for (std::size_t k = 0; k < report.files_read.size(); ++k)
+        report.files_read[k].player = gatherings.at(keys_read[k]).name;
 
     std::vector<std::pair<int, ReportSection>> ranked;
     for (auto& [key, gathering] : gatherings) {
@@ -1164,6 +1213,9 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
         section.player = gathering.player;
         section.devices = gathering.devices.size();
         section.files = gathering.files;
+        // The reader sees which folders were taken as one person.
+        if (gathering.spellings.size() > 1)
+            section.joined.assign(gathering.places.begin(), gathering.places.end());
         // A device's games without a name show only when there are some.
         if (gathering.rank == 1 && section.games == 0 && gatherings.size() > 1) continue;
         ranked.emplace_back(gathering.rank, std::move(section));

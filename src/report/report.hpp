@@ -139,6 +139,11 @@ struct ReportSection {
     // Where the rows came from, in a report over folders; 0 elsewhere.
     std::size_t devices = 0;
     std::size_t files = 0;
+    // The folders (and handed-over files) whose games were put together as
+    // this one person's although they spell the name differently ("Bada",
+    // "bada"), with invisible characters written as codes; empty when every
+    // one spells it alike.
+    std::vector<std::string> joined;
     std::size_t skipped = 0;
     std::vector<SkippedLine> skipped_lines;
 
@@ -238,7 +243,10 @@ struct ReportSource {
     std::string name;  // the section's title
     std::filesystem::path file;
     bool player = false;         // titled as a person's records
-    bool only_if_games = false;  // left out when its file holds no game (unless alone)
+    bool only_if_games = false;  // left out when its files hold no game (unless alone)
+    // The same person's files in other folders, read with `file`, each game
+    // once; the section then names the folders it joined.
+    std::vector<std::filesystem::path> also{};
 };
 
 struct ReportRequest {
@@ -253,7 +261,7 @@ struct ReportRequest {
     // beside it unless output says otherwise.
     std::filesystem::path own_sessions_file;
     // With files: one person's games from all of them, read as a folder tree
-    // (the name as typed; capitals of Latin letters and NFC do not matter).
+    // (the name as typed, compared as the game compares players' names).
     // The report is then report-<name>.html, so the report of everyone stays.
     std::optional<std::string> player;
     std::optional<std::filesystem::path> output;  // none: report.html beside the first file
@@ -303,7 +311,7 @@ struct TreeReport {
 };
 
 // Whether a player's name read from a folder tree (or typed) is one person's
-// name: the same after NFC, with Latin letters compared without case.
+// name: the same name_key, as the game's players compare them.
 bool same_person(std::string_view a, std::string_view b);
 
 // Reads every sessions file under the folders among entries, at any depth,

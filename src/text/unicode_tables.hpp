@@ -1,5 +1,6 @@
-// unicode_tables: the Unicode data that NFC needs beyond Hangul, generated
-// into unicode_tables.cpp by tools/unicode/make_unicode_tables.py.
+// unicode_tables: the Unicode data that NFC needs beyond Hangul, and the
+// combining marks and default-ignorable code points, generated into
+// unicode_tables.cpp by tools/unicode/make_unicode_tables.py.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,12 @@ struct Composition {
     std::uint32_t composite;
 };
 
+// Code points first..last, all of one class.
+struct CodePointRun {
+    std::uint32_t first;
+    std::uint32_t last;
+};
+
 // Each sorted by its first member (compositions by first, then second).
 extern const CombiningRun COMBINING_CLASSES[];
 extern const std::size_t COMBINING_CLASSES_COUNT;
@@ -33,5 +40,11 @@ extern const Decomposition DECOMPOSITIONS[];
 extern const std::size_t DECOMPOSITIONS_COUNT;
 extern const Composition COMPOSITIONS[];
 extern const std::size_t COMPOSITIONS_COUNT;
+// General categories Mn, Mc and Me.
+extern const CodePointRun MARKS[];
+extern const std::size_t MARKS_COUNT;
+// Unicode's Default_Ignorable_Code_Point: drawn as nothing when not supported.
+extern const CodePointRun DEFAULT_IGNORABLES[];
+extern const std::size_t DEFAULT_IGNORABLES_COUNT;
 
 }  // namespace tirrow::unicode

@@ -2,6 +2,7 @@
 //
 // [SECTION] UTF-8
 // [SECTION] NFC
+// [SECTION] CLASSES OF CHARACTERS
 #include "unicode_text.hpp"
 
 #include <algorithm>
@@ -151,7 +152,7 @@ char32_t compose(char32_t first, char32_t second) {
 
 }  // namespace
 
-std::u32string nfc(std::u32string_view text) {
+std::u32string nfd(std::u32string_view text) {
     std::u32string d;
     d.reserve(text.size() * 2);
     for (const char32_t cp : text) decompose(cp, d);
@@ -170,6 +171,11 @@ std::u32string nfc(std::u32string_view text) {
             [](char32_t a, char32_t b) { return combining_class(a) < combining_class(b); });
         i = j;
     }
+    return d;
+}
+
+std::u32string nfc(std::u32string_view text) {
+    const std::u32string d = nfd(text);
 
     // A mark joins the last starter unless something between them blocks it:
     // a starter, or a mark of the same or a higher class.
@@ -196,5 +202,36 @@ std::u32string nfc(std::u32string_view text) {
 }
 
 std::string to_nfc(std::string_view text) { return encode_utf8(nfc(decode_utf8(text))); }
+
+// ---------------------------------------------------------------------------
+// [SECTION] CLASSES OF CHARACTERS
+// ---------------------------------------------------------------------------
+
+namespace {
+
+bool in_runs(char32_t cp, const unicode::CodePointRun* runs, std::size_t count) {
+    const auto* end = runs + count;
+    const auto* run = std::upper_bound(
+        runs, end, cp, [](char32_t c, const unicode::CodePointRun& r) { return c < r.first; });
+    return run != runs && cp <= (run - 1)->last;
+}
+
+}  // namespace
+
+bool is_space_separator(char32_t cp) {
+    return cp == 0x20 || cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) ||
+           cp == 0x202F || cp == 0x205F || cp == 0x3000;
+}
+
+bool is_white_space(char32_t cp) {
+    return is_space_separator(cp) || (cp >= 0x09 && cp <= 0x0D) || cp == 0x85 || cp == 0x2028 ||
+           cp == 0x2029;
+}
+
+bool is_mark(char32_t cp) { return in_runs(cp, unicode::MARKS, unicode::MARKS_COUNT); }
+
+bool is_default_ignorable(char32_t cp) {
+    return in_runs(cp, unicode::DEFAULT_IGNORABLES, unicode::DEFAULT_IGNORABLES_COUNT);
+}
 
 }  // namespace tirrow

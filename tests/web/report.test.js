@@ -331,6 +331,22 @@ describe('the report of every player of a copy', { skip: built ? false : `no des
     assert.equal(lines.length, 1);
     assert.match(lines[0], /최민수/);
   });
+
+  test('over a folder tree, folders that spell one name differently are one person, and it says which', async () => {
+    const centre = path.join(copy, '센터');
+    for (const [device, folder, days] of [['태블릿1', 'Bada', 9], ['태블릿2', 'bada', 2]]) {
+      const folderPath = path.join(centre, device, 'session_logs', folder);
+      fs.mkdirSync(folderPath, { recursive: true });
+      fs.writeFileSync(path.join(folderPath, FILE), HEADER + game('stopped', daysAgo(days), 300, 8, 4));
+    }
+    const page = await open([centre, '--player', 'BADA'], path.join(centre, 'report-bada.html'));
+    assert.deepEqual(await texts(page, 'h1'), ['bada 님의 연습 기록'], 'named as the latest game\'s folder spells it');
+    assert.equal(await page.$eval('.summary-item dd', (dd) => dd.textContent), '2회');
+    const notes = (await texts(page, '.file-name')).join('\n');
+    assert.match(notes, /센터\/태블릿1\/session_logs\/Bada, 센터\/태블릿2\/session_logs\/bada/);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
 });
 
 // ---------------------------------------------------------------------------

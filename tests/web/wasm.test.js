@@ -85,4 +85,32 @@ describe('the web build in the page', { skip }, () => {
     assert.equal(fs.readFileSync(await download.path(), 'utf8'), csv);
     await page.context().close();
   });
+
+  test('the name field refuses what the game refuses: nothing to see, or a look-alike of a player', async () => {
+    const page = await gamePage();
+    await page.click('#players-button');
+    await page.click('#players-add');
+    await page.fill('#name-input', '봄꽃');
+    await page.click('#name-ok');
+    await page.waitForSelector('#menu', { state: 'visible' });
+
+    await page.click('#players-button');
+    await page.click('#players-add');
+    const cases = [
+      ['봄\u200d꽃', '이미 있습니다'],
+      ['봄꽃\u3164', '이미 있습니다'],
+      ['\u3164\u200d', '보이는 글자가 없습니다'],
+    ];
+    for (const [typed, says] of cases) {
+      await page.fill('#name-input', typed);
+      await page.click('#name-ok');
+      await page.waitForFunction((text) => document.getElementById('name-problem').textContent.includes(text),
+        says, { timeout: 5000 });
+      assert.ok(await page.isVisible('#name-form'), `${JSON.stringify(typed)} stays to be mended`);
+    }
+    const players = await page.evaluate(() => JSON.parse(window.Module.ccall('tirrow_players_json', 'string', [], [])));
+    assert.deepEqual(players.players.map((player) => player.name), ['봄꽃']);
+    assert.deepEqual(page.scriptErrors.map(String), []);
+    await page.context().close();
+  });
 });

@@ -1,23 +1,68 @@
 #!/usr/bin/env python3
-"""Writes src/text/unicode_tables.cpp: what Unicode NFC needs beyond Hangul.
+"""Writes src/text/unicode_tables.cpp: what Unicode NFC needs beyond Hangul,
+and the two classes of characters that decide whether a name shows anything.
 
     tools/unicode/make_unicode_tables.py > src/text/unicode_tables.cpp
 
 The data is Python's own unicodedata module (its Unicode version is written
-into the file). Three tables, each sorted for a binary search:
+into the file). Five tables, each sorted for a binary search:
   - canonical combining classes other than 0, as runs of code points;
   - canonical decompositions (one or two code points, applied again to their
     result until nothing decomposes), Hangul syllables left out (they are
     computed);
   - primary composites: the pairs that NFC composes, that is every canonical
     pair decomposition whose composition NFC keeps (composition exclusions,
-    singletons and non-starter decompositions fall away by this test).
+    singletons and non-starter decompositions fall away by this test);
+  - the combining marks (general categories Mn, Mc and Me), as runs;
+  - the default-ignorable code points (DerivedCoreProperties.txt), as runs,
+    derived by Unicode's own formula from the data below that unicodedata
+    does not carry.
 """
 import sys
 import unicodedata
 
 MAX = 0x110000
 HANGUL = range(0xAC00, 0xAC00 + 11172)
+
+# PropList.txt's Other_Default_Ignorable_Code_Point, Variation_Selector and
+# Prepended_Concatenation_Mark, and the format characters that the formula
+# keeps visible (interlinear annotation, Egyptian hieroglyph format controls).
+OTHER_DEFAULT_IGNORABLE = [(0x034F, 0x034F), (0x115F, 0x1160), (0x17B4, 0x17B5), (0x2065, 0x2065),
+                           (0x3164, 0x3164), (0xFFA0, 0xFFA0), (0xFFF0, 0xFFF8), (0xE0000, 0xE0000),
+                           (0xE0002, 0xE001F), (0xE0080, 0xE00FF), (0xE01F0, 0xE0FFF)]
+VARIATION_SELECTORS = [(0x180B, 0x180D), (0x180F, 0x180F), (0xFE00, 0xFE0F), (0xE0100, 0xE01EF)]
+PREPENDED_CONCATENATION_MARKS = [(0x0600, 0x0605), (0x06DD, 0x06DD), (0x070F, 0x070F),
+                                 (0x0890, 0x0891), (0x08E2, 0x08E2), (0x110BD, 0x110BD),
+                                 (0x110CD, 0x110CD)]
+VISIBLE_FORMAT = [(0xFFF9, 0xFFFB), (0x13430, 0x13438)]
+
+
+def in_ranges(cp, ranges):
+    return any(first <= cp <= last for first, last in ranges)
+
+
+def is_default_ignorable(cp):
+    """Default_Ignorable_Code_Point = Other_Default_Ignorable_Code_Point + Cf
+    + Variation_Selector - White_Space - FFF9..FFFB - 13430..13438
+    - Prepended_Concatenation_Mark."""
+    if not (in_ranges(cp, OTHER_DEFAULT_IGNORABLE) or unicodedata.category(chr(cp)) == 'Cf'
+            or in_ranges(cp, VARIATION_SELECTORS)):
+        return False
+    white_space = chr(cp).isspace() and unicodedata.category(chr(cp)) != 'Cf'
+    return not (white_space or in_ranges(cp, VISIBLE_FORMAT)
+                or in_ranges(cp, PREPENDED_CONCATENATION_MARKS))
+
+
+def runs_of(test):
+    runs = []
+    for cp in range(MAX):
+        if not test(cp):
+            continue
+        if runs and runs[-1][1] == cp - 1:
+            runs[-1][1] = cp
+        else:
+            runs.append([cp, cp])
+    return runs
 
 
 def canonical_decomposition(cp):
@@ -71,6 +116,10 @@ def main():
          lambda d: '{0x%04X, 0x%04X, 0x%04X},' % d)
     rows('COMPOSITIONS', 'Composition', compositions, 4,
          lambda c: '{0x%04X, 0x%04X, 0x%04X},' % c)
+    rows('MARKS', 'CodePointRun', runs_of(lambda cp: unicodedata.category(chr(cp)).startswith('M')),
+         5, lambda r: '{0x%04X, 0x%04X},' % tuple(r))
+    rows('DEFAULT_IGNORABLES', 'CodePointRun', runs_of(is_default_ignorable), 5,
+         lambda r: '{0x%04X, 0x%04X},' % tuple(r))
     out.write('}  // namespace tirrow::unicode\n')
 
 
