@@ -16,6 +16,12 @@
 //      differ give the rectangles drawn again; the guide's scrolled lines are
 //      moved rather than drawn
 //
+// Its methods are defined by job: multi_select_engine.cpp (construction, apply,
+// the session bracket, questions and levels), engine_commands.cpp (input into
+// commands), engine_players.cpp (who plays, the players' screen and the name
+// field), frame_view.cpp (the frame's view, what changed, drawing it) and
+// engine_window.cpp (the window, pacing and presenting).
+//
 // A game derives from MultiSelectGame, passes its class settings and supplies
 // _handle_cell and _draw_board.
 #pragma once
@@ -42,6 +48,9 @@
 #include "senior_helpers.hpp"
 #include "shared_session_logger.hpp"
 #include "ui.hpp"
+#include "engine_commands.hpp"
+#include "engine_window.hpp"
+#include "frame_view.hpp"
 
 namespace tirrow {
 
@@ -61,160 +70,6 @@ struct ContentBlock {
 
 // "#rrggbb" for a colour; any other value unchanged.
 StyleValue _css_color(const StyleValue& value);
-
-// ---------------------------------------------------------------------------
-// What a frame shows
-// ---------------------------------------------------------------------------
-
-// The picture one cell shows, named by what it is made from: the picture
-// file, the box it is fitted into and the alteration of the odd cell.
-struct CellPicture {
-    std::string file_name;
-    int box = 0;
-    Variation variation = Variation::flip;
-    double amount = 0.0;
-    bool is_odd = false;
-    friend bool operator==(const CellPicture&, const CellPicture&) = default;
-};
-
-struct CellView {
-    Rect rect;
-    std::optional<CellPicture> picture;  // nothing: an empty panel
-    friend bool operator==(const CellView&, const CellView&) = default;
-};
-
-// One question's board: the top bar, the prompt panel with its text, the
-// cells and the focus ring.
-struct BoardView {
-    Lines left_lines;
-    std::string center_line;
-    Lines right_lines;
-    Rect prompt_rect;
-    std::string prompt;  // empty: the panel alone
-    std::vector<CellView> cells;
-    std::optional<Rect> focus;  // the rectangle the focus ring goes round
-    friend bool operator==(const BoardView&, const BoardView&) = default;
-};
-
-struct ToastView {
-    std::string text;
-    Color color;
-    friend bool operator==(const ToastView&, const ToastView&) = default;
-};
-
-// Everything one frame shows and nothing else. A frame is drawn from its view
-// alone, so two frames with equal views look the same, and a frame whose view
-// equals the one on screen need not be drawn at all.
-struct FrameView {
-    GameState state = GameState::menu;
-    std::optional<BoardView> board;      // playing, feedback
-    std::optional<ToastView> toast;      // over the board while the feedback timer runs
-    Lines lines;                         // level complete: the summary; game complete: the total
-    int scroll_offset = 0;               // the guide
-    std::optional<std::string> player;   // the title screen: who plays
-    std::optional<PlayersView> players;  // the screen of players
-    std::optional<NameEntryView> name_entry;  // the name field
-    friend bool operator==(const FrameView&, const FrameView&) = default;
-};
-
-// How to turn the frame on screen into the next one: rows moved first (the
-// guide's lines when it scrolls), then every rectangle of `redraw` drawn again
-// from the next view, clipped to that rectangle. The window is given the
-// rectangles of `changed`.
-struct FrameChange {
-    int moved_top = 0;     // rows [moved_top, moved_bottom) take the rows moved_by below them
-    int moved_bottom = 0;  // (above them for a negative moved_by); equal: nothing moves
-    int moved_by = 0;
-    std::vector<Rect> redraw;
-    std::vector<Rect> changed;
-    // Everything drawn again and presented.
-    static FrameChange whole(int width, int height);
-    friend bool operator==(const FrameChange&, const FrameChange&) = default;
-};
-
-// Paces the frame loop to at most a number of frames per second, sleeping
-// out each frame's rest.
-class FrameClock {
-public:
-    FrameClock();
-    // Waits out the rest of this frame's time; returns the milliseconds since the last tick.
-    double tick(int fps);
-
-private:
-    std::uint64_t last_;  // when the last tick returned
-    std::uint64_t due_;   // when the last frame was due
-};
-
-// The frame the system puts round a window: its title bar and edges.
-struct WindowBorders {
-    int top = 0;
-    int left = 0;
-    int bottom = 0;
-    int right = 0;
-};
-
-// Where a first window of the logical size goes in the display's usable area
-// (the screen less its taskbar or dock): as it is when it fits with its
-// borders, else smaller at the same aspect; centred in that area either way.
-// The rectangle is the window's inside, without the borders.
-SDL_Rect first_window_rect(int logical_width, int logical_height, const SDL_Rect& usable,
-                           const WindowBorders& borders);
-
-// ---------------------------------------------------------------------------
-// Commands
-// ---------------------------------------------------------------------------
-
-// What the player asks of the game, whichever way they asked. The desktop's
-// keys, presses and wheel and the host page's buttons are each translated into
-// a command, and MultiSelectGame::apply is the one place that acts on it.
-struct PlayerCommand {
-    enum class Kind {
-        start_game,  // a new game from the title screen
-        open_guide,
-        pick,          // the cell numbered `value`
-        pick_focused,  // the cell the focus ring is on
-        move_focus,    // toward the arrow key in `value`
-        next_level,
-        leave,         // back to the title screen; a game under way is stopped
-        scroll_guide,  // by `value` lines
-        scroll_page,   // the guide or the list, by `value` screenfuls
-        scroll_top,
-        scroll_end,
-        open_players,    // the screen of players, from the title screen
-        choose_player,   // the player numbered `value` in the list; -1: no name
-        add_player,      // the name field, for a new player
-        rename_player,   // the name field, for the player numbered `value`
-        scroll_players,  // the list, by `value` rows
-        type_text,       // `text` written into the name field
-        compose_text,    // `text` being composed by the input method
-        erase_text,      // the last character of the name field
-        confirm_name,
-    };
-    PlayerCommand(Kind what, int number = 0, std::string written = {})
-        : kind(what), value(number), text(std::move(written)) {}
-    Kind kind;
-    int value = 0;
-    std::string text;
-    friend bool operator==(const PlayerCommand&, const PlayerCommand&) = default;
-};
-
-// A part of the screen that a press asks something of.
-struct PressTarget {
-    Rect rect;
-    PlayerCommand command;
-};
-
-// The desktop's input table: what a key, a press at a logical point or a turn
-// of the wheel asks for in a state, if anything. A press asks what the first
-// target under it asks, else what a press anywhere on that screen asks.
-std::optional<PlayerCommand> command_for_key(GameState state, SDL_Keycode key);
-std::optional<PlayerCommand> command_for_press(GameState state,
-                                               const std::vector<PressTarget>& targets, int x,
-                                               int y);
-std::optional<PlayerCommand> command_for_wheel(GameState state, int wheel_y);
-// The host page's buttons: an action acts only in the state whose screen shows
-// its button ("start", "guide", "next", "menu").
-std::optional<PlayerCommand> command_for_page_action(GameState state, std::string_view action);
 
 // Something installed on a game that lives as long as it (the web overlay).
 class EngineExtension {
