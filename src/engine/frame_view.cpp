@@ -166,8 +166,7 @@ FrameChange MultiSelectGame::_frame_change(const FrameView& shown, const FrameVi
     return change;
 }
 
-void MultiSelectGame::_describe_view(const FrameView& view, ScreenOps& ops) {
-    board._web_content_blocks.clear();
+void describe_view(const FrameView& view, ScreenOps& ops) {
     switch (view.state) {
         case GameState::menu: ops.draw_menu(view.player); break;
         case GameState::playing:
@@ -206,8 +205,7 @@ void MultiSelectGame::_draw_view(const FrameView& view, const FrameChange& chang
     for (const Rect& part : change.redraw) {
         const SDL_Rect clip{part.x, part.y, part.width, part.height};
         SDL_SetClipRect(target, &clip);
-        // Every part draws the whole frame, clipped; the page's blocks are those of the last.
-        board._web_content_blocks.clear();
+        // Every part draws the whole frame, clipped.
         ui_renderer->clear(COLORS.BACKGROUND);
         switch (view.state) {
             case GameState::menu: screen_ops->draw_menu(view.player); break;
@@ -237,7 +235,9 @@ void MultiSelectGame::_draw_view(const FrameView& view, const FrameChange& chang
     SDL_SetClipRect(target, nullptr);
 }
 
-void MultiSelectGame::engine_draw() {
+void MultiSelectGame::draw() {
+    // Until the page has taken a record, every frame is drawn to make one.
+    if (page_ && page_->wants_every_frame()) invalidate_frame();
     FrameView view = _frame_view();
     frame_drawn_ = !shown_view_ || *shown_view_ != view;
     if (!frame_drawn_) {
@@ -255,6 +255,9 @@ void MultiSelectGame::engine_draw() {
     } else {
         present(change.changed);
     }
+    // A frame that was not drawn shows what the last one showed, and the page
+    // already has that frame's record.
+    if (page_) page_->frame_shown(*shown_view_);
 }
 
 }  // namespace tirrow

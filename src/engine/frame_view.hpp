@@ -4,6 +4,7 @@
 //      one frame shows and nothing else, compared with a defaulted ==
 //  [X] FrameChange: the rows moved and the rectangles drawn again and presented
 //      to turn the frame on screen into the next one
+//  [X] describe_view: a frame's texts handed to screen operations, for a host page
 #pragma once
 
 #include <optional>
@@ -81,5 +82,9 @@ struct FrameChange {
     static FrameChange whole(int width, int height);
     friend bool operator==(const FrameChange&, const FrameChange&) = default;
 };
+
+// Hands `ops` the texts of a frame of `view`, the ones a host page shows
+// (screens, top bar, prompt, toast), and none of the board's pictures.
+void describe_view(const FrameView& view, ScreenOps& ops);
 
 }  // namespace tirrow

@@ -7,11 +7,10 @@
 // [SECTION] QUESTIONS AND LEVELS
 // [SECTION] FRAME STEPS
 // [SECTION] COMMANDS
-// [SECTION] LAYOUT AND CONTENT BLOCKS
+// [SECTION] LAYOUT
 #include "multi_select_engine.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <iostream>
 #include <stdexcept>
 
@@ -20,24 +19,16 @@
 
 namespace tirrow {
 
-StyleValue _css_color(const StyleValue& value) {
-    if (const Color* c = std::get_if<Color>(&value)) {
-        char text[8];
-        std::snprintf(text, sizeof text, "#%02x%02x%02x", c->r, c->g, c->b);
-        return std::string(text);
-    }
-    return value;
-}
-
 // ---------------------------------------------------------------------------
 // [SECTION] CONSTRUCTION
 // ---------------------------------------------------------------------------
 
 MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings& screen_settings,
-                                 EngineSeams seams)
+                                 EngineSeams seams, std::unique_ptr<PagePlug> page)
     : class_settings(std::move(settings_of_class)),
       settings(screen_settings),
       level_manager(seams.random ? LevelManager(*seams.random) : LevelManager()),
+      page_(std::move(page)),
       session_clock_(seams.clock ? seams.clock : SessionClock(read_system_clock)) {
     // Who played last on this device plays again; their games go to their own file.
     people.book = std::make_unique<PlayerBook>(seams.log_dir ? *seams.log_dir : sessions_dir(),
@@ -71,9 +62,8 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
 
     clock = FrameClock();
     ui_renderer = std::make_unique<UIRenderer>(screen.get(), language_manager, settings);
-    screen_ops = ui_renderer.get();
-    update = [this] { engine_update(); };
-    draw = [this] { engine_draw(); };
+    screen_ops = page_ ? &page_->screen_ops() : ui_renderer.get();
+    if (page_) toast.duration = page_->toast_frames();
 
     // A game that an earlier run left open (killed, crashed, a power cut) gets its row now.
     // Every player's folder is looked at, and one that fails keeps none of the others back.
@@ -217,7 +207,14 @@ void MultiSelectGame::_go_next_level() {
 // [SECTION] FRAME STEPS
 // ---------------------------------------------------------------------------
 
-void MultiSelectGame::engine_update() {
+void MultiSelectGame::update() {
+    // One press of the page's buttons a frame, acting as a key would.
+    if (page_) {
+        if (const std::optional<std::string> action = page_->take_action()) {
+            const std::optional<PlayerCommand> command = command_for_page_action(state, *action);
+            if (command && apply(*command)) page_->action_applied(*command);
+        }
+    }
     if (toast.feedback_timer > 0) {
         --toast.feedback_timer;
         if (toast.feedback_timer == 0 && state == GameState::feedback) _advance_after_feedback();
@@ -260,7 +257,7 @@ bool MultiSelectGame::apply(const PlayerCommand& command) {
             if (command.kind == K::open_players) {
                 // A host page shows none of the game's screens of players: it
                 // opens its own, and the game stays on its title screen.
-                if (extension && extension->open_host_players()) return true;
+                if (page_ && page_->open_players()) return true;
                 people.focus = 0;
                 people.first_row = 0;
                 people.rename_focus = false;
@@ -335,7 +332,7 @@ void MultiSelectGame::_leave_to_menu() {
 }
 
 // ---------------------------------------------------------------------------
-// [SECTION] LAYOUT AND CONTENT BLOCKS
+// [SECTION] LAYOUT
 // ---------------------------------------------------------------------------
 
 void MultiSelectGame::_layout(int cell_count) {
@@ -349,20 +346,6 @@ void MultiSelectGame::_layout(int cell_count) {
     const Rect area{board_left, area_top, board_width, H - board.prompt_rect.bottom() - 80};
     board.cell_rects =
         get_grid_rects(area, cell_count, class_settings.GRID_COLUMNS, std::nullopt, 14);
-}
-
-void MultiSelectGame::_add_web_content_block(Rect rect, const std::string& text,
-                                             StyleEntries style) {
-    if (text.empty()) return;
-    for (auto& [key, value] : style) {
-        if (key == "color" || key == "bgColor" || key == "borderColor") value = _css_color(value);
-    }
-    board._web_content_blocks.push_back(
-        ContentBlock{rect.x, rect.y, rect.width, rect.height, text, std::move(style)});
-}
-
-std::vector<ContentBlock> MultiSelectGame::_build_web_content_blocks() const {
-    return board._web_content_blocks;
 }
 
 }  // namespace tirrow

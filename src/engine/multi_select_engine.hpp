@@ -4,9 +4,10 @@
 //      catalogue, the level manager, the renderer and the session logger
 //  [X] the state machine, the feedback toast and the session bracket
 //  [X] input dispatch (keyboard, mouse, touch, wheel) by state
-//  [X] the board layout and, for the web build, the content blocks
-//  [X] update and draw are replaceable per object; the renderer's screen
-//      operations are reached through one pointer that may be redirected
+//  [X] the board layout
+//  [X] a host page plugs in at construction (PagePlug): the screens' texts go
+//      to it instead of being drawn, its buttons' actions come in before each
+//      update, and each frame drawn is described to it
 //  [X] a resizable window: the logical picture is scaled to fit, centred, and
 //      pointer positions are mapped back to logical pixels
 //  [X] frames drawn only when they change: each frame is described by a
@@ -51,35 +52,9 @@
 #include "engine_commands.hpp"
 #include "engine_window.hpp"
 #include "frame_view.hpp"
+#include "page_plug.hpp"
 
 namespace tirrow {
-
-// A style value of a content block: a number, a text or a colour.
-using StyleValue = std::variant<long long, double, std::string, Color>;
-using StyleEntries = std::vector<std::pair<std::string, StyleValue>>;
-
-// One text that the host page lays out over the canvas, in logical pixels.
-struct ContentBlock {
-    int x = 0;
-    int y = 0;
-    int w = 0;
-    int h = 0;
-    std::string text;
-    StyleEntries style;  // colours already converted to "#rrggbb" texts
-};
-
-// "#rrggbb" for a colour; any other value unchanged.
-StyleValue _css_color(const StyleValue& value);
-
-// Something installed on a game that lives as long as it (the web overlay).
-class EngineExtension {
-public:
-    virtual ~EngineExtension() = default;
-    // Opens the host's own screen of players in place of the game's: true
-    // when the host chooses who plays itself, and the game's screens must
-    // stay shut; false when it has none and the game opens its own.
-    virtual bool open_host_players() { return false; }
-};
 
 struct ClassSettings {
     std::string CAPTION;
@@ -96,7 +71,9 @@ struct EngineSeams {
 
 class MultiSelectGame {
 public:
-    MultiSelectGame(ClassSettings class_settings, const Settings& settings, EngineSeams seams = {});
+    // A host page, if any, is plugged in here for the whole run.
+    MultiSelectGame(ClassSettings class_settings, const Settings& settings, EngineSeams seams = {},
+                    std::unique_ptr<PagePlug> page = nullptr);
     virtual ~MultiSelectGame();
     MultiSelectGame(const MultiSelectGame&) = delete;
     MultiSelectGame& operator=(const MultiSelectGame&) = delete;
@@ -113,7 +90,7 @@ public:
     LanguageManager language_manager;
     LevelManager level_manager;
     std::unique_ptr<UIRenderer> ui_renderer;
-    ScreenOps* screen_ops = nullptr;  // the renderer, or what the web build put in its place
+    ScreenOps* screen_ops = nullptr;  // the renderer, or the host page's in its place
 
     // --- The state and what each part of it shows ---
     GameState state = GameState::menu;
@@ -123,7 +100,6 @@ public:
         std::vector<Rect> cell_rects;
         int keyboard_focus_index = 0;
         Rect prompt_rect;
-        std::vector<ContentBlock> _web_content_blocks;  // the texts the host page lays out
     } board;
 
     // The feedback toast after a pick.
@@ -169,9 +145,6 @@ public:
         int entry_focus = 0;
     } people;
 
-    // What was installed on this game, if anything.
-    std::unique_ptr<EngineExtension> extension;
-
     // --- Who plays, for the title screen and the host page ---
     // Chooses who plays (nothing: "이름 없이") while no game is under way;
     // false for an unknown name or a game under way.
@@ -180,24 +153,18 @@ public:
     PlayerChange add_player(std::string_view typed);
     PlayerChange rename_player(std::string_view old_name, std::string_view typed);
 
-    // Replaceable per object; the frame loop calls whatever these hold.
-    std::function<void()> update;
-    std::function<void()> draw;
-
-    // The engine's own frame steps. engine_draw draws and presents the frame
-    // only when its view differs from the one on screen, and presents the
-    // unchanged frame again when the window asked for it.
-    void engine_update();
-    void engine_draw();
+    // The frame steps. The update takes the host page's action first; draw
+    // draws and presents the frame only when its view differs from the one
+    // on screen, and presents the unchanged frame again when the window
+    // asked for it.
+    void update();
+    void draw();
 
     // What the current state shows.
     FrameView _frame_view() const;
-    // Hands `ops` the texts of a frame of `view`, the ones a host page shows
-    // (screens, top bar, prompt, toast), and none of the board's pictures.
-    void _describe_view(const FrameView& view, ScreenOps& ops);
     // What must be drawn again to turn the frame of `shown` into that of `next`.
     FrameChange _frame_change(const FrameView& shown, const FrameView& next);
-    // Whether the last engine_draw drew a new frame.
+    // Whether the last draw drew a new frame.
     bool frame_drawn() const { return frame_drawn_; }
     // Forgets what the window shows, so the next frame is drawn in full (for
     // whoever drew into the screen surface outside the frame loop).
@@ -234,8 +201,6 @@ public:
     bool apply(const PlayerCommand& command);
 
     void _layout(int cell_count);
-    void _add_web_content_block(Rect rect, const std::string& text, StyleEntries style);
-    std::vector<ContentBlock> _build_web_content_blocks() const;
 
     // Session rows whose write failed; written before the next row.
     const std::vector<std::string>& unsaved_rows() const { return session.logger().unsaved_rows(); }
@@ -292,6 +257,8 @@ private:
     // Back to the title screen: a game under way is stopped, its toast put away.
     void _leave_to_menu();
     void _window_event(const SDL_WindowEvent& event);
+
+    std::unique_ptr<PagePlug> page_;  // the host page, or nothing
 
     SessionClock session_clock_;           // the loggers' clock
     std::optional<FrameView> shown_view_;  // what the window shows

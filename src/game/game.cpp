@@ -30,8 +30,9 @@ ClassSettings Game::class_settings_of_game() {
     return ClassSettings{"Tirrow", "velno_45_visual_discrimination", 3};
 }
 
-Game::Game(const Settings& screen_settings, EngineSeams seams)
-    : MultiSelectGame(class_settings_of_game(), screen_settings, std::move(seams)) {}
+Game::Game(const Settings& screen_settings, EngineSeams seams, std::unique_ptr<PagePlug> page)
+    : MultiSelectGame(class_settings_of_game(), screen_settings, std::move(seams),
+                      std::move(page)) {}
 
 void Game::_handle_cell(int cell_index) {
     if (state != GameState::playing) return;

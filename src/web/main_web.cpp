@@ -107,9 +107,10 @@ void web_frame(void* arg) {
 void run_web() {
     tirrow::print_banner(std::cout);
     try {
-        web_loop.game = std::make_unique<tirrow::Game>(
-            tirrow::Settings::for_screen(tirrow::get_optimal_screen_size()));
-        tirrow::apply_web_dom_overlay(*web_loop.game, "velno_45");
+        const tirrow::Settings settings =
+            tirrow::Settings::for_screen(tirrow::get_optimal_screen_size());
+        web_loop.game = std::make_unique<tirrow::Game>(settings, tirrow::EngineSeams{},
+                                                       tirrow::web_dom_overlay(settings));
     } catch (...) {
         shut_down(web_loop);
         throw;
