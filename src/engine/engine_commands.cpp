@@ -143,7 +143,7 @@ bool MultiSelectGame::handle_events() {
 
     for (SDL_Event& e : events) {
         switch (e.type) {
-            case SDL_QUIT: _finish_session("stopped"); return false;
+            case SDL_QUIT: apply(PlayerCommand{PlayerCommand::Kind::quit}); return false;
             case SDL_KEYDOWN:
                 if (!e.key.repeat) _key_pressed(e.key.keysym.sym);
                 break;
@@ -268,10 +268,8 @@ void MultiSelectGame::_press_moved(int x, int y) {
         return;
     drag_->moved = true;
     const long long step = std::max(1, ui_renderer->players_layout().row_step);
-    const int count = static_cast<int>(people.book->players().size());
-    const int rows = ui_renderer->players_layout().visible_rows;
-    people.first_row = static_cast<int>(
-        std::clamp<long long>(drag_->first_row - dy / step, 0, std::max(0, count - rows)));
+    const long long first = std::clamp<long long>(drag_->first_row - dy / step, INT_MIN, INT_MAX);
+    apply(PlayerCommand{PlayerCommand::Kind::drag_players, static_cast<int>(first)});
 }
 
 SDL_Point MultiSelectGame::_finger_to_logical(float x, float y) const {

@@ -41,16 +41,24 @@ struct PlayerCommand {
         add_player,      // the name field, for a new player
         rename_player,   // the name field, for the player numbered `value`
         scroll_players,  // the list, by `value` rows
+        drag_players,    // the list, with the row numbered `value` first (held to the list)
         type_text,       // `text` written into the name field
         compose_text,    // `text` being composed by the input method
         erase_text,      // the last character of the name field
         confirm_name,
+        // Who plays, as the host page asks it by name, whatever the screen;
+        // each is refused while a game is under way.
+        choose_named,  // the player named `text`; empty: no name
+        add_named,     // a new player of the typed name `text`, who then plays
+        rename_named,  // the player `name` to the typed name `text`
+        quit,          // the window closed: a game under way is stopped
     };
-    PlayerCommand(Kind what, int number = 0, std::string written = {})
-        : kind(what), value(number), text(std::move(written)) {}
+    PlayerCommand(Kind what, int number = 0, std::string written = {}, std::string named = {})
+        : kind(what), value(number), text(std::move(written)), name(std::move(named)) {}
     Kind kind;
     int value = 0;
     std::string text;
+    std::string name;
     friend bool operator==(const PlayerCommand&, const PlayerCommand&) = default;
 };
 

@@ -163,6 +163,9 @@ bool MultiSelectGame::_apply_players(const PlayerCommand& command) {
                 std::clamp<long long>(static_cast<long long>(people.first_row) + command.value, 0,
                                       std::max(0, count - rows)));
             return true;
+        case K::drag_players:
+            people.first_row = std::clamp(command.value, 0, std::max(0, count - rows));
+            return true;
         default: return false;
     }
 }

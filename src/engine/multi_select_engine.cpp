@@ -244,6 +244,21 @@ void MultiSelectGame::run() {
 
 bool MultiSelectGame::apply(const PlayerCommand& command) {
     using K = PlayerCommand::Kind;
+    // Commands that mean the same on every screen.
+    switch (command.kind) {
+        case K::quit: _finish_session("stopped"); return true;
+        case K::choose_named:
+            return choose_player(command.text.empty()
+                                     ? std::nullopt
+                                     : std::optional<std::string_view>(command.text));
+        case K::add_named:
+            player_change_ = add_player(command.text);
+            return player_change_.accepted();
+        case K::rename_named:
+            player_change_ = rename_player(command.name, command.text);
+            return player_change_.accepted();
+        default: break;
+    }
     switch (state) {
         case GameState::menu:
             if (command.kind == K::start_game) {

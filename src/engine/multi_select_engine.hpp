@@ -199,6 +199,8 @@ public:
     // Acts on a command in the current state; false when the state has no use
     // for it (nothing changed).
     bool apply(const PlayerCommand& command);
+    // What the last add_named or rename_named command did, or why not.
+    const PlayerChange& player_change() const { return player_change_; }
 
     void _layout(int cell_count);
 
@@ -259,6 +261,7 @@ private:
     void _window_event(const SDL_WindowEvent& event);
 
     std::unique_ptr<PagePlug> page_;  // the host page, or nothing
+    PlayerChange player_change_;      // of the last add_named or rename_named
 
     SessionClock session_clock_;           // the loggers' clock
     std::optional<FrameView> shown_view_;  // what the window shows
