@@ -167,6 +167,22 @@ void MultiSelectGame::_set_feedback(std::string_view text_key, Color color) {
     toast.feedback_timer = toast.duration;
 }
 
+void MultiSelectGame::_record_pick(bool right) {
+    if (right) {
+        ++session.total_found;
+        session.logger().counts.correct_actions += 1;
+        session.logger().counts.score = session.total_found;
+        _set_feedback("trial_done", COLORS.SUCCESS);
+    } else {
+        ++session.total_misses;
+        session.logger().counts.wrong_actions += 1;
+        _set_feedback("wrong", COLORS.ERROR);
+    }
+    toast.pending_advance = true;
+    _save_open_game();
+    state = GameState::feedback;
+}
+
 void MultiSelectGame::_advance_after_feedback() {
     if (!toast.pending_advance) {
         state = GameState::playing;

@@ -218,7 +218,11 @@ public:
     SDL_Point window_to_logical(int x, int y) const;
 
 protected:
+    // The game's answer rule: a pick of this cell, told to _record_pick.
     virtual void _handle_cell(int cell_index) = 0;
+    // Counts a pick the game judged, shows its toast and keeps the open game
+    // on the disk; the next question follows when the toast ends.
+    void _record_pick(bool right);
     // What the current question's board shows.
     virtual BoardView _board_view() const = 0;
     // Draws a board; called in the playing and feedback states.

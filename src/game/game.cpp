@@ -37,19 +37,7 @@ Game::Game(const Settings& screen_settings, EngineSeams seams, std::unique_ptr<P
 void Game::_handle_cell(int cell_index) {
     if (state != GameState::playing) return;
     if (cell_index < 0 || cell_index >= static_cast<int>(board.cell_rects.size())) return;
-    if (level_manager.check_answer(cell_index)) {
-        ++session.total_found;
-        session.logger().counts.correct_actions += 1;
-        session.logger().counts.score = session.total_found;
-        _set_feedback("trial_done", COLORS.SUCCESS);
-    } else {
-        ++session.total_misses;
-        session.logger().counts.wrong_actions += 1;
-        _set_feedback("wrong", COLORS.ERROR);
-    }
-    toast.pending_advance = true;
-    _save_open_game();
-    state = GameState::feedback;
+    _record_pick(level_manager.check_answer(cell_index));
 }
 
 BoardView Game::_board_view() const {
