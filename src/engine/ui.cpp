@@ -481,8 +481,9 @@ void UIRenderer::draw_license(int scroll_offset) {
               layout.footer_y, Anchor::center);
 }
 
-MenuLayout UIRenderer::menu_layout() {
-    MenuLayout layout;
+const MenuLayout& UIRenderer::menu_layout() {
+    if (menu_layout_) return *menu_layout_;
+    MenuLayout& layout = menu_layout_.emplace();
     layout.player_y = MENU_PLAYER_Y;
     // In the top corner, away from the middle of the screen, where a press
     // starts the game.
@@ -534,8 +535,9 @@ Rect PlayersLayout::rename_button(int slot) const {
     return Rect{r.right() - w - 12, r.y + 10, w, r.height - 20};
 }
 
-PlayersLayout UIRenderer::players_layout() {
-    PlayersLayout layout;
+const PlayersLayout& UIRenderer::players_layout() {
+    if (players_layout_) return *players_layout_;
+    PlayersLayout& layout = players_layout_.emplace();
     const int list_width = std::min(PLAYERS_LIST_WIDTH, width_ - 120);
     const int footer_y = height_ - PLAYERS_FOOTER_FROM_BOTTOM - BIG_BUTTON_HEIGHT;
     const int button_w =
@@ -603,8 +605,9 @@ void UIRenderer::draw_players(const PlayersView& view) {
 // Name field
 // ---------------------------------------------------------------------------
 
-NameEntryLayout UIRenderer::name_entry_layout() {
-    NameEntryLayout layout;
+const NameEntryLayout& UIRenderer::name_entry_layout() {
+    if (name_entry_layout_) return *name_entry_layout_;
+    NameEntryLayout& layout = name_entry_layout_.emplace();
     const int w = std::min(PLAYERS_LIST_WIDTH, width_ - 160);
     const int field_h = line_step(font_medium.get(), medium_size_) + 32;
     layout.prompt_y = 190;
