@@ -1,3 +1,12 @@
+// ui: the screens around the board drawn into the logical screen, their
+// layouts, and the text images kept between frames.
+//
+// [SECTION] TEXTS
+// [SECTION] SCREENS
+// [SECTION] GUIDE
+// [SECTION] PLAYERS
+// [SECTION] NAME FIELD
+// [SECTION] WHITE LAYER
 #include "ui.hpp"
 
 #include <algorithm>
@@ -10,6 +19,10 @@
 #include "surface_pixels.hpp"
 
 namespace tirrow {
+
+// ---------------------------------------------------------------------------
+// [SECTION] TEXTS
+// ---------------------------------------------------------------------------
 
 namespace {
 
@@ -132,7 +145,7 @@ Rect UIRenderer::text_box(TTF_Font* font, const std::string& text, Color color, 
 }
 
 // ---------------------------------------------------------------------------
-// Screens
+// [SECTION] SCREENS
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -352,7 +365,7 @@ void UIRenderer::draw_game_complete(const Lines& summary_lines) {
 }
 
 // ---------------------------------------------------------------------------
-// Guide
+// [SECTION] GUIDE
 // ---------------------------------------------------------------------------
 
 const Lines& guide_text_lines() {
@@ -520,7 +533,7 @@ void UIRenderer::_draw_button(const Rect& rect, const std::string& label, bool f
 }
 
 // ---------------------------------------------------------------------------
-// Players
+// [SECTION] PLAYERS
 // ---------------------------------------------------------------------------
 
 Rect PlayersLayout::circle(int slot) const {
@@ -602,7 +615,7 @@ void UIRenderer::draw_players(const PlayersView& view) {
 }
 
 // ---------------------------------------------------------------------------
-// Name field
+// [SECTION] NAME FIELD
 // ---------------------------------------------------------------------------
 
 const NameEntryLayout& UIRenderer::name_entry_layout() {
@@ -664,7 +677,7 @@ void UIRenderer::draw_prompt(const Rect& panel, const std::string& text) {
 }
 
 // ---------------------------------------------------------------------------
-// White layer
+// [SECTION] WHITE LAYER
 // ---------------------------------------------------------------------------
 
 namespace {
