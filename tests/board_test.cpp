@@ -260,15 +260,12 @@ TEST_F(GameTest, PressesFarOutsideAResizedWindowMissEveryCell) {
 TEST_F(GameTest, ContentBlocksOnlyInTheWebBuild) {
     game->start_level(0);
     game->draw();
-    EXPECT_TRUE(game->_build_web_content_blocks().empty());
 
     // The web build's screen operations hand the prompt to the page.
     FrameCapture capture;
-    CapturingScreenOps capturing(*game, capture);
-    game->screen_ops = &capturing;
-    game->invalidate_frame();  // the same view, through other screen operations
-    game->draw();
-    const auto blocks = game->_build_web_content_blocks();
+    CapturingScreenOps capturing(game->settings, capture);
+    describe_view(game->_frame_view(), capturing);
+    const auto blocks = capture.blocks;
     ASSERT_EQ(blocks.size(), 1u);
     const ContentBlock& b = blocks[0];
     EXPECT_EQ(b.x, 140);
@@ -280,14 +277,16 @@ TEST_F(GameTest, ContentBlocksOnlyInTheWebBuild) {
         {"fontSize", 49LL}, {"fontWeight", 800LL}, {"color", std::string("#30363c")},
         {"paddingX", 18LL}, {"paddingY", 8LL},     {"lineHeight", 1.2}};
     EXPECT_EQ(b.style, expected);
-    // The copy stays as it was when the next frame empties the engine's list.
+    // The copy stays as it was when the next frame's capture starts empty.
     game->state = GameState::menu;
     game->draw();
-    EXPECT_TRUE(game->_build_web_content_blocks().empty());
+    capture = FrameCapture{};
+    describe_view(game->_frame_view(), capturing);
+    EXPECT_TRUE(capture.blocks.empty());
     EXPECT_EQ(blocks.size(), 1u);
     // An empty text adds nothing.
-    game->_add_web_content_block(Rect{0, 0, 1, 1}, "", {});
-    EXPECT_TRUE(game->_build_web_content_blocks().empty());
+    add_content_block(capture, Rect{0, 0, 1, 1}, "", {});
+    EXPECT_TRUE(capture.blocks.empty());
 }
 
 TEST(CssColor, ColoursBecomeHexAndOtherValuesPass) {
@@ -299,7 +298,10 @@ TEST(CssColor, ColoursBecomeHexAndOtherValuesPass) {
 }
 
 TEST_F(GameTest, WebBuildShortensTheToast) {
-    apply_web_dom_overlay(*game, "velno_45", HostPageLookup([] { return nullptr; }));
+    const ScreenSize size{1440, 900};
+    game = make_game(
+        size, 42,
+        web_dom_overlay(Settings::for_screen(size), HostPageLookup([] { return nullptr; })));
     game->start_level(0);
     game->_handle_cell(0);
     EXPECT_EQ(game->toast.feedback_timer, 30);

@@ -151,11 +151,20 @@ TEST(Bridge, SendsOnlyChangedTextsAndSwallowsPageFailures) {
     EXPECT_FALSE(lost._cache.has_value());
 }
 
-class OverlayTest : public GameTest {
+// Games made as the web build makes them, on a page found through a lookup.
+class WebGameTest : public GameTest {
+protected:
+    std::unique_ptr<Game> make_web_game(HostPageLookup lookup) {
+        const ScreenSize size{1440, 900};
+        return make_game(size, 42, web_dom_overlay(Settings::for_screen(size), std::move(lookup)));
+    }
+};
+
+class OverlayTest : public WebGameTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        apply_web_dom_overlay(*game, "velno_45", HostPageLookup([this] { return &page; }));
+        WebGameTest::SetUp();
+        game = make_web_game(HostPageLookup([this] { return &page; }));
     }
     const std::string& last() const { return page.states.back(); }
     void act(const std::string& action) {
@@ -195,8 +204,7 @@ TEST_F(OverlayTest, AWaitingQuestionCostsThePageAndTheCanvasNothing) {
 TEST_F(OverlayTest, UntilThePageTakesARecordEveryFrameMakesOne) {
     // The page object may appear after the game's first frames.
     HostPage* current = nullptr;
-    game = make_game(ScreenSize{1440, 900});
-    apply_web_dom_overlay(*game, "velno_45", HostPageLookup([&current] { return current; }));
+    game = make_web_game(HostPageLookup([&current] { return current; }));
     steps(3);
     current = &page;
     step();
@@ -378,9 +386,8 @@ TEST_F(OverlayTest, TheWayToTheGamesPlayersScreenOpensThePagesInstead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        game = make_game(ScreenSize{1440, 900});
         FakePage fresh;
-        apply_web_dom_overlay(*game, "velno_45", HostPageLookup([&fresh] { return &fresh; }));
+        game = make_web_game(HostPageLookup([&fresh] { return &fresh; }));
         step();
         fresh.fail = c.page_fails;
         c.ask();
@@ -414,9 +421,11 @@ TEST_F(OverlayTest, AFailingPageNeverStopsTheGame) {
 
 TEST_F(GameTest, TheDesktopBuildIsLeftUntouched) {
     ScreenOps* before = game->screen_ops;
-    apply_web_dom_overlay(*game, "velno_45");
-    EXPECT_EQ(game->screen_ops, before);
-    EXPECT_EQ(web_overlay_of(*game), nullptr);
+    std::unique_ptr<PagePlug> page = web_dom_overlay(Settings::for_screen(ScreenSize{1440, 900}));
+    EXPECT_EQ(page.get(), nullptr);
+    game = make_game(ScreenSize{1440, 900}, 42, std::move(page));
+    EXPECT_EQ(game->screen_ops, game->ui_renderer.get());
+    EXPECT_NE(before, nullptr);
 }
 
 // One command, three ways of asking for it: the desktop's key, a press on the
@@ -436,7 +445,7 @@ struct After {
 
 }  // namespace
 
-TEST_F(GameTest, AKeyAPressAndAPageButtonAreOneCommand) {
+TEST_F(WebGameTest, AKeyAPressAndAPageButtonAreOneCommand) {
     auto after = [&](Game& g) {
         const LevelInfo info = g.level_manager.get_level_info();
         return After{g.state,
@@ -479,11 +488,9 @@ TEST_F(GameTest, AKeyAPressAndAPageButtonAreOneCommand) {
         for (int way = 0; way < 3; ++way) {
             if (way == 1 && !c.by_press) continue;
             std::filesystem::remove_all(log_dir);
-            game = make_game(ScreenSize{1440, 900});
             FakePage page;
-            if (way == 2) {
-                apply_web_dom_overlay(*game, "velno_45", HostPageLookup([&page] { return &page; }));
-            }
+            game = way == 2 ? make_web_game(HostPageLookup([&page] { return &page; }))
+                            : make_game(ScreenSize{1440, 900});
             c.setup(*game);
             step();
             if (way == 0) key(c.key);

@@ -303,3 +303,53 @@ TEST_F(WhoPlaysTest, TheArrowsReachEveryButtonAndTheRingIsDrawnRoundTheFocusedOn
         }
     }
 }
+
+// The host page's own players screen asks by name, through the same commands
+// as everything else; a game under way refuses them all and changes nothing.
+TEST_F(WhoPlaysTest, ThePageChoosesAddsAndRenamesByCommand) {
+    using K = PlayerCommand::Kind;
+    struct Case {
+        const char* what;
+        PlayerCommand command;
+        bool done;
+        std::optional<std::string> current;  // who plays afterwards
+    };
+    const Case cases[] = {
+        {"a new player plays at once", {K::add_named, 0, " 김영희 "}, true, "김영희"},
+        {"an empty name is refused", {K::add_named, 0, ""}, false, "김영희"},
+        {"the one who plays, renamed, still plays",
+         {K::rename_named, 0, "김영순", "김영희"},
+         true,
+         "김영순"},
+        {"no name", {K::choose_named, 0, ""}, true, std::nullopt},
+        {"an unknown name", {K::choose_named, 0, "박철수"}, false, std::nullopt},
+        {"a known name", {K::choose_named, 0, "김영순"}, true, "김영순"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(game->apply(c.command), c.done);
+        EXPECT_EQ(game->people.current, c.current);
+        if (c.command.kind != K::choose_named) {
+            EXPECT_EQ(game->player_change().accepted(), c.done);
+        }
+    }
+
+    key(SDLK_SPACE);
+    step();
+    ASSERT_TRUE(game->session.active());
+    const std::filesystem::path file = sessions_file();
+    for (const PlayerCommand& command :
+         {PlayerCommand{K::choose_named}, PlayerCommand{K::add_named, 0, "박철수"},
+          PlayerCommand{K::rename_named, 0, "김순자", "김영순"}}) {
+        EXPECT_FALSE(game->apply(command));
+        EXPECT_EQ(game->people.current, std::optional<std::string>("김영순"));
+    }
+    EXPECT_FALSE(game->player_change().problem.value_or("").empty());
+
+    // Closing the window stops the game under way, in its player's file.
+    quit();
+    EXPECT_FALSE(step());
+    const auto rows = session_rows(file);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1], "stopped");
+}

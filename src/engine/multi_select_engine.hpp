@@ -4,9 +4,10 @@
 //      catalogue, the level manager, the renderer and the session logger
 //  [X] the state machine, the feedback toast and the session bracket
 //  [X] input dispatch (keyboard, mouse, touch, wheel) by state
-//  [X] the board layout and, for the web build, the content blocks
-//  [X] update and draw are replaceable per object; the renderer's screen
-//      operations are reached through one pointer that may be redirected
+//  [X] the board layout
+//  [X] a host page plugs in at construction (PagePlug): the screens' texts go
+//      to it instead of being drawn, its buttons' actions come in before each
+//      update, and each frame drawn is described to it
 //  [X] a resizable window: the logical picture is scaled to fit, centred, and
 //      pointer positions are mapped back to logical pixels
 //  [X] frames drawn only when they change: each frame is described by a
@@ -15,6 +16,12 @@
 //  [X] only what changed is drawn and presented: the parts of two views that
 //      differ give the rectangles drawn again; the guide's scrolled lines are
 //      moved rather than drawn
+//
+// Its methods are defined by job: multi_select_engine.cpp (construction, apply,
+// the session bracket, questions and levels), engine_commands.cpp (input into
+// commands), engine_players.cpp (who plays, the players' screen and the name
+// field), frame_view.cpp (the frame's view, what changed, drawing it) and
+// engine_window.cpp (the window, pacing and presenting).
 //
 // A game derives from MultiSelectGame, passes its class settings and supplies
 // _handle_cell and _draw_board.
@@ -42,189 +49,12 @@
 #include "senior_helpers.hpp"
 #include "shared_session_logger.hpp"
 #include "ui.hpp"
+#include "engine_commands.hpp"
+#include "engine_window.hpp"
+#include "frame_view.hpp"
+#include "page_plug.hpp"
 
 namespace tirrow {
-
-// A style value of a content block: a number, a text or a colour.
-using StyleValue = std::variant<long long, double, std::string, Color>;
-using StyleEntries = std::vector<std::pair<std::string, StyleValue>>;
-
-// One text that the host page lays out over the canvas, in logical pixels.
-struct ContentBlock {
-    int x = 0;
-    int y = 0;
-    int w = 0;
-    int h = 0;
-    std::string text;
-    StyleEntries style;  // colours already converted to "#rrggbb" texts
-};
-
-// "#rrggbb" for a colour; any other value unchanged.
-StyleValue _css_color(const StyleValue& value);
-
-// ---------------------------------------------------------------------------
-// What a frame shows
-// ---------------------------------------------------------------------------
-
-// The picture one cell shows, named by what it is made from: the picture
-// file, the box it is fitted into and the alteration of the odd cell.
-struct CellPicture {
-    std::string file_name;
-    int box = 0;
-    Variation variation = Variation::flip;
-    double amount = 0.0;
-    bool is_odd = false;
-    friend bool operator==(const CellPicture&, const CellPicture&) = default;
-};
-
-struct CellView {
-    Rect rect;
-    std::optional<CellPicture> picture;  // nothing: an empty panel
-    friend bool operator==(const CellView&, const CellView&) = default;
-};
-
-// One question's board: the top bar, the prompt panel with its text, the
-// cells and the focus ring.
-struct BoardView {
-    Lines left_lines;
-    std::string center_line;
-    Lines right_lines;
-    Rect prompt_rect;
-    std::string prompt;  // empty: the panel alone
-    std::vector<CellView> cells;
-    std::optional<Rect> focus;  // the rectangle the focus ring goes round
-    friend bool operator==(const BoardView&, const BoardView&) = default;
-};
-
-struct ToastView {
-    std::string text;
-    Color color;
-    friend bool operator==(const ToastView&, const ToastView&) = default;
-};
-
-// Everything one frame shows and nothing else. A frame is drawn from its view
-// alone, so two frames with equal views look the same, and a frame whose view
-// equals the one on screen need not be drawn at all.
-struct FrameView {
-    GameState state = GameState::menu;
-    std::optional<BoardView> board;      // playing, feedback
-    std::optional<ToastView> toast;      // over the board while the feedback timer runs
-    Lines lines;                         // level complete: the summary; game complete: the total
-    int scroll_offset = 0;               // the guide
-    std::optional<std::string> player;   // the title screen: who plays
-    std::optional<PlayersView> players;  // the screen of players
-    std::optional<NameEntryView> name_entry;  // the name field
-    friend bool operator==(const FrameView&, const FrameView&) = default;
-};
-
-// How to turn the frame on screen into the next one: rows moved first (the
-// guide's lines when it scrolls), then every rectangle of `redraw` drawn again
-// from the next view, clipped to that rectangle. The window is given the
-// rectangles of `changed`.
-struct FrameChange {
-    int moved_top = 0;     // rows [moved_top, moved_bottom) take the rows moved_by below them
-    int moved_bottom = 0;  // (above them for a negative moved_by); equal: nothing moves
-    int moved_by = 0;
-    std::vector<Rect> redraw;
-    std::vector<Rect> changed;
-    // Everything drawn again and presented.
-    static FrameChange whole(int width, int height);
-    friend bool operator==(const FrameChange&, const FrameChange&) = default;
-};
-
-// Paces the frame loop to at most a number of frames per second, sleeping
-// out each frame's rest.
-class FrameClock {
-public:
-    FrameClock();
-    // Waits out the rest of this frame's time; returns the milliseconds since the last tick.
-    double tick(int fps);
-
-private:
-    std::uint64_t last_;  // when the last tick returned
-    std::uint64_t due_;   // when the last frame was due
-};
-
-// The frame the system puts round a window: its title bar and edges.
-struct WindowBorders {
-    int top = 0;
-    int left = 0;
-    int bottom = 0;
-    int right = 0;
-};
-
-// Where a first window of the logical size goes in the display's usable area
-// (the screen less its taskbar or dock): as it is when it fits with its
-// borders, else smaller at the same aspect; centred in that area either way.
-// The rectangle is the window's inside, without the borders.
-SDL_Rect first_window_rect(int logical_width, int logical_height, const SDL_Rect& usable,
-                           const WindowBorders& borders);
-
-// ---------------------------------------------------------------------------
-// Commands
-// ---------------------------------------------------------------------------
-
-// What the player asks of the game, whichever way they asked. The desktop's
-// keys, presses and wheel and the host page's buttons are each translated into
-// a command, and MultiSelectGame::apply is the one place that acts on it.
-struct PlayerCommand {
-    enum class Kind {
-        start_game,  // a new game from the title screen
-        open_guide,
-        pick,          // the cell numbered `value`
-        pick_focused,  // the cell the focus ring is on
-        move_focus,    // toward the arrow key in `value`
-        next_level,
-        leave,         // back to the title screen; a game under way is stopped
-        scroll_guide,  // by `value` lines
-        scroll_page,   // the guide or the list, by `value` screenfuls
-        scroll_top,
-        scroll_end,
-        open_players,    // the screen of players, from the title screen
-        choose_player,   // the player numbered `value` in the list; -1: no name
-        add_player,      // the name field, for a new player
-        rename_player,   // the name field, for the player numbered `value`
-        scroll_players,  // the list, by `value` rows
-        type_text,       // `text` written into the name field
-        compose_text,    // `text` being composed by the input method
-        erase_text,      // the last character of the name field
-        confirm_name,
-    };
-    PlayerCommand(Kind what, int number = 0, std::string written = {})
-        : kind(what), value(number), text(std::move(written)) {}
-    Kind kind;
-    int value = 0;
-    std::string text;
-    friend bool operator==(const PlayerCommand&, const PlayerCommand&) = default;
-};
-
-// A part of the screen that a press asks something of.
-struct PressTarget {
-    Rect rect;
-    PlayerCommand command;
-};
-
-// The desktop's input table: what a key, a press at a logical point or a turn
-// of the wheel asks for in a state, if anything. A press asks what the first
-// target under it asks, else what a press anywhere on that screen asks.
-std::optional<PlayerCommand> command_for_key(GameState state, SDL_Keycode key);
-std::optional<PlayerCommand> command_for_press(GameState state,
-                                               const std::vector<PressTarget>& targets, int x,
-                                               int y);
-std::optional<PlayerCommand> command_for_wheel(GameState state, int wheel_y);
-// The host page's buttons: an action acts only in the state whose screen shows
-// its button ("start", "guide", "next", "menu").
-std::optional<PlayerCommand> command_for_page_action(GameState state, std::string_view action);
-
-// Something installed on a game that lives as long as it (the web overlay).
-class EngineExtension {
-public:
-    virtual ~EngineExtension() = default;
-    // Opens the host's own screen of players in place of the game's: true
-    // when the host chooses who plays itself, and the game's screens must
-    // stay shut; false when it has none and the game opens its own.
-    virtual bool open_host_players() { return false; }
-};
 
 struct ClassSettings {
     std::string CAPTION;
@@ -241,7 +71,9 @@ struct EngineSeams {
 
 class MultiSelectGame {
 public:
-    MultiSelectGame(ClassSettings class_settings, const Settings& settings, EngineSeams seams = {});
+    // A host page, if any, is plugged in here for the whole run.
+    MultiSelectGame(ClassSettings class_settings, const Settings& settings, EngineSeams seams = {},
+                    std::unique_ptr<PagePlug> page = nullptr);
     virtual ~MultiSelectGame();
     MultiSelectGame(const MultiSelectGame&) = delete;
     MultiSelectGame& operator=(const MultiSelectGame&) = delete;
@@ -258,7 +90,7 @@ public:
     LanguageManager language_manager;
     LevelManager level_manager;
     std::unique_ptr<UIRenderer> ui_renderer;
-    ScreenOps* screen_ops = nullptr;  // the renderer, or what the web build put in its place
+    ScreenOps* screen_ops = nullptr;  // the renderer, or the host page's in its place
 
     // --- The state and what each part of it shows ---
     GameState state = GameState::menu;
@@ -268,7 +100,6 @@ public:
         std::vector<Rect> cell_rects;
         int keyboard_focus_index = 0;
         Rect prompt_rect;
-        std::vector<ContentBlock> _web_content_blocks;  // the texts the host page lays out
     } board;
 
     // The feedback toast after a pick.
@@ -314,9 +145,6 @@ public:
         int entry_focus = 0;
     } people;
 
-    // What was installed on this game, if anything.
-    std::unique_ptr<EngineExtension> extension;
-
     // --- Who plays, for the title screen and the host page ---
     // Chooses who plays (nothing: "이름 없이") while no game is under way;
     // false for an unknown name or a game under way.
@@ -325,24 +153,18 @@ public:
     PlayerChange add_player(std::string_view typed);
     PlayerChange rename_player(std::string_view old_name, std::string_view typed);
 
-    // Replaceable per object; the frame loop calls whatever these hold.
-    std::function<void()> update;
-    std::function<void()> draw;
-
-    // The engine's own frame steps. engine_draw draws and presents the frame
-    // only when its view differs from the one on screen, and presents the
-    // unchanged frame again when the window asked for it.
-    void engine_update();
-    void engine_draw();
+    // The frame steps. The update takes the host page's action first; draw
+    // draws and presents the frame only when its view differs from the one
+    // on screen, and presents the unchanged frame again when the window
+    // asked for it.
+    void update();
+    void draw();
 
     // What the current state shows.
     FrameView _frame_view() const;
-    // Hands `ops` the texts of a frame of `view`, the ones a host page shows
-    // (screens, top bar, prompt, toast), and none of the board's pictures.
-    void _describe_view(const FrameView& view, ScreenOps& ops);
     // What must be drawn again to turn the frame of `shown` into that of `next`.
     FrameChange _frame_change(const FrameView& shown, const FrameView& next);
-    // Whether the last engine_draw drew a new frame.
+    // Whether the last draw drew a new frame.
     bool frame_drawn() const { return frame_drawn_; }
     // Forgets what the window shows, so the next frame is drawn in full (for
     // whoever drew into the screen surface outside the frame loop).
@@ -377,10 +199,10 @@ public:
     // Acts on a command in the current state; false when the state has no use
     // for it (nothing changed).
     bool apply(const PlayerCommand& command);
+    // What the last add_named or rename_named command did, or why not.
+    const PlayerChange& player_change() const { return player_change_; }
 
     void _layout(int cell_count);
-    void _add_web_content_block(Rect rect, const std::string& text, StyleEntries style);
-    std::vector<ContentBlock> _build_web_content_blocks() const;
 
     // Session rows whose write failed; written before the next row.
     const std::vector<std::string>& unsaved_rows() const { return session.logger().unsaved_rows(); }
@@ -396,7 +218,11 @@ public:
     SDL_Point window_to_logical(int x, int y) const;
 
 protected:
+    // The game's answer rule: a pick of this cell, told to _record_pick.
     virtual void _handle_cell(int cell_index) = 0;
+    // Counts a pick the game judged, shows its toast and keeps the open game
+    // on the disk; the next question follows when the toast ends.
+    void _record_pick(bool right);
     // What the current question's board shows.
     virtual BoardView _board_view() const = 0;
     // Draws a board; called in the playing and feedback states.
@@ -437,6 +263,9 @@ private:
     // Back to the title screen: a game under way is stopped, its toast put away.
     void _leave_to_menu();
     void _window_event(const SDL_WindowEvent& event);
+
+    std::unique_ptr<PagePlug> page_;  // the host page, or nothing
+    PlayerChange player_change_;      // of the last add_named or rename_named
 
     SessionClock session_clock_;           // the loggers' clock
     std::optional<FrameView> shown_view_;  // what the window shows

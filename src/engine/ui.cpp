@@ -1,3 +1,12 @@
+// ui: the screens around the board drawn into the logical screen, their
+// layouts, and the text images kept between frames.
+//
+// [SECTION] TEXTS
+// [SECTION] SCREENS
+// [SECTION] GUIDE
+// [SECTION] PLAYERS
+// [SECTION] NAME FIELD
+// [SECTION] WHITE LAYER
 #include "ui.hpp"
 
 #include <algorithm>
@@ -10,6 +19,10 @@
 #include "surface_pixels.hpp"
 
 namespace tirrow {
+
+// ---------------------------------------------------------------------------
+// [SECTION] TEXTS
+// ---------------------------------------------------------------------------
 
 namespace {
 
@@ -132,7 +145,7 @@ Rect UIRenderer::text_box(TTF_Font* font, const std::string& text, Color color, 
 }
 
 // ---------------------------------------------------------------------------
-// Screens
+// [SECTION] SCREENS
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -352,7 +365,7 @@ void UIRenderer::draw_game_complete(const Lines& summary_lines) {
 }
 
 // ---------------------------------------------------------------------------
-// Guide
+// [SECTION] GUIDE
 // ---------------------------------------------------------------------------
 
 const Lines& guide_text_lines() {
@@ -481,8 +494,9 @@ void UIRenderer::draw_license(int scroll_offset) {
               layout.footer_y, Anchor::center);
 }
 
-MenuLayout UIRenderer::menu_layout() {
-    MenuLayout layout;
+const MenuLayout& UIRenderer::menu_layout() {
+    if (menu_layout_) return *menu_layout_;
+    MenuLayout& layout = menu_layout_.emplace();
     layout.player_y = MENU_PLAYER_Y;
     // In the top corner, away from the middle of the screen, where a press
     // starts the game.
@@ -519,7 +533,7 @@ void UIRenderer::_draw_button(const Rect& rect, const std::string& label, bool f
 }
 
 // ---------------------------------------------------------------------------
-// Players
+// [SECTION] PLAYERS
 // ---------------------------------------------------------------------------
 
 Rect PlayersLayout::circle(int slot) const {
@@ -534,8 +548,9 @@ Rect PlayersLayout::rename_button(int slot) const {
     return Rect{r.right() - w - 12, r.y + 10, w, r.height - 20};
 }
 
-PlayersLayout UIRenderer::players_layout() {
-    PlayersLayout layout;
+const PlayersLayout& UIRenderer::players_layout() {
+    if (players_layout_) return *players_layout_;
+    PlayersLayout& layout = players_layout_.emplace();
     const int list_width = std::min(PLAYERS_LIST_WIDTH, width_ - 120);
     const int footer_y = height_ - PLAYERS_FOOTER_FROM_BOTTOM - BIG_BUTTON_HEIGHT;
     const int button_w =
@@ -600,11 +615,12 @@ void UIRenderer::draw_players(const PlayersView& view) {
 }
 
 // ---------------------------------------------------------------------------
-// Name field
+// [SECTION] NAME FIELD
 // ---------------------------------------------------------------------------
 
-NameEntryLayout UIRenderer::name_entry_layout() {
-    NameEntryLayout layout;
+const NameEntryLayout& UIRenderer::name_entry_layout() {
+    if (name_entry_layout_) return *name_entry_layout_;
+    NameEntryLayout& layout = name_entry_layout_.emplace();
     const int w = std::min(PLAYERS_LIST_WIDTH, width_ - 160);
     const int field_h = line_step(font_medium.get(), medium_size_) + 32;
     layout.prompt_y = 190;
@@ -661,7 +677,7 @@ void UIRenderer::draw_prompt(const Rect& panel, const std::string& text) {
 }
 
 // ---------------------------------------------------------------------------
-// White layer
+// [SECTION] WHITE LAYER
 // ---------------------------------------------------------------------------
 
 namespace {

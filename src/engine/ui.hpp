@@ -225,9 +225,11 @@ public:
     const GuideLayout& guide_layout();
     // The guide's offset held to its lines: from the top to the last screenful.
     int clamp_guide_scroll(long long scroll_offset);
-    MenuLayout menu_layout();
-    PlayersLayout players_layout();
-    NameEntryLayout name_entry_layout();
+    // Where the title screen's, the players' screen's and the name field's
+    // parts lie: worked out once, as the screen's size and fonts stay for the run.
+    const MenuLayout& menu_layout();
+    const PlayersLayout& players_layout();
+    const NameEntryLayout& name_entry_layout();
     // Where the complete screens' texts go, for this many summary lines.
     CompleteLayout complete_layout(bool game_complete, std::size_t summary_lines);
 
@@ -246,6 +248,9 @@ private:
     std::size_t text_cache_bytes_ = 0;
     std::uint64_t text_uses_ = 0;
     std::optional<GuideLayout> guide_layout_;
+    std::optional<MenuLayout> menu_layout_;
+    std::optional<PlayersLayout> players_layout_;
+    std::optional<NameEntryLayout> name_entry_layout_;
     std::optional<Color> pending_clear_;  // the fill clear asked for, not yet made
     // A large button with its label; ringed when it has the keyboard's focus.
     void _draw_button(const Rect& rect, const std::string& label, bool focused);

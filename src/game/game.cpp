@@ -30,25 +30,14 @@ ClassSettings Game::class_settings_of_game() {
     return ClassSettings{"Tirrow", "velno_45_visual_discrimination", 3};
 }
 
-Game::Game(const Settings& screen_settings, EngineSeams seams)
-    : MultiSelectGame(class_settings_of_game(), screen_settings, std::move(seams)) {}
+Game::Game(const Settings& screen_settings, EngineSeams seams, std::unique_ptr<PagePlug> page)
+    : MultiSelectGame(class_settings_of_game(), screen_settings, std::move(seams),
+                      std::move(page)) {}
 
 void Game::_handle_cell(int cell_index) {
     if (state != GameState::playing) return;
     if (cell_index < 0 || cell_index >= static_cast<int>(board.cell_rects.size())) return;
-    if (level_manager.check_answer(cell_index)) {
-        ++session.total_found;
-        session.logger().counts.correct_actions += 1;
-        session.logger().counts.score = session.total_found;
-        _set_feedback("trial_done", COLORS.SUCCESS);
-    } else {
-        ++session.total_misses;
-        session.logger().counts.wrong_actions += 1;
-        _set_feedback("wrong", COLORS.ERROR);
-    }
-    toast.pending_advance = true;
-    _save_open_game();
-    state = GameState::feedback;
+    _record_pick(level_manager.check_answer(cell_index));
 }
 
 BoardView Game::_board_view() const {

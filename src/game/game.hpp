@@ -21,7 +21,9 @@ class Game : public MultiSelectGame {
 public:
     static ClassSettings class_settings_of_game();
 
-    explicit Game(const Settings& settings, EngineSeams seams = {});
+    // A host page, if any, plugs in here (the web build's overlay).
+    explicit Game(const Settings& settings, EngineSeams seams = {},
+                  std::unique_ptr<PagePlug> page = nullptr);
 
     // Public so that a test or tool can drive a pick the way input dispatch does.
     void _handle_cell(int cell_index) override;

@@ -107,9 +107,10 @@ void web_frame(void* arg) {
 void run_web() {
     tirrow::print_banner(std::cout);
     try {
-        web_loop.game = std::make_unique<tirrow::Game>(
-            tirrow::Settings::for_screen(tirrow::get_optimal_screen_size()));
-        tirrow::apply_web_dom_overlay(*web_loop.game, "velno_45");
+        const tirrow::Settings settings =
+            tirrow::Settings::for_screen(tirrow::get_optimal_screen_size());
+        web_loop.game = std::make_unique<tirrow::Game>(settings, tirrow::EngineSeams{},
+                                                       tirrow::web_dom_overlay(settings));
     } catch (...) {
         shut_down(web_loop);
         throw;
@@ -194,9 +195,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_players_json() {
 // game under way.
 extern "C" EMSCRIPTEN_KEEPALIVE int tirrow_choose_player(const char* name) {
     if (!web_loop.game || !name) return 0;
-    const std::string chosen(name);
-    const bool done = web_loop.game->choose_player(
-        chosen.empty() ? std::nullopt : std::optional<std::string_view>(chosen));
+    const bool done = web_loop.game->apply(
+        tirrow::PlayerCommand{tirrow::PlayerCommand::Kind::choose_named, 0, name});
     // The players file goes to the browser's storage now, not only when the page hides.
     if (done) tirrow::persist_written_files();
     return done ? 1 : 0;
@@ -222,7 +222,9 @@ const char* player_change_text(const std::function<tirrow::PlayerChange()>& chan
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_add_player(const char* typed) {
     return player_change_text([typed]() -> tirrow::PlayerChange {
         if (!web_loop.game) return {{}, std::string("게임을 불러오는 중입니다.")};
-        return web_loop.game->add_player(typed ? typed : "");
+        web_loop.game->apply(
+            tirrow::PlayerCommand{tirrow::PlayerCommand::Kind::add_named, 0, typed ? typed : ""});
+        return web_loop.game->player_change();
     });
 }
 
@@ -230,7 +232,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_rename_player(const char* old
                                                                  const char* typed) {
     return player_change_text([old_name, typed]() -> tirrow::PlayerChange {
         if (!web_loop.game) return {{}, std::string("게임을 불러오는 중입니다.")};
-        return web_loop.game->rename_player(old_name ? old_name : "", typed ? typed : "");
+        web_loop.game->apply(tirrow::PlayerCommand{tirrow::PlayerCommand::Kind::rename_named, 0,
+                                                   typed ? typed : "", old_name ? old_name : ""});
+        return web_loop.game->player_change();
     });
 }
 

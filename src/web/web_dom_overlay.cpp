@@ -4,16 +4,27 @@
 // [SECTION] JSON
 // [SECTION] HOST PAGE
 // [SECTION] FRAME CAPTURE
-// [SECTION] INSTALLATION
+// [SECTION] THE PLUG
 // [SECTION] STATE RECORD
-// [SECTION] PAGE ACTIONS
 #include "web_dom_overlay.hpp"
+
+#include <algorithm>
+#include <cstdio>
 
 namespace tirrow {
 
 // ---------------------------------------------------------------------------
 // [SECTION] JSON
 // ---------------------------------------------------------------------------
+
+StyleValue _css_color(const StyleValue& value) {
+    if (const Color* c = std::get_if<Color>(&value)) {
+        char text[8];
+        std::snprintf(text, sizeof text, "#%02x%02x%02x", c->r, c->g, c->b);
+        return std::string(text);
+    }
+    return value;
+}
 
 Json content_block_json(const ContentBlock& block) {
     Json::Object object = {
@@ -136,74 +147,65 @@ void CapturingScreenOps::draw_game_complete(const Lines& summary_lines) {
 
 void CapturingScreenOps::draw_license(int) { capture_.modal = guide_modal(); }
 
+void add_content_block(FrameCapture& capture, Rect rect, const std::string& text,
+                       StyleEntries style) {
+    if (text.empty()) return;
+    for (auto& [key, value] : style) {
+        if (key == "color" || key == "bgColor" || key == "borderColor") value = _css_color(value);
+    }
+    capture.blocks.push_back(
+        ContentBlock{rect.x, rect.y, rect.width, rect.height, text, std::move(style)});
+}
+
 void CapturingScreenOps::draw_prompt(const Rect& panel, const std::string& text) {
-    game_._add_web_content_block(
-        panel, text,
-        {{"fontSize", static_cast<long long>(game_.settings.FONT_SIZE_MEDIUM)},
-         {"fontWeight", 800LL},
-         {"color", COLORS.BLACK},
-         {"paddingX", 18LL},
-         {"paddingY", 8LL},
-         {"lineHeight", 1.2}});
+    add_content_block(capture_, panel, text,
+                      {{"fontSize", static_cast<long long>(settings_.FONT_SIZE_MEDIUM)},
+                       {"fontWeight", 800LL},
+                       {"color", COLORS.BLACK},
+                       {"paddingX", 18LL},
+                       {"paddingY", 8LL},
+                       {"lineHeight", 1.2}});
 }
 
 // ---------------------------------------------------------------------------
-// [SECTION] INSTALLATION
+// [SECTION] THE PLUG
 // ---------------------------------------------------------------------------
 
-WebDomOverlay::WebDomOverlay(MultiSelectGame& game, HostPageLookup lookup)
-    : bridge(std::move(lookup)),
-      capture_ops(game, _tessel_overlay_capture),
-      engine_update(game.update),
-      engine_draw(game.draw) {}
+WebDomOverlay::WebDomOverlay(const Settings& settings, HostPageLookup lookup)
+    : bridge(std::move(lookup)), capture_ops(settings, _tessel_overlay_capture) {}
 
-bool WebDomOverlay::open_host_players() {
+int WebDomOverlay::toast_frames() const { return std::min(FEEDBACK_DURATION, FPS / 2); }
+
+std::optional<std::string> WebDomOverlay::take_action() { return bridge.consume_action(); }
+
+void WebDomOverlay::action_applied(const PlayerCommand& command) {
+    if (command.kind != PlayerCommand::Kind::open_guide) bridge.focus();
+}
+
+void WebDomOverlay::frame_shown(const FrameView& view) {
+    _tessel_overlay_capture = FrameCapture{};
+    describe_view(view, capture_ops);
+    bridge.sync(_build_payload(view.state, _tessel_overlay_capture));
+}
+
+bool WebDomOverlay::open_players() {
     bridge.open_players();
     return true;
 }
 
-MultiSelectGame& apply_web_dom_overlay(MultiSelectGame& game, std::string_view /*bundle_key*/,
-                                       std::optional<HostPageLookup> lookup) {
-    // A build without a browser page leaves the game as it is.
+std::unique_ptr<PagePlug> web_dom_overlay(const Settings& settings,
+                                          std::optional<HostPageLookup> lookup) {
+    // A build without a browser page has nothing to plug in.
     const std::optional<HostPageLookup> page = lookup ? lookup : browser_page_lookup();
-    if (!page) return game;
-    auto overlay = std::make_unique<WebDomOverlay>(game, *page);
-    WebDomOverlay* o = overlay.get();
-    game.extension = std::move(overlay);
-    game.screen_ops = &o->capture_ops;
-    // The page's toast is read at a glance: it stays half a second.
-    game.toast.duration = std::min(FEEDBACK_DURATION, FPS / 2);
-    game.invalidate_frame();
-    game.update = [&game, o] {
-        const std::optional<std::string> action = o->bridge.consume_action();
-        _handle_action(game, action, o->bridge);
-        o->engine_update();
-    };
-    game.draw = [&game, o] {
-        // Until the page has taken a record, every frame is drawn to make one.
-        if (!o->bridge._cache) game.invalidate_frame();
-        o->engine_draw();
-        // A frame that was not drawn shows what the last one showed, and the
-        // page already has that frame's record. A drawn frame's record comes
-        // from its whole view: the parts drawn again may hold none of its texts.
-        if (!game.frame_drawn()) return;
-        o->_tessel_overlay_capture = FrameCapture{};
-        game._describe_view(game._frame_view(), o->capture_ops);
-        o->bridge.sync(_build_payload(game, o->_tessel_overlay_capture));
-    };
-    return game;
-}
-
-WebDomOverlay* web_overlay_of(MultiSelectGame& game) {
-    return dynamic_cast<WebDomOverlay*>(game.extension.get());
+    if (!page) return nullptr;
+    return std::make_unique<WebDomOverlay>(settings, *page);
 }
 
 // ---------------------------------------------------------------------------
 // [SECTION] STATE RECORD
 // ---------------------------------------------------------------------------
 
-Json _build_payload(MultiSelectGame& game, const FrameCapture& capture) {
-    const GameState state = game.state;
+Json _build_payload(GameState state, const FrameCapture& capture) {
     const bool active = state == GameState::playing || state == GameState::feedback;
 
     std::optional<ModalRecord> modal = capture.modal;
@@ -220,7 +222,7 @@ Json _build_payload(MultiSelectGame& game, const FrameCapture& capture) {
     Json::Array blocks;
     if (active) {
         try {
-            for (const ContentBlock& block : game._build_web_content_blocks()) {
+            for (const ContentBlock& block : capture.blocks) {
                 blocks.push_back(content_block_json(block));
             }
         } catch (...) {
@@ -249,20 +251,6 @@ Json _build_payload(MultiSelectGame& game, const FrameCapture& capture) {
         {"secondaryAction", m.secondaryAction},
         {"secondaryLabel", m.secondaryLabel},
     });
-}
-
-// ---------------------------------------------------------------------------
-// [SECTION] PAGE ACTIONS
-// ---------------------------------------------------------------------------
-
-void _handle_action(MultiSelectGame& game, const std::optional<std::string>& action,
-                    BrowserOverlayBridge& bridge) {
-    if (!action) return;
-    const std::optional<PlayerCommand> command = command_for_page_action(game.state, *action);
-    if (!command || !game.apply(*command)) return;
-    // The keys are the game's again once a button took the player on; the
-    // guide's dialog keeps the focus it takes itself.
-    if (command->kind != PlayerCommand::Kind::open_guide) bridge.focus();
 }
 
 }  // namespace tirrow

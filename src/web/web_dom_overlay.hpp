@@ -3,12 +3,13 @@
 //  [X] the state record as ASCII JSON text (json_text), byte for byte what the page expects
 //  [X] BrowserOverlayBridge: the page object looked up on every call, every call
 //      guarded, and a state text sent only when it changed
+//  [X] ContentBlock: a text the page lays over the canvas, its colours as CSS
 //  [X] CapturingScreenOps: the screen operations recording what the page
 //      shows instead of drawing it; the prompt becomes a content block
-//  [X] apply_web_dom_overlay: wraps update (one page action first) and draw
-//      (the state record last, built only for a frame that changed: an
-//      unchanged frame's record is the one the page already has)
-//  [X] _build_payload and _handle_action
+//  [X] WebDomOverlay: the engine's PagePlug, given to the game at construction:
+//      one page action before each update, the state record after each frame
+//      drawn (an unchanged frame's record is the one the page already has)
+//  [X] _build_payload
 //  [X] the game's way into its screens of players (P on the title screen)
 //      opens the page's own instead
 //
@@ -27,9 +28,34 @@
 #include <vector>
 
 #include "json_text.hpp"
-#include "multi_select_engine.hpp"
+#include "constants.hpp"
+#include "page_plug.hpp"
+#include "platform_utils.hpp"
+#include "senior_helpers.hpp"
+#include "ui.hpp"
 
 namespace tirrow {
+
+// ---------------------------------------------------------------------------
+// Content blocks
+// ---------------------------------------------------------------------------
+
+// A style value of a content block: a number, a text or a colour.
+using StyleValue = std::variant<long long, double, std::string, Color>;
+using StyleEntries = std::vector<std::pair<std::string, StyleValue>>;
+
+// One text that the host page lays out over the canvas, in logical pixels.
+struct ContentBlock {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    std::string text;
+    StyleEntries style;  // colours already converted to "#rrggbb" texts
+};
+
+// "#rrggbb" for a colour; any other value unchanged.
+StyleValue _css_color(const StyleValue& value);
 
 // ---------------------------------------------------------------------------
 // JSON
@@ -88,12 +114,17 @@ struct FrameCapture {
     std::optional<HudRecord> hud;
     std::string toast;
     std::optional<ModalRecord> modal;
+    std::vector<ContentBlock> blocks;  // the texts the page lays over the canvas
 };
+
+// A block of a text over the canvas, added unless the text is empty.
+void add_content_block(FrameCapture& capture, Rect rect, const std::string& text,
+                       StyleEntries style);
 
 class CapturingScreenOps : public ScreenOps {
 public:
-    CapturingScreenOps(MultiSelectGame& game, FrameCapture& capture)
-        : game_(game), capture_(capture) {}
+    CapturingScreenOps(const Settings& settings, FrameCapture& capture)
+        : settings_(settings), capture_(capture) {}
     // The page shows its own title screen and chooses who plays itself.
     void draw_menu(const std::optional<std::string>&) override {}
     void draw_players(const PlayersView&) override {}
@@ -108,40 +139,42 @@ public:
     void draw_prompt(const Rect& panel, const std::string& text) override;
 
 private:
-    MultiSelectGame& game_;
+    Settings settings_;
     FrameCapture& capture_;
 };
 
-// What the installation adds to the game for the rest of the run.
-class WebDomOverlay : public EngineExtension {
+// The host page as the engine's plug, for the whole run.
+class WebDomOverlay : public PagePlug {
 public:
-    WebDomOverlay(MultiSelectGame& game, HostPageLookup lookup);
+    WebDomOverlay(const Settings& settings, HostPageLookup lookup);
 
+    ScreenOps& screen_ops() override { return capture_ops; }
+    // The page's toast is read at a glance: it stays half a second.
+    int toast_frames() const override;
+    std::optional<std::string> take_action() override;
+    // The keys are the game's again once a button took the player on; the
+    // guide's dialog keeps the focus it takes itself.
+    void action_applied(const PlayerCommand& command) override;
+    bool wants_every_frame() const override { return !bridge._cache; }
+    // The record comes from the frame's whole view: the parts drawn again
+    // may hold none of its texts.
+    void frame_shown(const FrameView& view) override;
     // The page chooses who plays on screens of its own; the game's, which
     // it does not show, would leave it blank. A page that cannot open its
     // own leaves the title screen as it is.
-    bool open_host_players() override;
+    bool open_players() override;
 
     BrowserOverlayBridge bridge;
     FrameCapture _tessel_overlay_capture;
     CapturingScreenOps capture_ops;
-    std::function<void()> engine_update;
-    std::function<void()> engine_draw;
 };
 
-// Prepares the game for the host page and returns it. The desktop build leaves
-// it untouched unless a page lookup is given (tests give one).
-MultiSelectGame& apply_web_dom_overlay(MultiSelectGame& game, std::string_view bundle_key,
-                                       std::optional<HostPageLookup> lookup = std::nullopt);
+// The plug for the host page, or nothing where there is none: the desktop
+// build has none unless a page lookup is given (tests give one).
+std::unique_ptr<PagePlug> web_dom_overlay(const Settings& settings,
+                                          std::optional<HostPageLookup> lookup = std::nullopt);
 
-// The overlay installed on a game, or nullptr.
-WebDomOverlay* web_overlay_of(MultiSelectGame& game);
-
-// The 17-field state record of the current frame.
-Json _build_payload(MultiSelectGame& game, const FrameCapture& capture);
-
-// Applies one page action in the state where its button belongs.
-void _handle_action(MultiSelectGame& game, const std::optional<std::string>& action,
-                    BrowserOverlayBridge& bridge);
+// The 17-field state record of a frame in `state`.
+Json _build_payload(GameState state, const FrameCapture& capture);
 
 }  // namespace tirrow

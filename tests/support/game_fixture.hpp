@@ -82,11 +82,13 @@ protected:
         std::filesystem::remove_all(log_dir);
     }
 
-    std::unique_ptr<Game> make_game(ScreenSize size, unsigned seed = 42) {
+    // A host page, if given, plugs in as the web build's does.
+    std::unique_ptr<Game> make_game(ScreenSize size, unsigned seed = 42,
+                                    std::unique_ptr<PagePlug> page = nullptr) {
         EngineSeams seams;
         seams.random = LevelManager::Random{seed};
         seams.log_dir = log_dir;
-        return std::make_unique<Game>(Settings::for_screen(size), seams);
+        return std::make_unique<Game>(Settings::for_screen(size), seams, std::move(page));
     }
 
     std::filesystem::path sessions_file() const { return game->session.logger().file_path(); }
