@@ -176,8 +176,8 @@ TEST_F(GameTest, ATextLaidOnAColourIsTheTextBlendedOverIt) {
 }
 
 TEST_F(GameTest, TheTitleScreenLaidOnItsClearedColourShowsWhatBlendingShows) {
-    // Just after a clear the title screen copies its texts from pictures laid
-    // on the clear's colour. Drawn over the same colour with no
+    // Just after a clear the title screen copies its texts and its button from
+    // pictures laid on the clear's colour. Drawn over the same colour with no
     // clear pending, it blends them instead; the pixels must be the same, also
     // where its parts meet one another (on small screens) and inside a clip.
     struct Case {

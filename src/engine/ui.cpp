@@ -561,8 +561,8 @@ MenuLayout UIRenderer::menu_layout() {
 }
 
 void UIRenderer::draw_menu(const std::optional<std::string>& player) {
-    // Cleared, the screen is one colour: its texts are laid on it ahead of
-    // time, and copied.
+    // Cleared, the screen is one colour: its texts and its button are laid on
+    // it ahead of time, and copied.
     Ground ground{pending_clear_, {}};
     flush_clear();
     const int cx = width_ / 2;
@@ -575,8 +575,7 @@ void UIRenderer::draw_menu(const std::optional<std::string>& player) {
         _draw_text_on(ground, font_medium.get(), player_greeting(*player), COLORS.BLACK, cx,
                       layout.player_y, Anchor::center);
     }
-    ground.drawn.push_back(
-        _draw_button(layout.players_button, lang.get_text("change_player"), false));
+    _draw_button_on(ground, layout.players_button, lang.get_text("change_player"));
     _draw_text_on(ground, font_medium.get(), lang.get_text("press_space"), COLORS.BLACK, cx,
                   height_ - 170, Anchor::center);
     _draw_text_on(ground, font_small.get(), lang.get_text("controls"), COLORS.DARK_GRAY, cx,
@@ -597,6 +596,42 @@ Rect UIRenderer::_draw_button(const Rect& rect, const std::string& label, bool f
         drawn = drawn.union_with(focus_ring(rect).rect);
     }
     return drawn;
+}
+
+void UIRenderer::_draw_button_on(Ground& ground, const Rect& rect, const std::string& label) {
+    flush_clear();
+    const bool on_ground =
+        ground.color && std::none_of(ground.drawn.begin(), ground.drawn.end(),
+                                     [&](const Rect& r) { return r.intersects(rect); });
+    SDL_Surface* laid = on_ground ? _laid_button(rect, label, *ground.color) : nullptr;
+    if (!laid) {
+        ground.drawn.push_back(_draw_button(rect, label, false));
+        return;
+    }
+    SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
+    SDL_BlitSurface(laid, nullptr, screen, &target);
+    ground.drawn.push_back(rect);
+}
+
+SDL_Surface* UIRenderer::_laid_button(const Rect& rect, const std::string& label, Color ground) {
+    const Rect size{0, 0, rect.width, rect.height};
+    if (laid_button_ && laid_button_->size == size && laid_button_->label == label &&
+        laid_button_->ground == ground) {
+        return laid_button_->picture.get();
+    }
+    SurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(
+        0, size.width, size.height, screen->format->BitsPerPixel, screen->format->format));
+    if (!picture) return nullptr;
+    SDL_FillRect(picture.get(), nullptr, SDL_MapRGB(picture->format, ground.r, ground.g, ground.b));
+    // _draw_button draws on `screen`: pointed at the picture for the while.
+    // The panel's corners blend with the ground, as they would on the screen.
+    SDL_Surface* const on_screen = std::exchange(screen, picture.get());
+    const Rect drawn = _draw_button(size, label, false);
+    screen = on_screen;
+    // A label wider than its button would be cut at the picture's edge.
+    if (drawn != size) picture.reset();
+    laid_button_ = LaidButton{size, label, ground, std::move(picture)};
+    return laid_button_->picture.get();
 }
 
 // ---------------------------------------------------------------------------

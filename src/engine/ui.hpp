@@ -272,6 +272,20 @@ private:
     // A large button with its label; ringed when it has the keyboard's focus.
     // Returns the box round all it drew.
     Rect _draw_button(const Rect& rect, const std::string& label, bool focused);
+    // An unfocused button, copied from a picture of it laid on the ground's
+    // colour when it meets nothing drawn yet; its box joins what is drawn.
+    void _draw_button_on(Ground& ground, const Rect& rect, const std::string& label);
+    // The title screen's button drawn once on its own picture over a plain
+    // colour: for its size, label and that colour. No picture when the label
+    // reaches past the button.
+    struct LaidButton {
+        Rect size;
+        std::string label;
+        Color ground;
+        SurfacePtr picture;
+    };
+    std::optional<LaidButton> laid_button_;
+    SDL_Surface* _laid_button(const Rect& rect, const std::string& label, Color ground);
     // Covers the clip rectangle with the white layer over what lies beneath.
     void cover_with_white(int alpha);
 };
