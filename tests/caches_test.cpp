@@ -1,12 +1,13 @@
 // What is kept for later frames shows exactly what would be made afresh:
-// picture variants however they were made, and text images pushed out of
-// their bounded cache and back.
+// picture variants however they were made, text images pushed out of their
+// bounded cache and back, and the title screen's parts laid on its colour.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -140,4 +141,90 @@ TEST_F(GameTest, TextImagesStayWithinTheirBoundAndTheRecentOnesStay) {
         renderer.text_image(font, "문항 " + std::to_string(n), COLORS.DARK_GRAY);
     EXPECT_EQ(pixels_of(renderer.text_image(font, "이번 단계에서 찾은 그림 0", COLORS.BLACK)),
               first);
+}
+
+TEST_F(GameTest, ATextLaidOnAColourIsTheTextBlendedOverIt) {
+    UIRenderer& renderer = *game->ui_renderer;
+    const Uint32 format = game->screen->format->format;
+    SurfacePtr blended(SDL_CreateRGBSurfaceWithFormat(0, 900, 120, 32, format));
+    SurfacePtr laid(SDL_CreateRGBSurfaceWithFormat(0, 900, 120, 32, format));
+    ASSERT_TRUE(blended && laid);
+    const struct {
+        TTF_Font* font;
+        Color color;
+        Color ground;
+    } cases[] = {
+        {renderer.font_large.get(), COLORS.BLACK, COLORS.BACKGROUND},
+        {renderer.font_medium.get(), COLORS.BLACK, COLORS.WHITE},
+        {renderer.font_small.get(), COLORS.WHITE, COLORS.HEADER},  // light on dark
+        {renderer.font_medium.get(), COLORS.ERROR, COLORS.ERROR},  // its own colour
+        {renderer.font_small.get(), COLORS.DARK_GRAY, Color{0, 0, 0}},
+    };
+    const std::string text = "이번 단계에서 찾은 그림 4 / 5";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ground.r) + "," + std::to_string(c.ground.g) + "," +
+                     std::to_string(c.ground.b));
+        for (SDL_Surface* s : {blended.get(), laid.get()})
+            SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, c.ground.r, c.ground.g, c.ground.b));
+        SDL_Rect at{12, 8, 0, 0};
+        SDL_BlitSurface(renderer.text_image(c.font, text, c.color), nullptr, blended.get(), &at);
+        at = SDL_Rect{12, 8, 0, 0};
+        SDL_BlitSurface(renderer.laid_text_image(c.font, text, c.color, c.ground), nullptr,
+                        laid.get(), &at);
+        EXPECT_EQ(pixels_of(laid.get()), pixels_of(blended.get()));
+    }
+}
+
+TEST_F(GameTest, TheTitleScreenLaidOnItsClearedColourShowsWhatBlendingShows) {
+    // Just after a clear the title screen copies its texts and its button from
+    // pictures laid on the clear's colour. Drawn over the same colour with no
+    // clear pending, it blends them instead; the pixels must be the same, also
+    // where its parts meet one another (on small screens) and inside a clip.
+    struct Case {
+        ScreenSize size;
+        std::optional<std::string> player;
+        std::optional<SDL_Rect> clip;
+    };
+    const Case cases[] = {
+        {{1440, 900}, std::nullopt, std::nullopt},
+        {{1440, 900}, "김영희", std::nullopt},
+        {{1100, 740}, "가나다라마바사아자차카타파하거너더러머버", std::nullopt},
+        {{1100, 740}, "김영희", SDL_Rect{700, 60, 300, 200}},  // across the button and the title
+        {{640, 480}, std::nullopt, std::nullopt},
+        {{640, 480}, "Wolfgang A. Mozart", std::nullopt},  // the name over the start line
+        {{640, 480}, "김영희", SDL_Rect{100, 100, 400, 250}},
+        {{400, 480}, "김영희", std::nullopt},      // the button over the title
+        {{900, 240}, std::nullopt, std::nullopt},  // the start line over the button
+    };
+    constexpr std::uint32_t SCRIBBLE = 0x00A01040u;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size.width) + "x" + std::to_string(c.size.height) + " " +
+                     c.player.value_or("(no name)") + (c.clip ? " clipped" : ""));
+        game = make_game(c.size);
+        UIRenderer& renderer = *game->ui_renderer;
+        SDL_Surface* screen = game->screen.get();
+        const std::uint32_t background = SDL_MapRGB(screen->format, COLORS.BACKGROUND.r,
+                                                    COLORS.BACKGROUND.g, COLORS.BACKGROUND.b);
+        auto title_screen = [&](bool cleared) {
+            SDL_SetClipRect(screen, nullptr);
+            SDL_FillRect(screen, nullptr, SCRIBBLE);
+            SDL_SetClipRect(screen, c.clip ? &*c.clip : nullptr);
+            if (cleared) {
+                renderer.clear(COLORS.BACKGROUND);
+            } else {
+                SDL_FillRect(screen, nullptr, background);
+            }
+            renderer.draw_menu(c.player);
+            renderer.flush_clear();
+            SDL_SetClipRect(screen, nullptr);
+            return pixels_of(screen);
+        };
+        const std::vector<std::uint8_t> laid = title_screen(true);
+        const std::vector<std::uint8_t> blended = title_screen(false);
+        EXPECT_EQ(laid, blended);
+        // Once more, from the pictures kept the first time.
+        EXPECT_EQ(title_screen(true), blended);
+        SDL_FillRect(screen, nullptr, background);
+        EXPECT_NE(pixels_of(screen), blended) << "nothing drawn";
+    }
 }

@@ -30,22 +30,47 @@ std::uint32_t packed(Color c) {
     return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
 }
 
-// About what a text image takes once encoded as runs: its pixels that are
-// not fully transparent, and a header for each row. The glyphs cover a small
-// share of a text's box, so this is a fraction of its plain size.
+// About what a text image takes once encoded as runs: its pixels that the
+// runs keep (not fully transparent, or not of its colour key), and a header
+// for each row. The glyphs cover a small share of a text's box, so this is a
+// fraction of its plain size.
 std::size_t encoded_bytes(SDL_Surface* image) {
     SurfaceAccess access(image);
     std::size_t visible = 0;
-    if (access.ok() && image->format->BytesPerPixel == 4) {
-        const std::uint32_t alpha_mask = image->format->Amask;
+    std::uint32_t key = 0;
+    const bool keyed = SDL_GetColorKey(image, &key) == 0;
+    const std::uint32_t alpha_mask = image->format->Amask;
+    if (access.ok() && image->format->BytesPerPixel == 4 && (keyed || alpha_mask != 0)) {
         for (int y = 0; y < image->h; ++y) {
             const std::uint32_t* row = pixel_row(image, y);
-            for (int x = 0; x < image->w; ++x) visible += (row[x] & alpha_mask) != 0;
+            for (int x = 0; x < image->w; ++x) {
+                visible += keyed ? row[x] != key : (row[x] & alpha_mask) != 0;
+            }
         }
     } else {
         visible = static_cast<std::size_t>(image->w) * static_cast<std::size_t>(image->h);
     }
     return visible * 4 + static_cast<std::size_t>(image->h) * 8;
+}
+
+// The box round a text image's pixels that are not fully transparent: what
+// drawing it changes (empty for none).
+Rect ink_box(SDL_Surface* image) {
+    SurfaceAccess access(image);
+    if (!access.ok() || image->format->BytesPerPixel != 4 || image->format->Amask == 0)
+        return Rect{0, 0, image->w, image->h};
+    const std::uint32_t alpha_mask = image->format->Amask;
+    Rect ink;
+    for (int y = 0; y < image->h; ++y) {
+        const std::uint32_t* row = pixel_row(image, y);
+        int left = 0;
+        while (left < image->w && (row[left] & alpha_mask) == 0) ++left;
+        if (left == image->w) continue;
+        int right = image->w;
+        while ((row[right - 1] & alpha_mask) == 0) --right;
+        ink = ink.union_with(Rect{left, y, right - left, 1});
+    }
+    return ink;
 }
 
 Lines split_lines(std::string_view text) {
@@ -79,18 +104,47 @@ UIRenderer::UIRenderer(SDL_Surface* target, const LanguageManager& language_mana
       small_size_(settings.FONT_SIZE_SMALL) {}
 
 SDL_Surface* UIRenderer::text_image(TTF_Font* font, const std::string& text, Color color) {
+    const KeptText* kept = _text(font, text, color, std::nullopt);
+    return kept ? kept->image.get() : nullptr;
+}
+
+SDL_Surface* UIRenderer::laid_text_image(TTF_Font* font, const std::string& text, Color color,
+                                         Color ground) {
+    const KeptText* kept = _text(font, text, color, ground);
+    return kept ? kept->image.get() : nullptr;
+}
+
+const UIRenderer::KeptText* UIRenderer::_text(TTF_Font* font, const std::string& text, Color color,
+                                              std::optional<Color> ground) {
     if (!font || text.empty()) return nullptr;
-    auto key = std::make_tuple(font, text, packed(color));
+    TextKey key{font, text, packed(color), ground ? std::optional(packed(*ground)) : std::nullopt};
     if (auto found = text_cache_.find(key); found != text_cache_.end()) {
         found->second.last_use = ++text_uses_;
-        return found->second.image.get();
+        return &found->second;
     }
-    SurfacePtr image(
+    SurfacePtr alone(
         TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{color.r, color.g, color.b, 255}));
-    if (!image) return nullptr;
-    SDL_SetSurfaceBlendMode(image.get(), SDL_BLENDMODE_BLEND);
+    if (!alone) return nullptr;
+    SDL_SetSurfaceBlendMode(alone.get(), SDL_BLENDMODE_BLEND);
     // A text image is mostly transparent: encoded as runs, it is blitted faster.
-    SDL_SetSurfaceRLE(image.get(), 1);
+    SDL_SetSurfaceRLE(alone.get(), 1);
+    const Rect ink = ink_box(alone.get());
+    SurfacePtr image;
+    if (!ground) {
+        image = std::move(alone);
+    } else {
+        // Its own text image, not the kept one: blitting that one here would
+        // tie its runs to this surface and have them encoded again for the screen.
+        image.reset(SDL_CreateRGBSurfaceWithFormat(
+            0, alone->w, alone->h, screen->format->BitsPerPixel, screen->format->format));
+        if (!image) return nullptr;
+        const Uint32 ground_pixel = SDL_MapRGB(image->format, ground->r, ground->g, ground->b);
+        // The blit draw_text makes onto the screen, onto a surface of the same format.
+        SDL_FillRect(image.get(), nullptr, ground_pixel);
+        if (SDL_BlitSurface(alone.get(), nullptr, image.get(), nullptr) != 0) return nullptr;
+        SDL_SetColorKey(image.get(), SDL_TRUE, ground_pixel);
+        SDL_SetSurfaceRLE(image.get(), 1);
+    }
     const std::size_t bytes = encoded_bytes(image.get());
     while (!text_cache_.empty() && text_cache_bytes_ + bytes > TEXT_CACHE_BYTES) {
         auto oldest = std::min_element(
@@ -99,10 +153,10 @@ SDL_Surface* UIRenderer::text_image(TTF_Font* font, const std::string& text, Col
         text_cache_bytes_ -= oldest->second.bytes;
         text_cache_.erase(oldest);
     }
-    SDL_Surface* result = image.get();
     text_cache_bytes_ += bytes;
-    text_cache_.emplace(std::move(key), KeptText{std::move(image), bytes, ++text_uses_});
-    return result;
+    const auto kept =
+        text_cache_.emplace(std::move(key), KeptText{std::move(image), ink, bytes, ++text_uses_});
+    return &kept.first->second;
 }
 
 std::size_t UIRenderer::text_cache_bytes() const { return text_cache_bytes_; }
@@ -134,6 +188,24 @@ SDL_Rect UIRenderer::draw_text(TTF_Font* font, const std::string& text, Color co
     SDL_Rect target = box;  // SDL_BlitSurface clips the rectangle it is given
     SDL_BlitSurface(image, nullptr, screen, &target);
     return box;
+}
+
+void UIRenderer::_draw_text_on(Ground& ground, TTF_Font* font, const std::string& text, Color color,
+                               int x, int y, Anchor anchor) {
+    flush_clear();
+    if (const KeptText* laid = ground.color ? _text(font, text, color, ground.color) : nullptr) {
+        const SDL_Rect box = anchored_box(laid->image->w, laid->image->h, x, y, anchor);
+        const Rect ink{box.x + laid->ink.x, box.y + laid->ink.y, laid->ink.width, laid->ink.height};
+        if (std::none_of(ground.drawn.begin(), ground.drawn.end(),
+                         [&](const Rect& r) { return r.intersects(ink); })) {
+            SDL_Rect target = box;
+            SDL_BlitSurface(laid->image.get(), nullptr, screen, &target);
+            ground.drawn.push_back(ink);
+            return;
+        }
+    }
+    const SDL_Rect box = draw_text(font, text, color, x, y, anchor);
+    ground.drawn.push_back(Rect{box.x, box.y, box.w, box.h});
 }
 
 Rect UIRenderer::text_box(TTF_Font* font, const std::string& text, Color color, int x, int y,
@@ -506,30 +578,77 @@ const MenuLayout& UIRenderer::menu_layout() {
 }
 
 void UIRenderer::draw_menu(const std::optional<std::string>& player) {
+    // Cleared, the screen is one colour: its texts and its button are laid on
+    // it ahead of time, and copied.
+    Ground ground{pending_clear_, {}};
     flush_clear();
     const int cx = width_ / 2;
-    draw_text(font_large.get(), lang.get_title(), COLORS.BLACK, cx, 120, Anchor::center);
-    draw_text(font_medium.get(), lang.get_subtitle(), COLORS.DARK_GRAY, cx, 190, Anchor::center);
+    _draw_text_on(ground, font_large.get(), lang.get_title(), COLORS.BLACK, cx, 120,
+                  Anchor::center);
+    _draw_text_on(ground, font_medium.get(), lang.get_subtitle(), COLORS.DARK_GRAY, cx, 190,
+                  Anchor::center);
     const MenuLayout layout = menu_layout();
     if (player) {
-        draw_text(font_medium.get(), player_greeting(*player), COLORS.BLACK, cx, layout.player_y,
-                  Anchor::center);
+        _draw_text_on(ground, font_medium.get(), player_greeting(*player), COLORS.BLACK, cx,
+                      layout.player_y, Anchor::center);
     }
-    _draw_button(layout.players_button, lang.get_text("change_player"), false);
-    draw_text(font_medium.get(), lang.get_text("press_space"), COLORS.BLACK, cx, height_ - 170,
-              Anchor::center);
-    draw_text(font_small.get(), lang.get_text("controls"), COLORS.DARK_GRAY, cx, height_ - 120,
-              Anchor::center);
-    draw_text(font_small.get(), lang.get_text("press_i") + "    " + lang.get_text("press_p"),
-              COLORS.DARK_GRAY, cx, height_ - 85, Anchor::center);
+    _draw_button_on(ground, layout.players_button, lang.get_text("change_player"));
+    _draw_text_on(ground, font_medium.get(), lang.get_text("press_space"), COLORS.BLACK, cx,
+                  height_ - 170, Anchor::center);
+    _draw_text_on(ground, font_small.get(), lang.get_text("controls"), COLORS.DARK_GRAY, cx,
+                  height_ - 120, Anchor::center);
+    _draw_text_on(ground, font_small.get(),
+                  lang.get_text("press_i") + "    " + lang.get_text("press_p"), COLORS.DARK_GRAY,
+                  cx, height_ - 85, Anchor::center);
 }
 
-void UIRenderer::_draw_button(const Rect& rect, const std::string& label, bool focused) {
+Rect UIRenderer::_draw_button(const Rect& rect, const std::string& label, bool focused) {
     flush_clear();
     draw_panel(screen, rect, COLORS.WHITE, COLORS.HEADER, 18, 3);
-    draw_text(font_medium.get(), label, COLORS.BLACK, rect.centerx(), rect.centery(),
-              Anchor::center);
-    if (focused) draw_rect_focus(screen, rect, COLORS.ACCENT);
+    const SDL_Rect text = draw_text(font_medium.get(), label, COLORS.BLACK, rect.centerx(),
+                                    rect.centery(), Anchor::center);
+    Rect drawn = rect.union_with(Rect{text.x, text.y, text.w, text.h});
+    if (focused) {
+        draw_rect_focus(screen, rect, COLORS.ACCENT);
+        drawn = drawn.union_with(focus_ring(rect).rect);
+    }
+    return drawn;
+}
+
+void UIRenderer::_draw_button_on(Ground& ground, const Rect& rect, const std::string& label) {
+    flush_clear();
+    const bool on_ground =
+        ground.color && std::none_of(ground.drawn.begin(), ground.drawn.end(),
+                                     [&](const Rect& r) { return r.intersects(rect); });
+    SDL_Surface* laid = on_ground ? _laid_button(rect, label, *ground.color) : nullptr;
+    if (!laid) {
+        ground.drawn.push_back(_draw_button(rect, label, false));
+        return;
+    }
+    SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
+    SDL_BlitSurface(laid, nullptr, screen, &target);
+    ground.drawn.push_back(rect);
+}
+
+SDL_Surface* UIRenderer::_laid_button(const Rect& rect, const std::string& label, Color ground) {
+    const Rect size{0, 0, rect.width, rect.height};
+    if (laid_button_ && laid_button_->size == size && laid_button_->label == label &&
+        laid_button_->ground == ground) {
+        return laid_button_->picture.get();
+    }
+    SurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(
+        0, size.width, size.height, screen->format->BitsPerPixel, screen->format->format));
+    if (!picture) return nullptr;
+    SDL_FillRect(picture.get(), nullptr, SDL_MapRGB(picture->format, ground.r, ground.g, ground.b));
+    // _draw_button draws on `screen`: pointed at the picture for the while.
+    // The panel's corners blend with the ground, as they would on the screen.
+    SDL_Surface* const on_screen = std::exchange(screen, picture.get());
+    const Rect drawn = _draw_button(size, label, false);
+    screen = on_screen;
+    // A label wider than its button would be cut at the picture's edge.
+    if (drawn != size) picture.reset();
+    laid_button_ = LaidButton{size, label, ground, std::move(picture)};
+    return laid_button_->picture.get();
 }
 
 // ---------------------------------------------------------------------------

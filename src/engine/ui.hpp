@@ -194,6 +194,12 @@ public:
     // Kept for later frames, until later texts push it out (the pointer is good
     // until the next call); nothing when the text is empty or cannot be rendered.
     SDL_Surface* text_image(TTF_Font* font, const std::string& text, Color color);
+    // The same text laid on the plain colour `ground`: the pixels draw_text
+    // leaves over that colour, with the colour itself as the image's colour
+    // key. Drawing it copies the glyphs' pixels and blends nothing, so it shows
+    // the text only where the screen is that colour. Kept with the text images.
+    SDL_Surface* laid_text_image(TTF_Font* font, const std::string& text, Color color,
+                                 Color ground);
 
     // Bytes of the text images kept (each counted as it is kept, encoded as
     // runs), and how many may be kept; the least recently used go first. The
@@ -241,10 +247,14 @@ private:
     int small_size_;
     struct KeptText {
         SurfacePtr image;
+        Rect ink;  // round the pixels a blended draw of the text changes
         std::size_t bytes = 0;
         std::uint64_t last_use = 0;
     };
-    std::map<std::tuple<TTF_Font*, std::string, std::uint32_t>, KeptText> text_cache_;
+    // The font, the text, its colour and the colour it is laid on (nothing: a
+    // text alone, transparent around its glyphs).
+    using TextKey = std::tuple<TTF_Font*, std::string, std::uint32_t, std::optional<std::uint32_t>>;
+    std::map<TextKey, KeptText> text_cache_;
     std::size_t text_cache_bytes_ = 0;
     std::uint64_t text_uses_ = 0;
     std::optional<GuideLayout> guide_layout_;
@@ -252,8 +262,37 @@ private:
     std::optional<PlayersLayout> players_layout_;
     std::optional<NameEntryLayout> name_entry_layout_;
     std::optional<Color> pending_clear_;  // the fill clear asked for, not yet made
+    // The text's image, alone or laid on `ground`: kept, or made and kept,
+    // pushing out the least recently used to make room.
+    const KeptText* _text(TTF_Font* font, const std::string& text, Color color,
+                          std::optional<Color> ground);
+    // What a screen being drawn shows beneath what is still to come: the
+    // clear's colour alone (when known), but inside the boxes drawn on it since.
+    struct Ground {
+        std::optional<Color> color;
+        std::vector<Rect> drawn;
+    };
+    // draw_text, with the text laid on the ground's colour when the part it
+    // changes meets nothing drawn yet; that part (else its box) joins what is drawn.
+    void _draw_text_on(Ground& ground, TTF_Font* font, const std::string& text, Color color, int x,
+                       int y, Anchor anchor);
     // A large button with its label; ringed when it has the keyboard's focus.
-    void _draw_button(const Rect& rect, const std::string& label, bool focused);
+    // Returns the box round all it drew.
+    Rect _draw_button(const Rect& rect, const std::string& label, bool focused);
+    // An unfocused button, copied from a picture of it laid on the ground's
+    // colour when it meets nothing drawn yet; its box joins what is drawn.
+    void _draw_button_on(Ground& ground, const Rect& rect, const std::string& label);
+    // The title screen's button drawn once on its own picture over a plain
+    // colour: for its size, label and that colour. No picture when the label
+    // reaches past the button.
+    struct LaidButton {
+        Rect size;
+        std::string label;
+        Color ground;
+        SurfacePtr picture;
+    };
+    std::optional<LaidButton> laid_button_;
+    SDL_Surface* _laid_button(const Rect& rect, const std::string& label, Color ground);
     // Covers the clip rectangle with the white layer over what lies beneath.
     void cover_with_white(int alpha);
 };
