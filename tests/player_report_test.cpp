@@ -67,8 +67,9 @@ protected:
     }
     PlayerBook book() const { return PlayerBook(dir, std::string(GAME)); }
     fs::path assets() const { return root / "assets" / "report"; }
-    ReportRequest request(ReportCommand command = {}) const {
-        auto made = report_request_for(command, book(), assets());
+    ReportRequest request(std::optional<std::string> player = {},
+                          std::vector<fs::path> files = {}) const {
+        auto made = report_request_for(book(), files, player, std::nullopt, assets());
         EXPECT_TRUE(std::holds_alternative<ReportRequest>(made));
         return std::get<ReportRequest>(made);
     }
@@ -174,12 +175,10 @@ TEST_F(PlayerReport, PlayerOptionNamesOnePlayerOrFails) {
         {"", std::nullopt},
     };
     for (const Case& c : cases) {
-        ReportCommand command;
-        command.player = c.typed;
-        const auto made = report_request_for(command, book(), assets());
+        const auto made = report_request_for(book(), {}, c.typed, std::nullopt, assets());
         if (!c.section) {
-            ASSERT_TRUE(std::holds_alternative<CommandError>(made)) << c.typed;
-            const std::string& message = std::get<CommandError>(made).message;
+            ASSERT_TRUE(std::holds_alternative<UnknownPlayer>(made)) << c.typed;
+            const std::string& message = std::get<UnknownPlayer>(made).message;
             EXPECT_NE(message.find(c.typed), std::string::npos);
             EXPECT_EQ(message.find('\n'), std::string::npos);
             continue;
@@ -192,16 +191,13 @@ TEST_F(PlayerReport, PlayerOptionNamesOnePlayerOrFails) {
     }
 
     // A player's report goes into the player's own folder.
-    ReportCommand park;
-    park.player = "박철수";
-    EXPECT_EQ(write_report(request(park), NOW),
+    EXPECT_EQ(write_report(request("박철수"), NOW),
               fs::weakly_canonical(dir / u8("박철수")) / "report.html");
 
     // Files named on the command line are read as they always were.
-    ReportCommand files;
-    files.files = {file_of("김영희")};
-    EXPECT_EQ(request(files).files, files.files);
-    EXPECT_TRUE(request(files).sources.empty());
+    const std::vector<fs::path> files = {file_of("김영희")};
+    EXPECT_EQ(request(std::nullopt, files).files, files);
+    EXPECT_TRUE(request(std::nullopt, files).sources.empty());
 }
 
 TEST_F(PlayerReport, FoldersThatDifferOnlyInCapitalsAreOnePersonToTheGameAndTheReport) {
@@ -223,9 +219,7 @@ TEST_F(PlayerReport, FoldersThatDifferOnlyInCapitalsAreOnePersonToTheGameAndTheR
     EXPECT_EQ(players.folders_of("bada"), (std::vector<fs::path>{dir / "bada", dir / "Bada"}));
 
     // Its report: --player BADA is that person, with the games of both folders.
-    ReportCommand command;
-    command.player = "BADA";
-    const ReportRequest mine = request(command);
+    const ReportRequest mine = request("BADA");
     ASSERT_EQ(mine.sources.size(), 1u);
     const ReportSection section = source_section(mine.sources[0], NOW);
     EXPECT_EQ(section.name, "bada");

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "sessions_file.hpp"
 #include "utf8_path.hpp"
 
 namespace tirrow {
@@ -12,11 +13,16 @@ namespace {
 
 bool means_unnamed(std::string_view name) { return name == UNNAMED_PLAYER || name == "이름없이"; }
 
+// The games played without a name, titled as their file is named.
+ReportSource own_file_source(const PlayerBook& book) {
+    return {sessions_file_name(book.game_key()), book.sessions_file_of(std::nullopt)};
+}
+
 // "이름 없이" beside players; alone, it is the file it always was.
 ReportSource unnamed_source(const PlayerBook& book) {
-    const std::filesystem::path file = book.sessions_file_of(std::nullopt);
-    if (book.players().empty()) return {utf8_text(file.filename()), file};
-    return {std::string(UNNAMED_PLAYER), file, false, true};
+    ReportSource source = own_file_source(book);
+    if (book.players().empty()) return source;
+    return {std::string(UNNAMED_PLAYER), source.file, false, true};
 }
 
 // All of the player's folders: their names differ only in what does not tell
@@ -64,37 +70,39 @@ ReportSection section_or_empty(const ReportSource& source, const LocalDateTime& 
 
 }  // namespace
 
-std::variant<ReportRequest, CommandError> report_request_for(
-    const ReportCommand& command, const PlayerBook& book, const std::filesystem::path& assets_dir) {
+std::variant<ReportRequest, UnknownPlayer> report_request_for(
+    const PlayerBook& book, const std::vector<std::filesystem::path>& files,
+    const std::optional<std::string>& player, const std::optional<std::filesystem::path>& output,
+    const std::filesystem::path& assets_dir) {
     ReportRequest request;
-    request.files = command.files;
-    request.output = command.output;
+    request.files = files;
+    request.output = output;
     request.assets_dir = assets_dir;
     request.own_sessions_file = book.sessions_file_of(std::nullopt);
     if (!request.files.empty()) {
         // Files and folders named: the player is looked for among them.
-        request.player = command.player;
+        request.player = player;
         return request;
     }
 
-    if (!command.player) {
+    if (!player) {
         request.sources = everyone(book);
         return request;
     }
-    if (means_unnamed(normalize_name(*command.player))) {
-        const std::filesystem::path file = book.sessions_file_of(std::nullopt);
-        request.sources = {{utf8_text(file.filename()), file}};
+    if (means_unnamed(normalize_name(*player))) {
+        request.sources = {own_file_source(book)};
         return request;
     }
-    const Player* player = player_named(book, *command.player);
-    if (!player) {
-        return CommandError{"no player is named \"" + *command.player + "\" in " +
-                            utf8_text(book.sessions_dir()) + " (each player is a folder there; \"" +
-                            std::string(UNNAMED_PLAYER) + "\" is the file beside them)"};
+    const Player* named = player_named(book, *player);
+    if (!named) {
+        return UnknownPlayer{"no player is named \"" + *player + "\" in " +
+                             utf8_text(book.sessions_dir()) +
+                             " (each player is a folder there; \"" + std::string(UNNAMED_PLAYER) +
+                             "\" is the file beside them)"};
     }
-    request.sources = {player_source(book, *player)};
+    request.sources = {player_source(book, *named)};
     // The report of one player goes into that player's folder.
-    request.own_sessions_file = book.sessions_file_of(player->name);
+    request.own_sessions_file = book.sessions_file_of(named->name);
     return request;
 }
 

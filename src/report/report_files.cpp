@@ -1,0 +1,305 @@
+// report_files: the sessions files a report reads: a person's files with each
+// game once, and every sessions file under a folder tree, tied to a player and
+// a device by its path.
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "person_name.hpp"
+#include "report_parts.hpp"
+#include "utf8_path.hpp"
+
+namespace tirrow {
+
+namespace report_parts {
+
+std::string read_file(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error(utf8_text(file) + ": cannot be read");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw std::runtime_error(utf8_text(file) + ": cannot be read");
+    return text;
+}
+
+std::filesystem::path without_trailing_separator(std::filesystem::path folder) {
+    if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();
+    return folder;
+}
+
+}  // namespace report_parts
+
+using report_parts::lower;
+using report_parts::read_file;
+using report_parts::time_key;
+using report_parts::without_trailing_separator;
+
+namespace {
+
+// Adds one file's rows to those already read for the same person, each game
+// once, and returns how many were games read already. `from` names the file
+// in the reasons of its skipped lines, when there are several files.
+std::size_t add_rows(ParsedSessions& into, std::set<std::string>& identities, ParsedSessions more,
+                     std::string_view from) {
+    std::size_t repeated = 0;
+    for (SessionRow& row : more.rows) {
+        if (identities.insert(row.identity).second) {
+            into.rows.push_back(std::move(row));
+        } else {
+            ++repeated;
+        }
+    }
+    into.skipped += more.skipped;
+    for (SkippedLine& skipped : more.skipped_lines) {
+        if (into.skipped_lines.size() >= REPORT_NAMED_SKIPPED_LINES) break;
+        if (!from.empty()) skipped.reason += " (" + std::string(from) + ")";
+        into.skipped_lines.push_back(std::move(skipped));
+    }
+    return repeated;
+}
+
+}  // namespace
+
+ReportSection source_section(const ReportSource& source, const LocalDateTime& made_at) {
+    std::vector<std::filesystem::path> files = {source.file};
+    files.insert(files.end(), source.also.begin(), source.also.end());
+    ParsedSessions parsed;
+    std::set<std::string> identities;
+    std::vector<std::string> joined;
+    for (const auto& file : files) {
+        const std::string folder = utf8_text(file.parent_path().filename());
+        if (files.size() > 1) joined.push_back(spelled_out(folder));
+        std::error_code error;
+        // A file whose presence cannot even be told is read, so that its reason is named.
+        if (!std::filesystem::exists(file, error) && !error) continue;
+        add_rows(parsed, identities, parse_sessions_csv(read_file(file), made_at),
+                 files.size() > 1 ? folder : "");
+    }
+    ReportSection section = summarize(source.name, parsed);
+    section.player = source.player;
+    section.joined = std::move(joined);
+    return section;
+}
+
+namespace {
+
+constexpr std::string_view SESSIONS_FOLDER = "session_logs";
+// What the web page calls a player's file when it hands it over: "<player>_기록.csv".
+constexpr std::string_view HANDED_OVER_MARK = "_\xEA\xB8\xB0\xEB\xA1\x9D";
+
+bool ends_with_csv(std::string_view name) {
+    return name.size() >= 4 && lower(std::string(name.substr(name.size() - 4))) == ".csv";
+}
+
+// "<key>_sessions" followed by anything a copy adds, then ".csv".
+bool is_sessions_copy(std::string_view name, std::string_view sessions_name) {
+    const std::string_view stem = sessions_name.substr(0, sessions_name.rfind('.'));
+    return ends_with_csv(name) && name.size() > stem.size() && name.substr(0, stem.size()) == stem;
+}
+
+// The player a handed-over file names ("김영희_기록.csv", "김영희_기록 (1).csv");
+// empty when it names none.
+std::string handed_over_player(std::string_view name) {
+    if (!ends_with_csv(name)) return {};
+    const auto mark = name.rfind(HANDED_OVER_MARK);
+    if (mark == std::string_view::npos || mark == 0) return {};
+    return std::string(name.substr(0, mark));
+}
+
+struct FoundFile {
+    std::filesystem::path file;
+    std::string shown;  // as the list of files read names it
+};
+
+// Every file the entries name or hold, each once however often it is reached.
+std::vector<FoundFile> files_under(const std::vector<std::filesystem::path>& entries,
+                                   std::string_view sessions_name) {
+    std::vector<FoundFile> found;
+    std::set<std::filesystem::path> seen;
+    const auto add = [&](const std::filesystem::path& file, std::string shown) {
+        std::error_code error;
+        auto key = std::filesystem::weakly_canonical(file, error);
+        if (error) key = file;
+        if (seen.insert(key).second) found.push_back({file, std::move(shown)});
+    };
+    for (const auto& entry : entries) {
+        std::error_code error;
+        std::filesystem::path root = std::filesystem::absolute(entry, error);
+        if (error) root = entry;
+        root = without_trailing_separator(root.lexically_normal());
+        if (!std::filesystem::is_directory(root, error)) {
+            add(root, utf8_text(entry));
+            continue;
+        }
+        std::vector<std::filesystem::path> in_folder;
+        auto it = std::filesystem::recursive_directory_iterator(
+            root, std::filesystem::directory_options::skip_permission_denied, error);
+        for (; !error && it != std::filesystem::recursive_directory_iterator();
+             it.increment(error)) {
+            const std::string name = utf8_text(it->path().filename());
+            std::error_code kind_error;
+            // Hidden folders hold a rename in progress or a tool's own files, never a player.
+            if (!name.empty() && name[0] == '.') {
+                if (it->is_directory(kind_error)) it.disable_recursion_pending();
+                continue;
+            }
+            if (it->is_regular_file(kind_error) && is_tree_sessions_file(it->path(), sessions_name))
+                in_folder.push_back(it->path());
+        }
+        std::sort(in_folder.begin(), in_folder.end());
+        for (const auto& file : in_folder)
+            add(file, utf8_text(file.lexically_relative(root.parent_path())));
+    }
+    return found;
+}
+
+std::string device_name(const std::filesystem::path& device) {
+    const auto folder = without_trailing_separator(device);
+    return folder.has_filename() ? utf8_text(folder.filename()) : utf8_text(folder);
+}
+
+// One section being gathered from the files that belong to it.
+struct Gathering {
+    std::string name;
+    int rank = 0;  // players first, then the games without a name, then files of no one
+    bool player = false;
+    ParsedSessions parsed;
+    std::set<std::string> identities;
+    std::set<std::filesystem::path> devices;
+    std::size_t files = 0;
+    // The spellings of the player's name (normalized), each with the start of
+    // its latest game; the section is titled with the latest played.
+    std::map<std::string, std::optional<std::array<int, 6>>> spellings;
+    std::set<std::string> places;  // the player's folders and handed-over files, as shown
+};
+
+}  // namespace
+
+bool is_tree_sessions_file(const std::filesystem::path& file, std::string_view sessions_name) {
+    const std::string name = utf8_text(file.filename());
+    return is_sessions_copy(name, sessions_name) || !handed_over_player(name).empty();
+}
+
+bool same_person(std::string_view a, std::string_view b) { return same_name(a, b); }
+
+TreeTie tie_tree_file(const std::filesystem::path& file, std::string_view sessions_name) {
+    const std::string name = utf8_text(file.filename());
+    const std::filesystem::path folder = file.parent_path();
+    if (!is_sessions_copy(name, sessions_name)) return {handed_over_player(name), folder};
+    if (folder.filename() == SESSIONS_FOLDER)
+        return {std::string(UNNAMED_PLAYER), folder.parent_path()};
+    if (folder.parent_path().filename() == SESSIONS_FOLDER)
+        return {utf8_text(folder.filename()), folder.parent_path().parent_path()};
+    return {std::string(UNNAMED_PLAYER), folder};
+}
+
+TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
+                       std::string_view sessions_name, const LocalDateTime& made_at) {
+    TreeReport report;
+    std::map<std::string, Gathering> gatherings;
+    std::vector<std::string> keys_read;  // beside report.files_read: the section of each
+    for (const FoundFile& found : files_under(entries, sessions_name)) {
+        const TreeTie tie = tie_tree_file(found.file, sessions_name);
+        FileRead read;
+        read.file = found.shown;
+        read.device = device_name(tie.device);
+
+        std::string key;
+        Gathering fresh;
+        if (tie.player.empty()) {
+            key = "file\x1f" + utf8_text(found.file);
+            fresh.name = utf8_text(found.file.filename());
+            fresh.rank = 2;
+        } else if (tie.player == UNNAMED_PLAYER) {
+            // Games without a name on two devices are no one person's.
+            key = "unnamed\x1f" + utf8_text(tie.device);
+            fresh.name = std::string(UNNAMED_PLAYER) + " (" + read.device + ")";
+            fresh.rank = 1;
+        } else {
+            // "Kim" on one tablet and "kim" on another, or a name a Mac keeps
+            // decomposed, are one person.
+            key = "player\x1f" + name_key(tie.player);
+            fresh.name = normalize_name(tie.player);
+            fresh.player = true;
+        }
+        Gathering& gathering = gatherings.try_emplace(key, std::move(fresh)).first->second;
+        keys_read.push_back(key);
+        std::optional<std::array<int, 6>>* latest = nullptr;
+        if (gathering.player) {
+            latest = &gathering.spellings[normalize_name(tie.player)];
+            const bool in_folder =
+                is_sessions_copy(utf8_text(found.file.filename()), sessions_name);
+            const std::string folder = utf8_text(utf8_path(found.shown).parent_path());
+            gathering.places.insert(
+                spelled_out(in_folder && !folder.empty() ? folder : found.shown));
+        }
+
+        ParsedSessions parsed;
+        try {
+            parsed = parse_sessions_csv(read_file(found.file), made_at);
+        } catch (const std::runtime_error&) {
+            read.unreadable = true;
+            report.files_read.push_back(std::move(read));
+            continue;
+        }
+        ++gathering.files;
+        gathering.devices.insert(tie.device);
+        read.games = parsed.rows.size();
+        for (const SessionRow& row : parsed.rows) {
+            if (latest && (!*latest || **latest < time_key(row.started_at)))
+                *latest = time_key(row.started_at);
+        }
+        read.repeated =
+            add_rows(gathering.parsed, gathering.identities, std::move(parsed), found.shown);
+        report.files_read.push_back(std::move(read));
+    }
+
+    // A person whose folders spell the name in several ways ("Bada" on one
+    // device, "bada" on another, or both in one folder) is titled as the
+    // latest game's folder spells it, as the game names the player.
+    for (auto& [key, gathering] : gatherings) {
+        const auto latest =
+            std::max_element(gathering.spellings.begin(), gathering.spellings.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (latest != gathering.spellings.end()) gathering.name = latest->first;
+    }
+    for (std::size_t k = 0; k < report.files_read.size(); ++k)
+        report.files_read[k].player = gatherings.at(keys_read[k]).name;
+
+    std::vector<std::pair<int, ReportSection>> ranked;
+    for (auto& [key, gathering] : gatherings) {
+        ReportSection section = summarize(gathering.name, gathering.parsed);
+        section.player = gathering.player;
+        section.devices = gathering.devices.size();
+        section.files = gathering.files;
+        // The reader sees which folders were taken as one person.
+        if (gathering.spellings.size() > 1)
+            section.joined.assign(gathering.places.begin(), gathering.places.end());
+        // A device's games without a name show only when there are some.
+        if (gathering.rank == 1 && section.games == 0 && gatherings.size() > 1) continue;
+        ranked.emplace_back(gathering.rank, std::move(section));
+    }
+    // The players the last to play first, then those with no game yet; the rest by name.
+    const auto latest = [](const ReportSection& section) {
+        return section.newest_first.empty() ? std::optional<decltype(time_key(LocalDateTime{}))>()
+                                            : time_key(section.newest_first.front().started_at);
+    };
+    std::stable_sort(ranked.begin(), ranked.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        if (a.first == 0 && latest(a.second) != latest(b.second))
+            return latest(a.second) > latest(b.second);
+        return a.second.name < b.second.name;
+    });
+    for (auto& [rank, section] : ranked) report.sections.push_back(std::move(section));
+    return report;
+}
+
+}  // namespace tirrow

@@ -1,0 +1,231 @@
+// report_page: the figures as the JSON the renderer reads, and the one
+// self-contained HTML page that holds it with the renderer and its library.
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "json_text.hpp"
+#include "report_parts.hpp"
+#include "utf8_path.hpp"
+
+namespace tirrow {
+
+using report_parts::accuracy;
+using report_parts::read_file;
+
+namespace {
+
+double one_decimal(double value) { return std::round(value * 10.0) / 10.0; }
+
+Json date_json(const std::optional<LocalDateTime>& t) { return t ? Json(korean_date(*t)) : Json(); }
+
+Json section_json(const ReportSection& s) {
+    Json::Array skipped_lines;
+    for (const SkippedLine& skipped : s.skipped_lines) {
+        skipped_lines.emplace_back(Json::Object{
+            {"line", static_cast<long long>(skipped.line)},
+            {"reason", skipped.reason},
+        });
+    }
+
+    Json::Object summary = {
+        {"games", static_cast<long long>(s.games)},
+        {"completed", static_cast<long long>(s.completed)},
+        {"totalSeconds", s.total_seconds},
+        {"totalTime", korean_duration(s.total_seconds)},
+        {"days", static_cast<long long>(s.days)},
+        {"firstDay", date_json(s.first_day)},
+        {"lastDay", date_json(s.last_day)},
+        {"trendGames", static_cast<long long>(s.trend_games)},
+        {"firstAccuracy", s.trend_games ? Json(one_decimal(s.first_accuracy)) : Json()},
+        {"latestAccuracy", s.trend_games ? Json(one_decimal(s.latest_accuracy)) : Json()},
+    };
+
+    // One array a game, in the order of "gameColumns": a file of many thousand
+    // games stays small and quick to read.
+    Json::Array games;
+    games.reserve(s.newest_first.size());
+    for (const SessionRow& row : s.newest_first) {
+        games.emplace_back(Json::Array{
+            korean_date(row.started_at),
+            clock_time(row.started_at),
+            korean_duration(row.duration_seconds),
+            row.status,
+            row.correct,
+            row.wrong,
+            row.picks() > 0 ? Json(one_decimal(accuracy(row.correct, row.picks()))) : Json(),
+            level_reached(row.picks()),
+        });
+    }
+
+    Json::Array points;
+    for (const ChartPoint& p : s.points) {
+        points.emplace_back(Json::Object{
+            {"at", format_iso(p.at)},
+            {"label", p.label},
+            {"games", static_cast<long long>(p.games)},
+            {"accuracy", p.picks > 0 ? Json(one_decimal(accuracy(p.correct, p.picks))) : Json()},
+            {"level", p.level},
+            {"completed", p.completed},
+        });
+    }
+
+    Json::Array bars;
+    for (const TimeBar& b : s.bars) {
+        bars.emplace_back(Json::Object{
+            {"start", format_iso(b.start)},
+            {"end", format_iso(b.end)},
+            {"label", b.label},
+            {"minutes", one_decimal(static_cast<double>(b.seconds) / 60.0)},
+        });
+    }
+
+    Json::Object top = {
+        {"name", s.name},
+        {"player", s.player},
+        {"skipped", static_cast<long long>(s.skipped)},
+        {"skippedLines", Json(std::move(skipped_lines))},
+        {"summary", Json(std::move(summary))},
+        {"gameColumns", Json(Json::Array{"date", "time", "duration", "status", "correct", "wrong",
+                                         "accuracy", "level"})},
+        {"games", Json(std::move(games))},
+        {"pointUnit", s.point_unit},
+        {"pointYears", s.point_years},
+        {"points", Json(std::move(points))},
+        {"barUnit", s.bar_unit},
+        {"barYears", s.bar_years},
+        {"bars", Json(std::move(bars))},
+    };
+    if (s.files > 0) {
+        top.emplace_back("devices", static_cast<long long>(s.devices));
+        top.emplace_back("files", static_cast<long long>(s.files));
+    }
+    if (!s.joined.empty()) {
+        Json::Array joined;
+        for (const std::string& place : s.joined) joined.emplace_back(place);
+        top.emplace_back("joined", Json(std::move(joined)));
+    }
+    return Json(std::move(top));
+}
+
+Json overview_json(const std::vector<OverviewRow>& rows) {
+    Json::Array items;
+    for (const OverviewRow& row : rows) {
+        Json::Object item = {
+            {"name", row.name},
+            {"games", static_cast<long long>(row.games)},
+            {"days", static_cast<long long>(row.days)},
+            {"lastDay", date_json(row.last_day)},
+            {"recentMinutes", static_cast<long long>(std::llround(row.recent_seconds / 60.0))},
+            {"trendGames", static_cast<long long>(row.trend_games)},
+            {"firstAccuracy", row.trend_games ? Json(one_decimal(row.first_accuracy)) : Json()},
+            {"latestAccuracy", row.trend_games ? Json(one_decimal(row.latest_accuracy)) : Json()},
+        };
+        if (row.files > 0) {
+            item.emplace_back("devices", static_cast<long long>(row.devices));
+            item.emplace_back("files", static_cast<long long>(row.files));
+        }
+        items.emplace_back(std::move(item));
+    }
+    return Json(std::move(items));
+}
+
+Json files_read_json(const std::vector<FileRead>& files) {
+    Json::Array items;
+    for (const FileRead& read : files) {
+        items.emplace_back(Json::Object{
+            {"file", read.file},
+            {"player", read.player},
+            {"device", read.device},
+            {"games", static_cast<long long>(read.games)},
+            {"repeated", static_cast<long long>(read.repeated)},
+            {"unreadable", read.unreadable},
+        });
+    }
+    return Json(std::move(items));
+}
+
+}  // namespace
+
+std::string report_json(const std::vector<ReportSection>& sections, const LocalDateTime& made_at,
+                        const std::vector<OverviewRow>& overview,
+                        const std::vector<FileRead>& files_read) {
+    Json::Array items;
+    for (const ReportSection& section : sections) items.push_back(section_json(section));
+    Json::Object top = {{"madeAt", korean_date(made_at) + " " + clock_time(made_at)}};
+    if (!overview.empty()) top.emplace_back("overview", overview_json(overview));
+    top.emplace_back("sections", Json(std::move(items)));
+    if (!files_read.empty()) top.emplace_back("filesRead", files_read_json(files_read));
+    const std::string text = Json(std::move(top)).dump();
+    // Outside strings JSON has no <, > or &, so every one is inside a string,
+    // where its escape reads back as the same character.
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '<': out += "\\u003c"; break;
+            case '>': out += "\\u003e"; break;
+            case '&': out += "\\u0026"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+ReportAssets load_report_assets(const std::filesystem::path& dir) {
+    const auto file = [&](std::string_view name) { return read_file(dir / utf8_path(name)); };
+    ReportAssets assets;
+    assets.css = file("report.css");
+    assets.scripts = {file("d3.min.js"), file("plot.umd.min.js"), file("report.js")};
+    return assets;
+}
+
+std::string inline_script_text(std::string_view text) {
+    // Only "</script" (or "</style") and "<!--" can end or confuse a script or
+    // style element early. In the library's code they can stand only inside
+    // strings, expressions and comments, where "<\/" and "<\!--" mean the same.
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '<' && i + 1 < text.size() && text[i + 1] == '/') {
+            out += "<\\/";
+            ++i;
+        } else if (text.substr(i, 4) == "<!--") {
+            out += "<\\!--";
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string report_html(const std::string& json, const ReportAssets& assets) {
+    std::string html;
+    html.reserve(json.size() + assets.css.size() + 600000);
+    html +=
+        "<!doctype html>\n<html lang=\"ko\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        // Nothing may be fetched: the page is whole as it stands.
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+        "script-src 'unsafe-inline'; style-src 'unsafe-inline'\">\n"
+        "<title>Tirrow \xEA\xB8\xB0\xEB\xA1\x9D "
+        "\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C</title>\n<style>\n";
+    html += inline_script_text(assets.css);
+    html += "\n</style>\n</head>\n<body>\n<main id=\"report\" class=\"tirrow-report\"></main>\n";
+    html += "<script type=\"application/json\" id=\"tirrow-report-data\">";
+    html += json;
+    html += "</script>\n";
+    for (const std::string& script : assets.scripts) {
+        html += "<script>\n";
+        html += inline_script_text(script);
+        html += "\n</script>\n";
+    }
+    html += "</body>\n</html>\n";
+    return html;
+}
+
+}  // namespace tirrow
