@@ -1,11 +1,10 @@
 // ui: the screens around the board drawn into the logical screen, their
-// layouts, and the text images kept between frames.
+// layouts, and the text images kept between frames. The players' screen and
+// the name field are in ui_players.cpp.
 //
 // [SECTION] TEXTS
 // [SECTION] SCREENS
 // [SECTION] GUIDE
-// [SECTION] PLAYERS
-// [SECTION] NAME FIELD
 // [SECTION] WHITE LAYER
 #include "ui.hpp"
 
@@ -17,8 +16,11 @@
 #include "keyboard_nav.hpp"
 #include "platform_utils.hpp"
 #include "surface_pixels.hpp"
+#include "ui_parts.hpp"
 
 namespace tirrow {
+
+using namespace ui_parts;
 
 // ---------------------------------------------------------------------------
 // [SECTION] TEXTS
@@ -227,16 +229,6 @@ constexpr int TOP_BAR_TOP = 16;
 constexpr int MENU_PLAYER_Y = 275;
 constexpr int MENU_BUTTON_MARGIN = 24;
 constexpr int MENU_BUTTON_WIDTH = 300;
-// Buttons a finger finds at once.
-constexpr int BIG_BUTTON_HEIGHT = 84;
-constexpr int PLAYERS_LIST_WIDTH = 900;
-constexpr int PLAYER_ROW_HEIGHT = 96;
-// The players screen's three buttons: one size, side by side below the list.
-constexpr int PLAYERS_BUTTON_WIDTH = 360;
-constexpr int PLAYERS_BUTTON_GAP = 24;
-constexpr int PLAYERS_FOOTER_FROM_BOTTOM = 64;
-constexpr int GUIDE_TITLE_Y = 54;
-constexpr int GUIDE_FOOTER_FROM_BOTTOM = 26;
 // Between the guide's lines and the title above them or the key hint below.
 constexpr int GUIDE_GAP = 4;
 // Between the last summary line and the key hint of the complete screens.
@@ -253,17 +245,6 @@ constexpr int TOP_BAR_LINES = 2;
 // Below the top bar, before the board; the board starts no higher than BOARD_TOP.
 constexpr int TOP_BAR_GAP = 6;
 constexpr int BOARD_TOP = 126;
-
-// The distance from one line's top to the next: the face's own line skip, or
-// its height where that is larger, so that no two lines ever share a row.
-int line_step(TTF_Font* font, int fallback) {
-    if (!font) return fallback;
-    return std::max({TTF_FontLineSkip(font), TTF_FontHeight(font), 1});
-}
-
-int text_height(TTF_Font* font, int fallback) {
-    return font ? std::max(TTF_FontHeight(font), 1) : fallback;
-}
 
 }  // namespace
 
@@ -649,143 +630,6 @@ SDL_Surface* UIRenderer::_laid_button(const Rect& rect, const std::string& label
     if (drawn != size) picture.reset();
     laid_button_ = LaidButton{size, label, ground, std::move(picture)};
     return laid_button_->picture.get();
-}
-
-// ---------------------------------------------------------------------------
-// [SECTION] PLAYERS
-// ---------------------------------------------------------------------------
-
-Rect PlayersLayout::circle(int slot) const {
-    const Rect r = row(slot);
-    const int d = r.height - 16;
-    return Rect{r.x + 12, r.y + 8, d, d};
-}
-
-Rect PlayersLayout::rename_button(int slot) const {
-    const Rect r = row(slot);
-    const int w = std::min(240, r.width / 3);
-    return Rect{r.right() - w - 12, r.y + 10, w, r.height - 20};
-}
-
-const PlayersLayout& UIRenderer::players_layout() {
-    if (players_layout_) return *players_layout_;
-    PlayersLayout& layout = players_layout_.emplace();
-    const int list_width = std::min(PLAYERS_LIST_WIDTH, width_ - 120);
-    const int footer_y = height_ - PLAYERS_FOOTER_FROM_BOTTOM - BIG_BUTTON_HEIGHT;
-    const int button_w =
-        std::min(PLAYERS_BUTTON_WIDTH, (width_ - 120 - 2 * PLAYERS_BUTTON_GAP) / 3);
-    const int buttons_left = width_ / 2 - button_w / 2 - PLAYERS_BUTTON_GAP - button_w;
-    const auto button = [&](int place) {
-        return Rect{buttons_left + place * (button_w + PLAYERS_BUTTON_GAP), footer_y, button_w,
-                    BIG_BUTTON_HEIGHT};
-    };
-    layout.add_button = button(0);
-    layout.anonymous_button = button(1);
-    layout.back_button = button(2);
-    layout.row_step = std::max(PLAYER_ROW_HEIGHT, line_step(font_medium.get(), medium_size_) + 24) +
-                      PlayersLayout::ROW_GAP;
-    const int top = GUIDE_FIRST_LINE_Y;
-    const int room = footer_y - 24 - top;
-    layout.visible_rows = std::max(1, room / layout.row_step);
-    layout.list =
-        Rect{width_ / 2 - list_width / 2, top, list_width, layout.visible_rows * layout.row_step};
-    return layout;
-}
-
-void UIRenderer::draw_players(const PlayersView& view) {
-    flush_clear();
-    const PlayersLayout layout = players_layout();
-    draw_text(font_large.get(), lang.get_text("change_player"), COLORS.BLACK, width_ / 2,
-              GUIDE_TITLE_Y, Anchor::center);
-    const int count = static_cast<int>(view.players.size());
-    const int last = std::min(count, view.first_row + layout.visible_rows);
-    for (int i = view.first_row; i < last; ++i) {
-        const int slot = i - view.first_row;
-        const PlayerButtonView& player = view.players[static_cast<std::size_t>(i)];
-        const Rect row = layout.row(slot);
-        draw_panel(screen, row, COLORS.WHITE, COLORS.PANEL_BORDER, 18, 3);
-        const Rect circle = layout.circle(slot);
-        draw_panel(screen, circle, player.color, player.color, circle.width / 2, 1);
-        draw_text(font_medium.get(), player.initial, COLORS.WHITE, circle.centerx(),
-                  circle.centery(), Anchor::center);
-        draw_text(font_medium.get(), player.name, COLORS.BLACK, circle.right() + 24, row.centery(),
-                  Anchor::center_left);
-        const Rect rename = layout.rename_button(slot);
-        draw_panel(screen, rename, COLORS.SOFT_BLUE, COLORS.PANEL_BORDER, 14, 2);
-        draw_text(font_small.get(), lang.get_text("rename_player"), COLORS.BLACK, rename.centerx(),
-                  rename.centery(), Anchor::center);
-        if (view.focus == i)
-            draw_rect_focus(screen, view.rename_focus ? rename : row, COLORS.ACCENT);
-    }
-    // More players above or below: a quiet mark at the list's edge.
-    if (view.first_row > 0) {
-        draw_text(font_small.get(), "▲", COLORS.DARK_GRAY, layout.list.right() + 30,
-                  layout.list.y + 20, Anchor::center);
-    }
-    if (last < count) {
-        draw_text(font_small.get(), "▼", COLORS.DARK_GRAY, layout.list.right() + 30,
-                  layout.list.bottom() - 30, Anchor::center);
-    }
-    _draw_button(layout.add_button, lang.get_text("add_player"), view.focus == count);
-    _draw_button(layout.anonymous_button, lang.get_text("no_name"), view.focus == count + 1);
-    _draw_button(layout.back_button, lang.get_text("back"), view.focus == count + 2);
-    draw_text(font_small.get(), lang.get_text("players_hint"), COLORS.DARK_GRAY, width_ / 2,
-              height_ - GUIDE_FOOTER_FROM_BOTTOM, Anchor::center);
-}
-
-// ---------------------------------------------------------------------------
-// [SECTION] NAME FIELD
-// ---------------------------------------------------------------------------
-
-const NameEntryLayout& UIRenderer::name_entry_layout() {
-    if (name_entry_layout_) return *name_entry_layout_;
-    NameEntryLayout& layout = name_entry_layout_.emplace();
-    const int w = std::min(PLAYERS_LIST_WIDTH, width_ - 160);
-    const int field_h = line_step(font_medium.get(), medium_size_) + 32;
-    layout.prompt_y = 190;
-    layout.field = Rect{width_ / 2 - w / 2, 240, w, field_h};
-    layout.problem_y = layout.field.bottom() + 24 + line_step(font_medium.get(), medium_size_) / 2;
-    const int buttons_y = layout.problem_y + line_step(font_medium.get(), medium_size_) / 2 + 32;
-    const int button_w = std::min(320, (w - 24) / 2);
-    layout.ok_button = Rect{width_ / 2 - 12 - button_w, buttons_y, button_w, BIG_BUTTON_HEIGHT};
-    layout.cancel_button = Rect{width_ / 2 + 12, buttons_y, button_w, BIG_BUTTON_HEIGHT};
-    return layout;
-}
-
-void UIRenderer::draw_name_entry(const NameEntryView& view) {
-    flush_clear();
-    const NameEntryLayout layout = name_entry_layout();
-    draw_text(font_large.get(), lang.get_text(view.renaming ? "rename_player" : "add_player"),
-              COLORS.BLACK, width_ / 2, GUIDE_TITLE_Y, Anchor::center);
-    draw_text(font_medium.get(), lang.get_text("type_name"), COLORS.DARK_GRAY, width_ / 2,
-              layout.prompt_y, Anchor::center);
-    draw_panel(screen, layout.field, COLORS.WHITE, COLORS.HEADER, 14, 3);
-    // What is written, then the syllable being composed, underlined, then the caret.
-    int x = layout.field.x + 24;
-    const int cy = layout.field.centery();
-    const SDL_Rect written =
-        draw_text(font_medium.get(), view.text, COLORS.BLACK, x, cy, Anchor::center_left);
-    x += written.w;
-    if (!view.composing.empty()) {
-        const SDL_Rect composing =
-            draw_text(font_medium.get(), view.composing, COLORS.BLACK, x, cy, Anchor::center_left);
-        const SDL_Rect underline{composing.x, composing.y + composing.h - 6, composing.w, 3};
-        SDL_FillRect(screen, &underline,
-                     SDL_MapRGB(screen->format, COLORS.HEADER.r, COLORS.HEADER.g, COLORS.HEADER.b));
-        x += composing.w;
-    }
-    const int caret_h = text_height(font_medium.get(), medium_size_) - 12;
-    const SDL_Rect caret{std::min(x + 2, layout.field.right() - 8), cy - caret_h / 2, 3, caret_h};
-    SDL_FillRect(screen, &caret,
-                 SDL_MapRGB(screen->format, COLORS.BLACK.r, COLORS.BLACK.g, COLORS.BLACK.b));
-    if (!view.problem.empty()) {
-        draw_text(font_medium.get(), view.problem, COLORS.ERROR_TEXT, width_ / 2, layout.problem_y,
-                  Anchor::center);
-    }
-    _draw_button(layout.ok_button, lang.get_text("ok"), view.focus == 0);
-    _draw_button(layout.cancel_button, lang.get_text("cancel"), view.focus == 1);
-    draw_text(font_small.get(), lang.get_text("name_hint"), COLORS.DARK_GRAY, width_ / 2,
-              height_ - GUIDE_FOOTER_FROM_BOTTOM, Anchor::center);
 }
 
 void UIRenderer::draw_prompt(const Rect& panel, const std::string& text) {
