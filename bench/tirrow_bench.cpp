@@ -53,6 +53,7 @@
 #include <vector>
 
 #include "game.hpp"
+#include "support/engine_test_access.hpp"
 #include "platform_utils.hpp"
 
 extern char** environ;
@@ -136,7 +137,7 @@ std::unique_ptr<Game> make_game(ScreenSize size, unsigned seed) {
 // streams its stores past the processor's caches, so the present's copy reads
 // the screen back from memory.
 void bare_frame(Game& game) {
-    SDL_Surface* screen = game.screen.get();
+    SDL_Surface* screen = game.screen();
     SDL_FillRect(
         screen, nullptr,
         SDL_MapRGB(screen->format, COLORS.BACKGROUND.r, COLORS.BACKGROUND.g, COLORS.BACKGROUND.b));
@@ -163,15 +164,16 @@ struct ScreenCase {
 
 // A question of the band that shows `cells` cells, focus on cell 1.
 void show_question(Game& game, int cells) {
-    game.start_level(cells == 4 ? 0 : cells == 6 ? 7 : 14);
-    game.board.keyboard_focus_index = 1;
+    EngineTestAccess inside(game);
+    inside.start_level(cells == 4 ? 0 : cells == 6 ? 7 : 14);
+    inside.board().keyboard_focus_index = 1;
 }
 
 // A screen entered from a question, as play enters it.
 ScreenCase entered_from_question(const char* state, std::function<void(Game&)> enter) {
     return {state, 0, enter,
             [](Game& game) {
-                game.state = GameState::playing;
+                EngineTestAccess(game).set_state(GameState::playing);
                 game.draw();
             },
             enter};
@@ -179,15 +181,16 @@ ScreenCase entered_from_question(const char* state, std::function<void(Game&)> e
 
 std::vector<ScreenCase> screen_cases() {
     std::vector<ScreenCase> cases;
-    cases.push_back(
-        entered_from_question("menu", [](Game& game) { game.state = GameState::menu; }));
+    cases.push_back(entered_from_question(
+        "menu", [](Game& game) { EngineTestAccess(game).set_state(GameState::menu); }));
     // The focus goes round the cells, one cell a frame, as the arrow keys move it.
     for (int cells : {4, 6, 9}) {
-        cases.push_back(
-            {"playing", cells, [cells](Game& game) { show_question(game, cells); }, nullptr,
-             [cells](Game& game) {
-                 game.board.keyboard_focus_index = (game.board.keyboard_focus_index + 1) % cells;
-             }});
+        cases.push_back({"playing", cells, [cells](Game& game) { show_question(game, cells); },
+                         nullptr,
+                         [cells](Game& game) {
+                             int& focus = EngineTestAccess(game).board().keyboard_focus_index;
+                             focus = (focus + 1) % cells;
+                         }});
     }
     // A pick: its toast appears and the score changes. The question is shown
     // afresh before each, with the session set aside so that the pick writes
@@ -195,32 +198,37 @@ std::vector<ScreenCase> screen_cases() {
     for (int cells : {4, 6, 9}) {
         auto fresh_question = [cells](Game& game) {
             show_question(game, cells);
-            game._finish_session("stopped");  // before the timing: the pick then writes nothing
+            game.stop_game();  // before the timing: the pick then writes nothing
             game.draw();
         };
         cases.push_back({"feedback", cells, [cells](Game& game) { show_question(game, cells); },
                          fresh_question,
                          [](Game& game) {
-                             game._handle_cell(game.level_manager.get_current_trial()->odd_index);
+                             game.apply({PlayerCommand::Kind::pick,
+                                         game.levels().get_current_trial()->odd_index});
                          }});
     }
     cases.push_back(entered_from_question("level_complete", [](Game& game) {
-        game.session.summary_lines = {"이번 단계에서 찾은 그림 4 / 5"};
-        game.state = GameState::level_complete;
+        EngineTestAccess inside(game);
+        inside.session().summary_lines = {"이번 단계에서 찾은 그림 4 / 5"};
+        inside.set_state(GameState::level_complete);
     }));
     cases.push_back(entered_from_question("game_complete", [](Game& game) {
-        game.session.total_found = 87;
-        game.state = GameState::game_complete;
+        EngineTestAccess inside(game);
+        inside.session().total_found = 87;
+        inside.set_state(GameState::game_complete);
     }));
     // The wheel scrolls the guide a line down and back up, in turn.
     cases.push_back({"license", 0,
                      [](Game& game) {
-                         game.guide.license_scroll_offset = 0;
-                         game.state = GameState::guide;
+                         EngineTestAccess inside(game);
+                         inside.guide().license_scroll_offset = 0;
+                         inside.set_state(GameState::guide);
                      },
                      nullptr,
                      [](Game& game) {
-                         game.guide.license_scroll_offset = 1 - game.guide.license_scroll_offset;
+                         int& offset = EngineTestAccess(game).guide().license_scroll_offset;
+                         offset = 1 - offset;
                      }});
     return cases;
 }
@@ -392,6 +400,7 @@ struct BandResult {
 // often cut in two; those are played again from the start, as frames are.
 std::vector<BandResult> measure_new_questions() {
     auto game = make_game(ScreenSize{1440, 900}, 7);
+    EngineTestAccess inside(*game);
     std::vector<BandResult> results;
     const struct {
         const char* name;
@@ -401,10 +410,10 @@ std::vector<BandResult> measure_new_questions() {
         FrameTimes times;
         for (int run = 0; run < NEW_QUESTION_RUNS; ++run) {
             for (int attempt = 0;; ++attempt) {
-                game->start_level(band.level);
+                inside.start_level(band.level);
                 game->draw();
-                game->_handle_cell(0);
-                game->toast.feedback_timer = 1;  // this frame's update ends the toast
+                game->apply({PlayerCommand::Kind::pick, 0});
+                inside.toast().feedback_timer = 1;  // this frame's update ends the toast
                 clear_picture_caches_for_tests();
                 double wall = 0;
                 double cpu = 0;
@@ -595,15 +604,15 @@ int game_child() {
     int picks = 0;
     long long frames = 0;
     push_key(SDLK_SPACE);
-    while (game->state != GameState::game_complete && frames < 100000) {
-        if (game->state == GameState::playing) {
-            const Trial* trial = game->level_manager.get_current_trial();
+    while (game->state() != GameState::game_complete && frames < 100000) {
+        if (game->state() == GameState::playing) {
+            const Trial* trial = game->levels().get_current_trial();
             const int odd = trial->odd_index;
             const int cell =
                 picks % 4 == 3 ? (odd + 1) % static_cast<int>(trial->cells.size()) : odd;
-            push_click(game->board.cell_rects[static_cast<std::size_t>(cell)]);
+            push_click(game->board().cell_rects[static_cast<std::size_t>(cell)]);
             ++picks;
-        } else if (game->state == GameState::level_complete) {
+        } else if (game->state() == GameState::level_complete) {
             push_key(SDLK_SPACE);
         }
         game->frame();
@@ -616,9 +625,9 @@ int game_child() {
     const auto mib = [](double bytes) { return bytes / (1024.0 * 1024.0); };
     const auto [base_bytes, variant_bytes] = picture_cache_bytes();
     const auto [base_count, variant_count] = picture_cache_sizes();
-    SDL_Surface* window_surface = SDL_GetWindowSurface(game->window.get());
+    SDL_Surface* window_surface = SDL_GetWindowSurface(game->window());
     const double surfaces =
-        static_cast<double>(game->screen->pitch) * game->screen->h +
+        static_cast<double>(game->screen()->pitch) * game->screen()->h +
         (window_surface ? static_cast<double>(window_surface->pitch) * window_surface->h : 0.0);
     // The three faces again, opened and closed after the peak was read: what
     // they take of the heap.
@@ -640,7 +649,8 @@ int game_child() {
         "fonts_mb %.2f\ntext_images_mb %.2f\nmapped_files_mb %.2f\n",
         picks, frames, peak, at_start, base_count, mib(static_cast<double>(base_bytes)),
         variant_count, mib(static_cast<double>(variant_bytes)), mib(surfaces), mib(fonts),
-        mib(static_cast<double>(game->ui_renderer->text_cache_bytes())), status_mb("RssFile"));
+        mib(static_cast<double>(EngineTestAccess(*game).renderer().text_cache_bytes())),
+        status_mb("RssFile"));
     game->shutdown_sdl();
     std::filesystem::remove_all(scratch_log_dir());
     return 0;
@@ -662,12 +672,13 @@ struct IdleResult {
 // second is left out, so the screen's first frame is not counted.
 int idle_child(const std::string& state) {
     auto game = make_game(ScreenSize{1440, 900}, 5);
-    if (state == "playing") game->start_level(0);
+    EngineTestAccess inside(*game);
+    if (state == "playing") inside.start_level(0);
     auto run_for = [&](double seconds) {
         const long long end = now_ns() + static_cast<long long>(seconds * 1e9);
         while (now_ns() < end) {
             game->frame();
-            game->clock.tick(FPS);
+            inside.clock().tick(FPS);
         }
     };
     run_for(1.0);

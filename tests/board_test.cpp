@@ -55,24 +55,24 @@ TEST_F(GameTest, LayoutAtBothScreenSizes) {
     };
     for (const Case& c : cases) {
         game = make_game(c.size);
-        game->start_level(c.level);
-        EXPECT_EQ(game->board.prompt_rect, c.prompt);
+        inside().start_level(c.level);
+        EXPECT_EQ(game->board().prompt_rect, c.prompt);
         const std::size_t cells = static_cast<std::size_t>(get_level_config(c.level).cell_count);
-        ASSERT_EQ(game->board.cell_rects.size(), cells);
+        ASSERT_EQ(game->board().cell_rects.size(), cells);
         if (c.first_cells.size() == 3) {  // rows of the 9-cell board: cells 0, 3, 6
             for (std::size_t i = 0; i < 3; ++i)
-                EXPECT_EQ(game->board.cell_rects[i * 3], c.first_cells[i]);
+                EXPECT_EQ(game->board().cell_rects[i * 3], c.first_cells[i]);
         } else {
             for (std::size_t i = 0; i < c.first_cells.size(); ++i)
-                EXPECT_EQ(game->board.cell_rects[i], c.first_cells[i]) << i;
+                EXPECT_EQ(game->board().cell_rects[i], c.first_cells[i]) << i;
         }
     }
 }
 
 TEST_F(GameTest, BoardPixels) {
-    game->start_level(0);
+    inside().start_level(0);
     game->draw();
-    SDL_Surface* s = game->screen.get();
+    SDL_Surface* s = game->screen();
     EXPECT_EQ(pixel(s, 145, 200), COLORS.SOFT_BLUE);     // prompt panel fill
     EXPECT_EQ(pixel(s, 140, 170), COLORS.PANEL_BORDER);  // its left border
     EXPECT_EQ(pixel(s, 150, 245), COLORS.WHITE);         // cell 0 fill
@@ -86,19 +86,19 @@ TEST_F(GameTest, BoardPixels) {
     EXPECT_EQ(pixel(s, 133, 400), COLORS.BACKGROUND);
     EXPECT_EQ(pixel(s, 525, 400), COLORS.BACKGROUND);  // the gap between cells 0 and 1
     // The ring follows the focus.
-    game->board.keyboard_focus_index = 1;
+    inside().board().keyboard_focus_index = 1;
     game->draw();
     EXPECT_EQ(pixel(s, 135, 400), COLORS.BACKGROUND);
     EXPECT_EQ(pixel(s, 526, 400), COLORS.ACCENT);
 }
 
 TEST_F(GameTest, ToastPanelSurroundsItsText) {
-    game->start_level(0);
-    game->_handle_cell(odd());
+    inside().start_level(0);
+    game->apply({PlayerCommand::Kind::pick, odd()});
     game->draw();
-    SDL_Surface* s = game->screen.get();
-    SDL_Surface* text = game->ui_renderer->text_image(game->ui_renderer->font_medium.get(),
-                                                      "찾았습니다.", COLORS.SUCCESS);
+    SDL_Surface* s = game->screen();
+    SDL_Surface* text = inside().renderer().text_image(inside().renderer().font_medium.get(),
+                                                       "찾았습니다.", COLORS.SUCCESS);
     ASSERT_NE(text, nullptr);
     const Rect box{720 - text->w / 2, 900 - 52 - text->h / 2, text->w, text->h};
     const Rect toast = box.inflate(36, 20);
@@ -108,10 +108,10 @@ TEST_F(GameTest, ToastPanelSurroundsItsText) {
     EXPECT_EQ(pixel(s, toast.right() - 1, toast.centery()), COLORS.SUCCESS);
     EXPECT_EQ(pixel(s, toast.centerx(), toast.bottom() - 2), COLORS.SUCCESS);
     // A wrong pick shows the other text in the error colour.
-    game->start_level(0);
-    game->_handle_cell(wrong_cell());
+    inside().start_level(0);
+    game->apply({PlayerCommand::Kind::pick, wrong_cell()});
     game->draw();
-    EXPECT_EQ(game->toast.feedback_text, "다시 한 번 살펴보세요.");
+    EXPECT_EQ(game->toast().feedback_text, "다시 한 번 살펴보세요.");
     EXPECT_EQ(pixel(s, 720, toast.bottom() - 2), COLORS.ERROR);
 }
 
@@ -123,13 +123,13 @@ TEST_F(GameTest, CompleteScreensBlendAWhiteLayer) {
         };
         return Color{ch(c.r), ch(c.g), ch(c.b)};
     };
-    game->state = GameState::level_complete;
-    game->session.summary_lines = {"이번 단계에서 찾은 그림 4 / 5"};
+    inside().set_state(GameState::level_complete);
+    inside().session().summary_lines = {"이번 단계에서 찾은 그림 4 / 5"};
     game->draw();
-    EXPECT_EQ(pixel(game->screen.get(), 5, 5), blended(COLORS.BACKGROUND, 215));
-    game->state = GameState::game_complete;
+    EXPECT_EQ(pixel(game->screen(), 5, 5), blended(COLORS.BACKGROUND, 215));
+    inside().set_state(GameState::game_complete);
     game->draw();
-    EXPECT_EQ(pixel(game->screen.get(), 5, 5), blended(COLORS.BACKGROUND, 225));
+    EXPECT_EQ(pixel(game->screen(), 5, 5), blended(COLORS.BACKGROUND, 225));
 }
 
 TEST(WhiteLayer, BlendsWhatLiesBeneathInsideTheClipOnly) {
@@ -162,7 +162,7 @@ TEST_F(GameTest, ScreensDrawTheirTextsWhereTheyBelong) {
         int first = -1, last = -1;
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
-                if (pixel(game->screen.get(), x, y) != COLORS.BACKGROUND) {
+                if (pixel(game->screen(), x, y) != COLORS.BACKGROUND) {
                     if (first < 0) first = y;
                     last = y;
                     break;
@@ -177,14 +177,14 @@ TEST_F(GameTest, ScreensDrawTheirTextsWhereTheyBelong) {
     auto [start_top, start_bottom] = ink_rows(300, 1140, 700, 760);
     EXPECT_NEAR((start_top + start_bottom) / 2, 730, 12);
 
-    game->state = GameState::guide;
-    game->guide.license_scroll_offset = 17;  // past the last line: the last screenful
+    inside().set_state(GameState::guide);
+    inside().guide().license_scroll_offset = 17;  // past the last line: the last screenful
     game->draw();
-    const std::vector<std::uint8_t> far_past = tirrow::testing::pixels_of(game->screen.get());
-    game->guide.license_scroll_offset = game->ui_renderer->guide_layout().max_scroll();
+    const std::vector<std::uint8_t> far_past = tirrow::testing::pixels_of(game->screen());
+    inside().guide().license_scroll_offset = inside().renderer().guide_layout().max_scroll();
     game->draw();
-    EXPECT_EQ(tirrow::testing::pixels_of(game->screen.get()), far_past);
-    game->guide.license_scroll_offset = 0;
+    EXPECT_EQ(tirrow::testing::pixels_of(game->screen()), far_past);
+    inside().guide().license_scroll_offset = 0;
     game->draw();
     EXPECT_NE(ink_rows(42, 400, 110, 134).first, -1);  // line 1 at y 110
 }
@@ -194,9 +194,9 @@ TEST_F(GameTest, TheWindowScalesThePictureAndMapsPressesBack) {
     for (const auto& [w, h] : {std::pair{2880, 1800}, std::pair{1000, 900}, std::pair{1440, 900}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         game = make_game(ScreenSize{1440, 900});
-        SDL_SetWindowSize(game->window.get(), w, h);
+        SDL_SetWindowSize(game->window(), w, h);
         int ww = 0, wh = 0;
-        SDL_GetWindowSize(game->window.get(), &ww, &wh);
+        SDL_GetWindowSize(game->window(), &ww, &wh);
         ASSERT_EQ(ww, w);
         ASSERT_EQ(wh, h);
         key(SDLK_SPACE);
@@ -206,11 +206,11 @@ TEST_F(GameTest, TheWindowScalesThePictureAndMapsPressesBack) {
         const int y = fit.y + (245 * fit.h + 899) / 900;
         click(x, y);
         step();
-        ASSERT_EQ(game->state, GameState::feedback);
-        EXPECT_EQ(game->session.total_found, odd() == 0 ? 1 : 0);
-        EXPECT_EQ(game->session.total_misses, odd() == 0 ? 0 : 1);
+        ASSERT_EQ(game->state(), GameState::feedback);
+        EXPECT_EQ(game->total_found(), odd() == 0 ? 1 : 0);
+        EXPECT_EQ(game->total_misses(), odd() == 0 ? 0 : 1);
         // The window shows the picture with bars of the background around it.
-        SDL_Surface* window_surface = SDL_GetWindowSurface(game->window.get());
+        SDL_Surface* window_surface = SDL_GetWindowSurface(game->window());
         ASSERT_NE(window_surface, nullptr);
         EXPECT_EQ(window_surface->w, w);
         if (fit.y > 0) {
@@ -219,11 +219,11 @@ TEST_F(GameTest, TheWindowScalesThePictureAndMapsPressesBack) {
     }
     // A click in the bar above the picture is outside every cell.
     game = make_game(ScreenSize{1440, 900});
-    SDL_SetWindowSize(game->window.get(), 1000, 900);
+    SDL_SetWindowSize(game->window(), 1000, 900);
     key(SDLK_SPACE);
     click(150, 2);
     step();
-    EXPECT_EQ(game->state, GameState::playing);
+    EXPECT_EQ(game->state(), GameState::playing);
 }
 
 TEST_F(GameTest, WindowToLogicalFitsAndCentres) {
@@ -242,7 +242,7 @@ TEST_F(GameTest, PressesFarOutsideAResizedWindowMissEveryCell) {
     // on its way to logical pixels.
     constexpr int lowest = std::numeric_limits<int>::min(),
                   highest = std::numeric_limits<int>::max();
-    SDL_SetWindowSize(game->window.get(), 1000, 900);
+    SDL_SetWindowSize(game->window(), 1000, 900);
     key(SDLK_SPACE);
     step();
     for (const auto& [x, y] :
@@ -253,18 +253,18 @@ TEST_F(GameTest, PressesFarOutsideAResizedWindowMissEveryCell) {
         EXPECT_TRUE(logical.x < 0 || logical.x >= 1440 || logical.y < 0 || logical.y >= 900);
         click(x, y);
         step();
-        EXPECT_EQ(game->state, GameState::playing);
+        EXPECT_EQ(game->state(), GameState::playing);
     }
 }
 
 TEST_F(GameTest, ContentBlocksOnlyInTheWebBuild) {
-    game->start_level(0);
+    inside().start_level(0);
     game->draw();
 
     // The web build's screen operations hand the prompt to the page.
     FrameCapture capture;
     CapturingScreenOps capturing(game->settings, capture);
-    describe_view(game->_frame_view(), capturing);
+    describe_view(game->frame_view(), capturing);
     const auto blocks = capture.blocks;
     ASSERT_EQ(blocks.size(), 1u);
     const ContentBlock& b = blocks[0];
@@ -278,10 +278,10 @@ TEST_F(GameTest, ContentBlocksOnlyInTheWebBuild) {
         {"paddingX", 18LL}, {"paddingY", 8LL},     {"lineHeight", 1.2}};
     EXPECT_EQ(b.style, expected);
     // The copy stays as it was when the next frame's capture starts empty.
-    game->state = GameState::menu;
+    inside().set_state(GameState::menu);
     game->draw();
     capture = FrameCapture{};
-    describe_view(game->_frame_view(), capturing);
+    describe_view(game->frame_view(), capturing);
     EXPECT_TRUE(capture.blocks.empty());
     EXPECT_EQ(blocks.size(), 1u);
     // An empty text adds nothing.
@@ -302,9 +302,9 @@ TEST_F(GameTest, WebBuildShortensTheToast) {
     game = make_game(
         size, 42,
         web_dom_overlay(Settings::for_screen(size), HostPageLookup([] { return nullptr; })));
-    game->start_level(0);
-    game->_handle_cell(0);
-    EXPECT_EQ(game->toast.feedback_timer, 30);
+    inside().start_level(0);
+    game->apply({PlayerCommand::Kind::pick, 0});
+    EXPECT_EQ(game->toast().feedback_timer, 30);
 }
 
 TEST(Banner, FiveLines) {
@@ -322,7 +322,7 @@ TEST_F(GameTest, TheOddCellShowsTheAlteredPictureAndEveryOtherCellThePlainOne) {
     set_resource_base_dir(std::filesystem::path(TIRROW_SOURCE_DIR));
     clear_picture_caches_for_tests();
     game = make_game(ScreenSize{1440, 900});
-    SDL_Surface* screen = game->screen.get();
+    SDL_Surface* screen = game->screen();
     SurfacePtr by_hand(
         SDL_CreateRGBSurfaceWithFormat(0, screen->w, screen->h, 32, screen->format->format));
     ASSERT_TRUE(by_hand);
@@ -345,15 +345,15 @@ TEST_F(GameTest, TheOddCellShowsTheAlteredPictureAndEveryOtherCellThePlainOne) {
         return by_hand.get();
     };
     for (const auto& [level, cells] : {std::pair{0, 4}, std::pair{7, 6}, std::pair{14, 9}}) {
-        game->start_level(level);
+        inside().start_level(level);
         for (int question = 0; question < TRIALS_PER_LEVEL; ++question) {
             SCOPED_TRACE("level " + std::to_string(level + 1) + ", question " +
                          std::to_string(question + 1));
             game->draw();
             const Trial& t = trial();
-            ASSERT_EQ(game->board.cell_rects.size(), static_cast<std::size_t>(cells));
+            ASSERT_EQ(game->board().cell_rects.size(), static_cast<std::size_t>(cells));
             for (int i = 0; i < cells; ++i) {
-                const Rect& r = game->board.cell_rects[static_cast<std::size_t>(i)];
+                const Rect& r = game->board().cell_rects[static_cast<std::size_t>(i)];
                 const TrialCell& cell = t.cells[static_cast<std::size_t>(i)];
                 const int box = std::min(r.width, r.height) - 24;
                 SDL_Surface* odd_picture =
@@ -372,8 +372,8 @@ TEST_F(GameTest, TheOddCellShowsTheAlteredPictureAndEveryOtherCellThePlainOne) {
                                              r, inset_x, inset_y))
                     << "cell " << i << (is_odd ? " (odd)" : "");
             }
-            game->level_manager.next_trial();
-            game->_prepare_trial();
+            inside().levels().next_trial();
+            inside().prepare_trial();
         }
     }
     clear_picture_caches_for_tests();

@@ -124,7 +124,7 @@ TEST(PictureOperations, ScalingToTheSameSizeKeepsEveryPixelAndClearsTransparentO
 // ---------------------------------------------------------------------------
 
 TEST_F(GameTest, TextImagesStayWithinTheirBoundAndTheRecentOnesStay) {
-    UIRenderer& renderer = *game->ui_renderer;
+    UIRenderer& renderer = inside().renderer();
     TTF_Font* font = renderer.font_medium.get();
     SDL_Surface* prompt = renderer.text_image(font, "다른 하나를 찾아 주세요.", COLORS.BLACK);
     ASSERT_NE(prompt, nullptr);
@@ -144,8 +144,8 @@ TEST_F(GameTest, TextImagesStayWithinTheirBoundAndTheRecentOnesStay) {
 }
 
 TEST_F(GameTest, ATextLaidOnAColourIsTheTextBlendedOverIt) {
-    UIRenderer& renderer = *game->ui_renderer;
-    const Uint32 format = game->screen->format->format;
+    UIRenderer& renderer = inside().renderer();
+    const Uint32 format = game->screen()->format->format;
     SurfacePtr blended(SDL_CreateRGBSurfaceWithFormat(0, 900, 120, 32, format));
     SurfacePtr laid(SDL_CreateRGBSurfaceWithFormat(0, 900, 120, 32, format));
     ASSERT_TRUE(blended && laid);
@@ -201,8 +201,8 @@ TEST_F(GameTest, TheTitleScreenLaidOnItsClearedColourShowsWhatBlendingShows) {
         SCOPED_TRACE(std::to_string(c.size.width) + "x" + std::to_string(c.size.height) + " " +
                      c.player.value_or("(no name)") + (c.clip ? " clipped" : ""));
         game = make_game(c.size);
-        UIRenderer& renderer = *game->ui_renderer;
-        SDL_Surface* screen = game->screen.get();
+        UIRenderer& renderer = inside().renderer();
+        SDL_Surface* screen = game->screen();
         const std::uint32_t background = SDL_MapRGB(screen->format, COLORS.BACKGROUND.r,
                                                     COLORS.BACKGROUND.g, COLORS.BACKGROUND.b);
         auto title_screen = [&](bool cleared) {

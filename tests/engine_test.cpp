@@ -76,7 +76,7 @@ protected:
                 break;
             case GameState::game_complete:
                 reach(GameState::playing);
-                game->start_level(19);
+                inside().start_level(19);
                 finish_level();
                 break;
             case GameState::players:
@@ -92,7 +92,7 @@ protected:
                 step();
                 break;
         }
-        ASSERT_EQ(game->state, state);
+        ASSERT_EQ(game->state(), state);
     }
 
     void finish_level() {
@@ -193,7 +193,7 @@ TEST_F(EventStateTable, EveryEventInEveryState) {
         reach(c.from);
         send(c.input);
         EXPECT_EQ(step(), c.keeps_running);
-        EXPECT_EQ(game->state, c.to);
+        EXPECT_EQ(game->state(), c.to);
         const std::size_t rows =
             std::filesystem::exists(sessions_file()) ? session_rows(sessions_file()).size() : 0;
         EXPECT_EQ(rows, static_cast<std::size_t>(c.rows_written));
@@ -202,35 +202,35 @@ TEST_F(EventStateTable, EveryEventInEveryState) {
 
 TEST_F(EventStateTable, LevelCompleteAdvancesToTheNextLevelAndKeepsTheSession) {
     reach(GameState::level_complete);
-    EXPECT_EQ(game->session.summary_lines, Lines{"이번 단계에서 찾은 그림 5 / 5"});
+    EXPECT_EQ(game->summary_lines(), Lines{"이번 단계에서 찾은 그림 5 / 5"});
     key(SDLK_SPACE);
     step();
-    EXPECT_EQ(game->level_manager.current_level, 1);
-    EXPECT_EQ(game->level_manager.get_level_info().question, 1);
-    EXPECT_TRUE(game->session.active());
+    EXPECT_EQ(game->levels().current_level, 1);
+    EXPECT_EQ(game->levels().get_level_info().question, 1);
+    EXPECT_TRUE(game->session_active());
     EXPECT_FALSE(std::filesystem::exists(sessions_file()));
 }
 
 TEST_F(GameTest, ArrowsMoveTheFocusOnlyWhilePlaying) {
     key(SDLK_SPACE);
     step();
-    ASSERT_EQ(game->state, GameState::playing);
+    ASSERT_EQ(game->state(), GameState::playing);
     key(SDLK_RIGHT);
     key(SDLK_RIGHT);
     key(SDLK_RIGHT);  // at the edge the focus stays
     step();
-    EXPECT_EQ(game->board.keyboard_focus_index, 2);
+    EXPECT_EQ(game->board().keyboard_focus_index, 2);
     key(SDLK_DOWN);
     step();
-    EXPECT_EQ(game->board.keyboard_focus_index, 3);
+    EXPECT_EQ(game->board().keyboard_focus_index, 3);
     key(SDLK_RIGHT, /*repeat=*/true);  // a held key counts once
     step();
-    EXPECT_EQ(game->board.keyboard_focus_index, 3);
+    EXPECT_EQ(game->board().keyboard_focus_index, 3);
 }
 
 TEST_F(GameTest, NoEventsKeepsRunningAndChangesNothing) {
     EXPECT_TRUE(step());
-    EXPECT_EQ(game->state, GameState::menu);
+    EXPECT_EQ(game->state(), GameState::menu);
 }
 
 TEST_F(GameTest, QuitInTheMiddleOfABatchDropsTheEventsAfterIt) {
@@ -239,8 +239,8 @@ TEST_F(GameTest, QuitInTheMiddleOfABatchDropsTheEventsAfterIt) {
     key(SDLK_ESCAPE);
     EXPECT_FALSE(step());
     // The session opened by Space was closed by the quit; Escape was never handled.
-    EXPECT_EQ(game->state, GameState::playing);
-    EXPECT_FALSE(game->session.active());
+    EXPECT_EQ(game->state(), GameState::playing);
+    EXPECT_FALSE(game->session_active());
     const auto rows = session_rows(sessions_file());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][1], "stopped");
@@ -250,16 +250,16 @@ TEST_F(GameTest, TwoSpacesInOneBatchStartAndAnswer) {
     key(SDLK_SPACE);
     key(SDLK_SPACE);
     step();
-    EXPECT_EQ(game->state, GameState::feedback);
-    EXPECT_EQ(game->session.total_found + game->session.total_misses, 1);
+    EXPECT_EQ(game->state(), GameState::feedback);
+    EXPECT_EQ(game->total_found() + game->total_misses(), 1);
 }
 
 TEST_F(GameTest, MouseAndFingerPressesInOneBatchBothAct) {
     click(10, 10);                        // menu: starts a game
     finger(328.0f / 1440, 381.0f / 900);  // playing: picks cell 0
     step();
-    EXPECT_EQ(game->state, GameState::feedback);
-    EXPECT_EQ(game->session.total_found + game->session.total_misses, 1);
+    EXPECT_EQ(game->state(), GameState::feedback);
+    EXPECT_EQ(game->total_found() + game->total_misses(), 1);
 }
 
 TEST_F(GameTest, PressesBetweenCellsCountNothing) {
@@ -268,21 +268,21 @@ TEST_F(GameTest, PressesBetweenCellsCountNothing) {
     click(524, 381);  // the 14-pixel gap between cells 0 and 1
     click(700, 870);  // below the grid
     step();
-    EXPECT_EQ(game->state, GameState::playing);
-    EXPECT_EQ(game->session.total_found + game->session.total_misses, 0);
+    EXPECT_EQ(game->state(), GameState::playing);
+    EXPECT_EQ(game->total_found() + game->total_misses(), 0);
 }
 
 TEST_F(GameTest, TheQuittingFrameStillUpdatesAndDraws) {
     key(SDLK_SPACE);
     step();
     pick_by_keys(odd());
-    game->toast.feedback_timer = 1;
-    game->screen_ops->draw_menu(std::nullopt);  // scribble, so that a skipped draw would show
+    inside().toast().feedback_timer = 1;
+    inside().screen_ops()->draw_menu(std::nullopt);  // scribble, so that a skipped draw would show
     quit();
     EXPECT_FALSE(step());
-    EXPECT_EQ(game->toast.feedback_timer, 0);
-    EXPECT_EQ(game->state, GameState::playing);  // update moved on to question 2
-    EXPECT_EQ(game->level_manager.get_level_info().question, 2);
+    EXPECT_EQ(game->toast().feedback_timer, 0);
+    EXPECT_EQ(game->state(), GameState::playing);  // update moved on to question 2
+    EXPECT_EQ(game->levels().get_level_info().question, 2);
 }
 
 TEST_F(GameTest, TheToastLastsSeventyTwoFrames) {
@@ -291,13 +291,13 @@ TEST_F(GameTest, TheToastLastsSeventyTwoFrames) {
     key(SDLK_SPACE);  // frame 1: the pick sets the toast
     for (int frame = 1; frame < FEEDBACK_DURATION; ++frame) {
         step();
-        ASSERT_EQ(game->state, GameState::feedback) << "frame " << frame;
-        ASSERT_GT(game->toast.feedback_timer, 0) << "frame " << frame;
+        ASSERT_EQ(game->state(), GameState::feedback) << "frame " << frame;
+        ASSERT_GT(game->toast().feedback_timer, 0) << "frame " << frame;
     }
     step();  // frame 72 already shows the next question
-    EXPECT_EQ(game->state, GameState::playing);
-    EXPECT_EQ(game->level_manager.get_level_info().question, 2);
-    EXPECT_EQ(game->board.keyboard_focus_index, 0);
+    EXPECT_EQ(game->state(), GameState::playing);
+    EXPECT_EQ(game->levels().get_level_info().question, 2);
+    EXPECT_EQ(game->board().keyboard_focus_index, 0);
 }
 
 TEST_F(GameTest, EscapeDuringTheToastThenANewGame) {
@@ -306,20 +306,20 @@ TEST_F(GameTest, EscapeDuringTheToastThenANewGame) {
     pick_by_keys(wrong_cell());
     key(SDLK_ESCAPE);
     step();
-    ASSERT_EQ(game->state, GameState::menu);
-    EXPECT_TRUE(game->toast.pending_advance);
-    EXPECT_EQ(game->toast.feedback_timer, 0);  // the toast went with its game
+    ASSERT_EQ(game->state(), GameState::menu);
+    EXPECT_TRUE(game->toast().pending_advance);
+    EXPECT_EQ(game->toast().feedback_timer, 0);  // the toast went with its game
     steps(10);
     key(SDLK_SPACE);
     step();
-    EXPECT_EQ(game->state, GameState::playing);
-    EXPECT_EQ(game->toast.feedback_timer, 0);  // question 1 shows no toast of the last game
-    EXPECT_FALSE(game->_frame_view().toast);
-    EXPECT_FALSE(game->toast.pending_advance);
+    EXPECT_EQ(game->state(), GameState::playing);
+    EXPECT_EQ(game->toast().feedback_timer, 0);  // question 1 shows no toast of the last game
+    EXPECT_FALSE(game->frame_view().toast);
+    EXPECT_FALSE(game->toast().pending_advance);
     steps(FEEDBACK_DURATION);
-    EXPECT_EQ(game->state, GameState::playing);  // nothing moves on when it ends
-    EXPECT_EQ(game->level_manager.get_level_info().question, 1);
-    EXPECT_EQ(game->session.total_misses, 0);  // the new game counts from 0
+    EXPECT_EQ(game->state(), GameState::playing);  // nothing moves on when it ends
+    EXPECT_EQ(game->levels().get_level_info().question, 1);
+    EXPECT_EQ(game->total_misses(), 0);  // the new game counts from 0
     const auto rows = session_rows(sessions_file());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][1], "stopped");
@@ -330,26 +330,26 @@ TEST_F(GameTest, GuideScrollsWithTheWheelAndKeepsItsOffset) {
     key(SDLK_i);
     wheel(-1);  // toward the player: the text moves up
     step();
-    EXPECT_EQ(game->guide.license_scroll_offset, 1);
+    EXPECT_EQ(game->guide().license_scroll_offset, 1);
     wheel(5);  // away from the player, past the top
     step();
-    EXPECT_EQ(game->guide.license_scroll_offset, 0);
-    const int last = game->ui_renderer->guide_layout().max_scroll();
+    EXPECT_EQ(game->guide().license_scroll_offset, 0);
+    const int last = inside().renderer().guide_layout().max_scroll();
     ASSERT_GT(last, 0) << "the guide is longer than a screen";
     wheel(-1000);  // never past the last screenful
     step();
-    EXPECT_EQ(game->guide.license_scroll_offset, last);
+    EXPECT_EQ(game->guide().license_scroll_offset, last);
     key(SDLK_ESCAPE);
     key(SDLK_i);
     step();
-    EXPECT_EQ(game->state, GameState::guide);
-    EXPECT_EQ(game->guide.license_scroll_offset, last);
+    EXPECT_EQ(game->state(), GameState::guide);
+    EXPECT_EQ(game->guide().license_scroll_offset, last);
 }
 
 TEST_F(GameTest, GuideScrollsByWholeLinesWithTheKeys) {
     // The smallest screen, where the guide's lines run furthest past a screenful.
     game = make_game(ScreenSize{1100, 740});
-    const GuideLayout& guide = game->ui_renderer->guide_layout();
+    const GuideLayout& guide = inside().renderer().guide_layout();
     const int last = guide.max_scroll();
     const int page = std::max(1, guide.visible - 1);
     ASSERT_GT(last, 0);
@@ -373,11 +373,11 @@ TEST_F(GameTest, GuideScrollsByWholeLinesWithTheKeys) {
     step();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(SDL_GetKeyName(c.key)) + " from " + std::to_string(c.from));
-        game->guide.license_scroll_offset = c.from;
+        inside().guide().license_scroll_offset = c.from;
         key(c.key);
         step();
-        EXPECT_EQ(game->state, GameState::guide);
-        EXPECT_EQ(game->guide.license_scroll_offset, c.to);
+        EXPECT_EQ(game->state(), GameState::guide);
+        EXPECT_EQ(game->guide().license_scroll_offset, c.to);
     }
 }
 
@@ -385,18 +385,18 @@ TEST_F(GameTest, AWholeGamePlayedToTheEndWritesOneCompletedRow) {
     key(SDLK_SPACE);
     step();
     int picks = 0, right = 0;
-    while (game->state != GameState::game_complete) {
-        if (game->state == GameState::level_complete) {
+    while (game->state() != GameState::game_complete) {
+        if (game->state() == GameState::level_complete) {
             click(5, 5);
             step();
             continue;
         }
-        ASSERT_EQ(game->state, GameState::playing);
+        ASSERT_EQ(game->state(), GameState::playing);
         // Every third pick wrong, the rest right, by mouse and by keys in turn.
         const bool pick_right = picks % 3 != 2;
         const int cell = pick_right ? odd() : wrong_cell();
         if (picks % 2 == 0) {
-            const Rect r = game->board.cell_rects[static_cast<std::size_t>(cell)];
+            const Rect r = game->board().cell_rects[static_cast<std::size_t>(cell)];
             click(r.centerx(), r.centery());
             step();
         } else {
@@ -404,13 +404,13 @@ TEST_F(GameTest, AWholeGamePlayedToTheEndWritesOneCompletedRow) {
         }
         ++picks;
         right += pick_right;
-        ASSERT_EQ(game->state, GameState::feedback);
+        ASSERT_EQ(game->state(), GameState::feedback);
         steps(FEEDBACK_DURATION);
     }
     EXPECT_EQ(picks, 100);
-    EXPECT_EQ(game->session.total_found, right);
-    EXPECT_FALSE(game->session.active());
-    game->_finish_session("stopped");  // the shutdown's close adds nothing
+    EXPECT_EQ(game->total_found(), right);
+    EXPECT_FALSE(game->session_active());
+    game->stop_game();  // the shutdown's close adds nothing
 
     const auto rows = session_rows(sessions_file());
     ASSERT_EQ(rows.size(), 1u);
@@ -456,10 +456,10 @@ TEST_F(GameTest, LevelsClearedCountsTheLevelsThatGameFinished) {
                 pick_by_keys(question % 2 == 0 ? odd() : wrong_cell());
                 steps(FEEDBACK_DURATION);
             }
-            ASSERT_EQ(game->state, GameState::level_complete);
+            ASSERT_EQ(game->state(), GameState::level_complete);
             // A program cut off on the summary still has the level counted.
             const std::string record =
-                tirrow::testing::read_file(game->session.logger().open_game_record());
+                tirrow::testing::read_file(game->logger().open_game_record());
             EXPECT_EQ(levels_cleared(record.substr(record.find("\r\n", 20) + 2)),
                       std::to_string(level));
             if (level < c.levels_finished || !c.left_on_summary) {
@@ -489,7 +489,7 @@ TEST_F(GameTest, AGameLeftWithEscapeThenShutdownWritesOneStoppedRow) {
     pick_by_keys(wrong_cell());
     key(SDLK_ESCAPE);
     step();
-    game->_finish_session("stopped");
+    game->stop_game();
     game->shutdown_sdl();
     game->shutdown_sdl();  // a second shutdown has no effect
     const auto rows = session_rows(sessions_file());
@@ -513,7 +513,7 @@ TEST_F(GameTest, AGameKeepsItsRowInTheDataFolderTheUserChose) {
     key(SDLK_SPACE);
     step();
     pick_by_keys(odd());
-    game->_finish_session("stopped");
+    game->stop_game();
     const auto file = chosen / "session_logs" / "velno_45_visual_discrimination_sessions.csv";
     EXPECT_EQ(sessions_file(), file);
     const auto rows = session_rows(file);
@@ -531,15 +531,15 @@ TEST_F(GameTest, ScoreRunsAcrossLevelsWhileTheTopBarCountsTheLevel) {
     key(SDLK_SPACE);
     step();
     pick_by_keys(odd());
-    EXPECT_EQ(game->level_manager.get_level_info().found, 1);
-    EXPECT_EQ(game->session.total_found, 6);
-    EXPECT_EQ(game->session.logger().counts.score, 6);
-    EXPECT_EQ(game->session.logger().counts.correct_actions, 6);
+    EXPECT_EQ(game->levels().get_level_info().found, 1);
+    EXPECT_EQ(game->total_found(), 6);
+    EXPECT_EQ(game->logger().counts.score, 6);
+    EXPECT_EQ(game->logger().counts.correct_actions, 6);
     // Clicks during the toast count nothing and do not restart it.
-    const int timer = game->toast.feedback_timer;
+    const int timer = game->toast().feedback_timer;
     click(328, 381);
     key(SDLK_SPACE);
     step();
-    EXPECT_EQ(game->session.total_found + game->session.total_misses, 6);
-    EXPECT_EQ(game->toast.feedback_timer, timer - 1);
+    EXPECT_EQ(game->total_found() + game->total_misses(), 6);
+    EXPECT_EQ(game->toast().feedback_timer, timer - 1);
 }

@@ -47,16 +47,16 @@ protected:
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
         e.window.event = static_cast<Uint8>(kind);
-        e.window.windowID = SDL_GetWindowID(game->window.get());
+        e.window.windowID = SDL_GetWindowID(game->window());
         push(e);
     }
 
     std::vector<std::uint8_t> window_pixels() {
-        return pixels_of(SDL_GetWindowSurface(game->window.get()));
+        return pixels_of(SDL_GetWindowSurface(game->window()));
     }
 
     void click_cell(int cell) {
-        const Rect& r = game->board.cell_rects[static_cast<std::size_t>(cell)];
+        const Rect& r = game->board().cell_rects[static_cast<std::size_t>(cell)];
         click(r.centerx(), r.centery());
     }
 };
@@ -85,7 +85,7 @@ TEST_F(FramesTest, AChangedScreenIsPresentedAndAnUnchangedOneIsNot) {
         {"the window shown", [this] { window_event(SDL_WINDOWEVENT_SHOWN); }, 1, 1},
         {"the window restored", [this] { window_event(SDL_WINDOWEVENT_RESTORED); }, 1, 1},
         {"the window moved", [this] { window_event(SDL_WINDOWEVENT_MOVED); }, 1, 0},
-        {"the window resized", [this] { SDL_SetWindowSize(game->window.get(), 1000, 900); }, 1, 1},
+        {"the window resized", [this] { SDL_SetWindowSize(game->window(), 1000, 900); }, 1, 1},
         {"the resized window, waiting", [] {}, 30, 0},
         {"Escape leaves the game", [] { key(SDLK_ESCAPE); }, 1, 1},
         {"I opens the guide", [] { key(SDLK_i); }, 1, 1},
@@ -103,7 +103,7 @@ TEST_F(FramesTest, AnExposedWindowIsPresentedAgainWithoutDrawing) {
     step();
     const std::vector<std::uint8_t> shown = window_pixels();
     // Something else wrote over the window's pixels, as a covering window would.
-    SDL_Surface* window_surface = SDL_GetWindowSurface(game->window.get());
+    SDL_Surface* window_surface = SDL_GetWindowSurface(game->window());
     SDL_FillRect(window_surface, nullptr, 0);
     step();
     EXPECT_NE(window_pixels(), shown) << "an unchanged frame was presented";
@@ -123,37 +123,39 @@ TEST_F(FramesTest, EveryFrameOfRandomPlayShowsWhatADrawnAfreshFrameShows) {
         std::function<void(Game&)> show;
     };
     auto last_question_of_the_game = [](Game& g) {
-        g.start_level(TOTAL_LEVELS - 1);
+        EngineTestAccess inside(g);
+        inside.start_level(TOTAL_LEVELS - 1);
         for (int question = 1; question < TRIALS_PER_LEVEL; ++question) {
-            g._handle_cell(0);
-            g.toast.feedback_timer = 1;
+            g.apply({PlayerCommand::Kind::pick, 0});
+            inside.toast().feedback_timer = 1;
             g.update();
         }
     };
     const Start starts[] = {
-        {"menu", [](Game& g) { g.state = GameState::menu; }},
-        {"guide", [](Game& g) { g.state = GameState::guide; }},
-        {"a 4-cell question", [](Game& g) { g.start_level(0); }},
-        {"a 6-cell question", [](Game& g) { g.start_level(8); }},
-        {"a 9-cell question", [](Game& g) { g.start_level(16); }},
+        {"menu", [](Game& g) { EngineTestAccess(g).set_state(GameState::menu); }},
+        {"guide", [](Game& g) { EngineTestAccess(g).set_state(GameState::guide); }},
+        {"a 4-cell question", [](Game& g) { EngineTestAccess(g).start_level(0); }},
+        {"a 6-cell question", [](Game& g) { EngineTestAccess(g).start_level(8); }},
+        {"a 9-cell question", [](Game& g) { EngineTestAccess(g).start_level(16); }},
         {"the last question", last_question_of_the_game},
         {"level complete",
          [](Game& g) {
-             g.start_level(3);
-             g.session.summary_lines = {"이번 단계에서 찾은 그림 2 / 5"};
-             g.state = GameState::level_complete;
+             EngineTestAccess inside(g);
+             inside.start_level(3);
+             inside.session().summary_lines = {"이번 단계에서 찾은 그림 2 / 5"};
+             inside.set_state(GameState::level_complete);
          }},
         {"the players' screen, on its last button",
          [](Game& g) {
-             g._finish_session("stopped");
-             g.state = GameState::menu;
+             g.stop_game();
+             EngineTestAccess(g).set_state(GameState::menu);
              g.apply(PlayerCommand{PlayerCommand::Kind::open_players});
              g.apply(PlayerCommand{PlayerCommand::Kind::move_focus, SDLK_RIGHT});
          }},
         {"the name field",
          [](Game& g) {
-             g._finish_session("stopped");
-             g.state = GameState::menu;
+             g.stop_game();
+             EngineTestAccess(g).set_state(GameState::menu);
              g.apply(PlayerCommand{PlayerCommand::Kind::open_players});
              g.apply(PlayerCommand{PlayerCommand::Kind::add_player});
              g.apply(PlayerCommand{PlayerCommand::Kind::type_text, 0, "김영"});
@@ -171,8 +173,8 @@ TEST_F(FramesTest, EveryFrameOfRandomPlayShowsWhatADrawnAfreshFrameShows) {
             const int action = frame == 0 ? 12 : below(12);
             if (action < 3) {
                 key(keys[below(9)]);
-            } else if (action < 5 && !game->board.cell_rects.empty()) {
-                click_cell(below(static_cast<int>(game->board.cell_rects.size())));
+            } else if (action < 5 && !game->board().cell_rects.empty()) {
+                click_cell(below(static_cast<int>(game->board().cell_rects.size())));
             } else if (action == 5) {
                 // One after the other: the order of a call's arguments is the compiler's.
                 const int x = below(1100);
@@ -185,16 +187,16 @@ TEST_F(FramesTest, EveryFrameOfRandomPlayShowsWhatADrawnAfreshFrameShows) {
             } else if (action == 7) {
                 window_event(below(2) ? SDL_WINDOWEVENT_EXPOSED : SDL_WINDOWEVENT_MOVED);
             }
-            if (game->state == GameState::feedback && below(3) == 0) {
-                game->toast.feedback_timer = std::min(game->toast.feedback_timer, 2);
+            if (game->state() == GameState::feedback && below(3) == 0) {
+                inside().toast().feedback_timer = std::min(game->toast().feedback_timer, 2);
             }
             step();
-            seen.insert(game->state);
+            seen.insert(game->state());
             const std::vector<std::uint8_t> shown = window_pixels();
             game->invalidate_frame();
             game->draw();
-            ASSERT_EQ(shown, window_pixels())
-                << "from " << start.name << ", frame " << frame << ", " << state_name(game->state);
+            ASSERT_EQ(shown, window_pixels()) << "from " << start.name << ", frame " << frame
+                                              << ", " << state_name(game->state());
         }
     }
     EXPECT_EQ(seen.size(), 8u) << "not every screen came round";
@@ -210,7 +212,7 @@ TEST_F(FramesTest, OnlyThePartsThatChangedAreDrawnAgain) {
         return area;
     };
     auto until_the_toast_ends = [this] {
-        while (game->toast.feedback_timer > 0) step();
+        while (game->toast().feedback_timer > 0) step();
     };
     enum class Drawn { whole, parts, moved };
     struct Case {
@@ -234,14 +236,14 @@ TEST_F(FramesTest, OnlyThePartsThatChangedAreDrawnAgain) {
         {"Home: back to the top", [this] { key(SDLK_HOME), step(); }, Drawn::moved, 25},
     };
     const FrameChange whole = FrameChange::whole(1440, 900);
-    game->start_level(14);  // nine cells
+    inside().start_level(14);  // nine cells
     step();
     for (const Case& c : cases) {
-        const FrameView shown = game->_frame_view();
+        const FrameView shown = game->frame_view();
         c.act();
-        const FrameView next = game->_frame_view();
+        const FrameView next = game->frame_view();
         ASSERT_NE(shown, next) << c.what;
-        const FrameChange change = game->_frame_change(shown, next);
+        const FrameChange change = inside().frame_change(shown, next);
         EXPECT_EQ(change == whole, c.drawn == Drawn::whole) << c.what;
         EXPECT_EQ(change.moved_bottom > change.moved_top, c.drawn == Drawn::moved) << c.what;
         EXPECT_LE(area_of(change.redraw) * 100, 1440LL * 900LL * c.most_percent) << c.what;

@@ -237,21 +237,21 @@ TEST_F(PicturesTest, AGameWithoutPicturesShowsEmptyPanelsAndStillPlays) {
         Game game(Settings::for_screen({1440, 900}), seams);
         // A question of each kind: mirrored, tilted, shrunk.
         for (const int level : {0, 7, 14}) {
-            game.start_level(level);
+            EngineTestAccess(game).start_level(level);
             game.draw();
-            for (const Rect& cell : game.board.cell_rects) {
+            for (const Rect& cell : game.board().cell_rects) {
                 Uint8 r, g, b;
-                const Uint32 centre =
-                    reinterpret_cast<Uint32*>(static_cast<Uint8*>(game.screen->pixels) +
-                                              cell.centery() * game.screen->pitch)[cell.centerx()];
-                SDL_GetRGB(centre, game.screen->format, &r, &g, &b);
+                const Uint32 centre = reinterpret_cast<Uint32*>(
+                    static_cast<Uint8*>(game.screen()->pixels) +
+                    cell.centery() * game.screen()->pitch)[cell.centerx()];
+                SDL_GetRGB(centre, game.screen()->format, &r, &g, &b);
                 EXPECT_EQ((Color{r, g, b}), COLORS.WHITE) << "level " << level + 1;
             }
-            const int found = game.session.total_found;
-            game._handle_cell(game.level_manager.get_current_trial()->odd_index);
-            EXPECT_EQ(game.session.total_found, found + 1);
+            const int found = game.total_found();
+            game.apply({PlayerCommand::Kind::pick, game.levels().get_current_trial()->odd_index});
+            EXPECT_EQ(game.total_found(), found + 1);
             for (int frame = 0; frame < FEEDBACK_DURATION; ++frame) game.frame();
-            EXPECT_EQ(game.state, GameState::playing) << "the next question came";
+            EXPECT_EQ(game.state(), GameState::playing) << "the next question came";
         }
         game.shutdown_sdl();
     }

@@ -73,12 +73,12 @@ TEST_F(ReadableTest, TheGuidesLinesNeverTouchAndStayAboveTheKeyHint) {
     for (const ScreenSize size : SIZES) {
         SCOPED_TRACE(name_of(size));
         game = make_game(size);
-        game->state = GameState::guide;
-        const GuideLayout& guide = game->ui_renderer->guide_layout();
-        SDL_Surface* s = game->screen.get();
+        inside().set_state(GameState::guide);
+        const GuideLayout& guide = inside().renderer().guide_layout();
+        SDL_Surface* s = game->screen();
         for (const int offset : {0, guide.max_scroll()}) {
             SCOPED_TRACE("offset " + std::to_string(offset));
-            game->guide.license_scroll_offset = offset;
+            inside().guide().license_scroll_offset = offset;
             game->invalidate_frame();
             game->draw();
             // The title, each line with ink, and the key hint at the foot.
@@ -103,18 +103,18 @@ TEST_F(ReadableTest, TheTopBarsLinesAreApartAndInsideItsPanel) {
     for (const ScreenSize size : SIZES) {
         SCOPED_TRACE(name_of(size));
         game = make_game(size);
-        game->start_level(14);  // "단계 15" over "문항 1 / 5"
+        inside().start_level(14);  // "단계 15" over "문항 1 / 5"
         game->draw();
-        SDL_Surface* s = game->screen.get();
-        const TopBarLayout bar = game->ui_renderer->top_bar_layout(
+        SDL_Surface* s = game->screen();
+        const TopBarLayout bar = inside().renderer().top_bar_layout(
             {"단계 15", "문항 1 / 5"}, std::string("x"), Lines{"점수 0"});
         // Clear of the panel's rounded corners, whose outline is not text.
         const Rect inner = bar.panel.inflate(-40, 0);
-        ASSERT_LE(bar.panel.bottom(), game->board.prompt_rect.y);
+        ASSERT_LE(bar.panel.bottom(), game->board().prompt_rect.y);
         const auto left =
-            ink_runs(s, inner.x, size.width / 4, 0, game->board.prompt_rect.y, COLORS.WHITE);
+            ink_runs(s, inner.x, size.width / 4, 0, game->board().prompt_rect.y, COLORS.WHITE);
         const auto right = ink_runs(s, size.width * 3 / 4, inner.right(), 0,
-                                    game->board.prompt_rect.y, COLORS.WHITE);
+                                    game->board().prompt_rect.y, COLORS.WHITE);
         // The rows above and below the panel are the background, not white:
         // count only the runs inside it.
         auto inside = [&](const std::vector<InkRun>& runs) {
@@ -151,12 +151,12 @@ TEST_F(ReadableTest, TheMenuAndTheCompleteScreensLinesDoNotTouch) {
         game = make_game(size);
         for (const Case& c : cases) {
             SCOPED_TRACE(name_of(size) + " " + c.screen);
-            game->state = c.state;
-            game->session.summary_lines = c.summary;
-            game->session.total_found = 87;
+            inside().set_state(c.state);
+            inside().session().summary_lines = c.summary;
+            inside().session().total_found = 87;
             game->invalidate_frame();
             game->draw();
-            SDL_Surface* s = game->screen.get();
+            SDL_Surface* s = game->screen();
             const Color paper = pixel(s, 0, 0);
             // The middle of the screen: the title screen's button for who plays
             // sits in a corner, beside the title's rows.
@@ -171,7 +171,7 @@ TEST_F(ReadableTest, ThePlayersScreensButtonsHoldTheirLabelsAndKeepApart) {
     for (const ScreenSize size : SIZES) {
         SCOPED_TRACE(name_of(size));
         game = make_game(size);
-        UIRenderer& ui = *game->ui_renderer;
+        UIRenderer& ui = inside().renderer();
         const PlayersLayout players = ui.players_layout();
         const NameEntryLayout entry = ui.name_entry_layout();
         const std::pair<Rect, const char*> buttons[] = {{players.add_button, "add_player"},

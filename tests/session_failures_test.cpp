@@ -29,8 +29,8 @@ using tirrow::testing::session_rows;
 namespace {
 
 void play_one_pick_and_leave(Game& game) {
-    game._start_new_game();
-    game._handle_cell(game.level_manager.get_current_trial()->odd_index);
+    game.apply(PlayerCommand::Kind::start_game);
+    game.apply({PlayerCommand::Kind::pick, game.levels().get_current_trial()->odd_index});
     SDL_Event escape{};
     escape.type = SDL_KEYDOWN;
     escape.key.keysym.sym = SDLK_ESCAPE;
@@ -49,7 +49,7 @@ TEST_F(GameTest, AFolderThatCannotBeMadeIsReportedAndTheRowKept) {
     ::testing::internal::CaptureStderr();
     play_one_pick_and_leave(*game);
     const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(game->state, GameState::menu);
+    EXPECT_EQ(game->state(), GameState::menu);
     ASSERT_EQ(game->unsaved_rows().size(), 1u);
     // One line per failure (opening and closing), naming the file or folder and why.
     EXPECT_NE(said.find(log_dir.string()), std::string::npos) << said;
@@ -61,8 +61,8 @@ TEST_F(GameTest, AFolderThatCannotBeMadeIsReportedAndTheRowKept) {
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(game->unsaved_rows().size(), 2u);
     std::filesystem::remove(log_dir);
-    game->_start_new_game();
-    game->_finish_session("stopped");
+    game->apply(PlayerCommand::Kind::start_game);
+    game->stop_game();
     EXPECT_TRUE(game->unsaved_rows().empty());
     const auto rows = session_rows(sessions_file());
     ASSERT_EQ(rows.size(), 3u);
@@ -82,7 +82,7 @@ TEST_F(GameTest, ADirectoryWhereTheFileShouldBeIsReportedAndTheRowKept) {
 
     // Shutdown is the last chance: the kept row goes out with the shutdown's close.
     std::filesystem::remove(sessions_file());
-    game->_finish_session("stopped");
+    game->stop_game();
     game->flush_unsaved_rows();
     const auto rows = session_rows(sessions_file());
     ASSERT_EQ(rows.size(), 1u);
@@ -166,7 +166,7 @@ TEST_F(GameTest, AReadOnlySessionsFolderIsReportedAndPlayGoesOn) {
                 steps(FEEDBACK_DURATION);
                 key(SDLK_ESCAPE);
                 step();
-                EXPECT_EQ(game->state, GameState::menu);
+                EXPECT_EQ(game->state(), GameState::menu);
             }
             const std::string said = ::testing::internal::GetCapturedStderr();
             EXPECT_EQ(game->unsaved_rows().size(), c.rows_kept);
@@ -251,10 +251,10 @@ TEST_F(GameTest, AProgramKilledAfterTwoPicksLeavesItsStoppedRowAtTheNextStart) {
         log_dir, 5,
         [](Game& game, const auto& tell) {
             press(game, SDLK_SPACE);  // a new game
-            game._handle_cell(game.level_manager.get_current_trial()->odd_index);
+            game.apply({PlayerCommand::Kind::pick, game.levels().get_current_trial()->odd_index});
             for (int i = 0; i < FEEDBACK_DURATION; ++i) game.frame();
-            const int odd = game.level_manager.get_current_trial()->odd_index;
-            game._handle_cell(odd == 0 ? 1 : 0);
+            const int odd = game.levels().get_current_trial()->odd_index;
+            game.apply({PlayerCommand::Kind::pick, odd == 0 ? 1 : 0});
             tell(2);
         },
         [](std::int32_t told) { return told == 2; });
@@ -299,7 +299,7 @@ TEST_F(GameTest, ARunningGameKeepsItsRecordWhenItsLockFileIsTakenAway) {
             if (::write(told[1], &step, 1) != 1) ::_exit(3);
         };
         press(first, SDLK_SPACE);
-        first._handle_cell(first.level_manager.get_current_trial()->odd_index);
+        first.apply({PlayerCommand::Kind::pick, first.levels().get_current_trial()->odd_index});
         tell('1');
         char byte;
         if (::read(go[0], &byte, 1) != 1) ::_exit(4);
@@ -427,7 +427,7 @@ TEST_F(GameTest, AFailureThatEscapesTheLoopStillClosesTheSessionAndExitsWithOne)
         EngineSeams seams;
         seams.log_dir = dir;
         auto failing = std::make_unique<FailingGame>(Settings::for_screen({1440, 900}), seams);
-        failing->_start_new_game();
+        failing->apply(PlayerCommand::Kind::start_game);
         return std::unique_ptr<Game>(std::move(failing));
     });
     const std::string said = ::testing::internal::GetCapturedStderr();
@@ -447,7 +447,7 @@ TEST_F(GameTest, ANormalQuitExitsWithZero) {
         EngineSeams seams;
         seams.log_dir = dir;
         auto g = std::make_unique<Game>(Settings::for_screen({1440, 900}), seams);
-        g->_start_new_game();
+        g->apply(PlayerCommand::Kind::start_game);
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);

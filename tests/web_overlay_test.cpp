@@ -190,12 +190,12 @@ TEST_F(OverlayTest, AWaitingQuestionCostsThePageAndTheCanvasNothing) {
     EXPECT_EQ(page.states.size(), states);
     EXPECT_EQ(game->frames_presented(), presents);
     // A pick changes both in the frame that takes it, and the toast's end again.
-    game->_handle_cell(odd());
+    game->apply({PlayerCommand::Kind::pick, odd()});
     step();
     EXPECT_EQ(page.states.size(), states + 1);
     EXPECT_EQ(game->frames_presented(), presents + 1);
     EXPECT_NE(last().find(R"("toastText": "\ucc3e\uc558\uc2b5\ub2c8\ub2e4.")"), std::string::npos);
-    steps(game->toast.feedback_timer);
+    steps(game->toast().feedback_timer);
     EXPECT_EQ(page.states.size(), states + 2);
     EXPECT_EQ(game->frames_presented(), presents + 2);
     EXPECT_NE(last().find(R"("toastText": "")"), std::string::npos);
@@ -214,7 +214,7 @@ TEST_F(OverlayTest, UntilThePageTakesARecordEveryFrameMakesOne) {
 
 TEST_F(OverlayTest, APlayingFrameCarriesTheHudAndThePromptBlock) {
     act("start");
-    EXPECT_EQ(game->state, GameState::playing);
+    EXPECT_EQ(game->state(), GameState::playing);
     EXPECT_EQ(page.focus_calls, 1);
     const std::string expected =
         R"({"menuVisible": false, "hudVisible": true, "modalVisible": false, "blockPointer": false, )"
@@ -228,9 +228,9 @@ TEST_F(OverlayTest, APlayingFrameCarriesTheHudAndThePromptBlock) {
     EXPECT_EQ(last(), expected);
     // The canvas shows the board but not the prompt's text or the top bar.
     Uint8 r, g, b;
-    SDL_GetRGB(reinterpret_cast<Uint32*>(static_cast<Uint8*>(game->screen->pixels) +
-                                         50 * game->screen->pitch)[30],
-               game->screen->format, &r, &g, &b);
+    SDL_GetRGB(reinterpret_cast<Uint32*>(static_cast<Uint8*>(game->screen()->pixels) +
+                                         50 * game->screen()->pitch)[30],
+               game->screen()->format, &r, &g, &b);
     EXPECT_EQ((Color{r, g, b}), COLORS.BACKGROUND);
 }
 
@@ -241,7 +241,7 @@ TEST_F(OverlayTest, TheToastShowsWhileItsTimerRuns) {
     EXPECT_EQ(page.states.size(), before);  // a waiting question sends nothing
     pick_by_keys(odd());
     EXPECT_NE(last().find(R"("toastText": "\ucc3e\uc558\uc2b5\ub2c8\ub2e4.")"), std::string::npos);
-    EXPECT_EQ(game->toast.feedback_timer, 30 - 1);
+    EXPECT_EQ(game->toast().feedback_timer, 30 - 1);
     steps(28);
     EXPECT_NE(last().find(R"("toastText": "\u)"), std::string::npos);
     step();  // frame 30 already shows the next question
@@ -252,10 +252,10 @@ TEST_F(OverlayTest, TheToastShowsWhileItsTimerRuns) {
 TEST_F(OverlayTest, DialogsCarryTheirButtons) {
     act("start");
     for (int q = 0; q < 5; ++q) {
-        game->_handle_cell(q == 2 ? wrong_cell() : odd());
+        game->apply({PlayerCommand::Kind::pick, q == 2 ? wrong_cell() : odd()});
         steps(30);
     }
-    ASSERT_EQ(game->state, GameState::level_complete);
+    ASSERT_EQ(game->state(), GameState::level_complete);
     EXPECT_EQ(
         last(),
         R"({"menuVisible": false, "hudVisible": false, "modalVisible": true, "blockPointer": true, )"
@@ -271,7 +271,7 @@ TEST_F(OverlayTest, DialogsCarryTheirButtons) {
     act("next");
     EXPECT_NE(last().find(R"(["\ub2e8\uacc4 2", "\ubb38\ud56d 1 / 5"])"), std::string::npos);
 
-    game->state = GameState::guide;
+    inside().set_state(GameState::guide);
     step();
     EXPECT_NE(last().find(R"("modalKicker": "GUIDE")"), std::string::npos);
     // The whole guide, the notice that the game does not diagnose or treat
@@ -318,61 +318,61 @@ TEST_F(OverlayTest, ActionsOnlyWhereTheirButtonBelongs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(state_name(c.state)) + " + '" + c.action + "'");
-        game->state = GameState::menu;
+        inside().set_state(GameState::menu);
         if (c.state == GameState::playing || c.state == GameState::feedback) act("start");
-        if (c.state == GameState::feedback) game->_handle_cell(0);
-        game->state = c.state;
+        if (c.state == GameState::feedback) game->apply({PlayerCommand::Kind::pick, 0});
+        inside().set_state(c.state);
         page.focus_calls = 0;
         act(c.action);
-        EXPECT_EQ(game->state, c.to);
+        EXPECT_EQ(game->state(), c.to);
         EXPECT_EQ(page.focus_calls, c.focus_calls);
-        game->_finish_session("stopped");
+        game->stop_game();
     }
 }
 
 TEST_F(OverlayTest, MenuFromTheLevelSummaryWritesOneStoppedRowAndStartOpensANewSession) {
     act("start");
     for (int q = 0; q < 5; ++q) {
-        game->_handle_cell(odd());
+        game->apply({PlayerCommand::Kind::pick, odd()});
         steps(30);
     }
     act("menu");
-    EXPECT_EQ(game->state, GameState::menu);
+    EXPECT_EQ(game->state(), GameState::menu);
     auto rows = session_rows(sessions_file());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][1], "stopped");
     EXPECT_EQ(rows[0][7], "5");
     act("start");
-    EXPECT_TRUE(game->session.active());
-    EXPECT_EQ(game->session.total_found, 0);
+    EXPECT_TRUE(game->session_active());
+    EXPECT_EQ(game->total_found(), 0);
     // The guide and the finished game write nothing more.
-    game->_finish_session("stopped");
-    game->state = GameState::guide;
+    game->stop_game();
+    inside().set_state(GameState::guide);
     act("menu");
-    game->state = GameState::game_complete;
+    inside().set_state(GameState::game_complete);
     act("menu");
     EXPECT_EQ(session_rows(sessions_file()).size(), 2u);
 }
 
 TEST_F(OverlayTest, StartClearsAToastLeftByEscape) {
     act("start");
-    game->_handle_cell(wrong_cell());
+    game->apply({PlayerCommand::Kind::pick, wrong_cell()});
     key(SDLK_ESCAPE);
     step();
-    ASSERT_EQ(game->state, GameState::menu);
-    EXPECT_EQ(game->toast.feedback_timer, 0);
+    ASSERT_EQ(game->state(), GameState::menu);
+    EXPECT_EQ(game->toast().feedback_timer, 0);
     // Should a toast outlive its game all the same, the next game starts without it.
-    game->toast.feedback_timer = FEEDBACK_DURATION;
+    inside().toast().feedback_timer = FEEDBACK_DURATION;
     act("start");
-    EXPECT_EQ(game->toast.feedback_timer, 0);
-    EXPECT_EQ(game->session.total_misses, 0);
+    EXPECT_EQ(game->toast().feedback_timer, 0);
+    EXPECT_EQ(game->total_misses(), 0);
     EXPECT_NE(last().find(R"("toastText": "")"), std::string::npos);
 }
 
 TEST_F(OverlayTest, TheWayToTheGamesPlayersScreenOpensThePagesInstead) {
     // The page shows none of the game's screens of players: entering one would
     // leave it blank while the canvas took keys and presses for it.
-    const Rect players_button = game->ui_renderer->menu_layout().players_button;
+    const Rect players_button = inside().renderer().menu_layout().players_button;
     struct Case {
         const char* what;
         std::function<void()> ask;
@@ -393,38 +393,38 @@ TEST_F(OverlayTest, TheWayToTheGamesPlayersScreenOpensThePagesInstead) {
         c.ask();
         step();
         EXPECT_EQ(fresh.players_opened, 1);
-        EXPECT_EQ(game->state, GameState::menu);
+        EXPECT_EQ(game->state(), GameState::menu);
         // The title screen as it was: no state for the page, no frame for the canvas.
         EXPECT_EQ(fresh.states, std::vector<std::string>{MENU_JSON});
         EXPECT_FALSE(game->frame_drawn());
         // Keys that would act on the game's screens of players act on the title's.
         key(SDLK_RETURN);
         step();
-        EXPECT_EQ(game->state, GameState::playing);
+        EXPECT_EQ(game->state(), GameState::playing);
     }
     // On the desktop, with no page, P opens the game's own.
     game = make_game(ScreenSize{1440, 900});
     key(SDLK_p);
     step();
-    EXPECT_EQ(game->state, GameState::players);
+    EXPECT_EQ(game->state(), GameState::players);
 }
 
 TEST_F(OverlayTest, AFailingPageNeverStopsTheGame) {
     page.fail = true;
     key(SDLK_SPACE);
     step();
-    EXPECT_EQ(game->state, GameState::playing);
+    EXPECT_EQ(game->state(), GameState::playing);
     key(SDLK_SPACE);
     step();
-    EXPECT_EQ(game->state, GameState::feedback);
+    EXPECT_EQ(game->state(), GameState::feedback);
 }
 
 TEST_F(GameTest, TheDesktopBuildIsLeftUntouched) {
-    ScreenOps* before = game->screen_ops;
+    ScreenOps* before = inside().screen_ops();
     std::unique_ptr<PagePlug> page = web_dom_overlay(Settings::for_screen(ScreenSize{1440, 900}));
     EXPECT_EQ(page.get(), nullptr);
     game = make_game(ScreenSize{1440, 900}, 42, std::move(page));
-    EXPECT_EQ(game->screen_ops, game->ui_renderer.get());
+    EXPECT_EQ(inside().screen_ops(), &inside().renderer());
     EXPECT_NE(before, nullptr);
 }
 
@@ -447,19 +447,16 @@ struct After {
 
 TEST_F(WebGameTest, AKeyAPressAndAPageButtonAreOneCommand) {
     auto after = [&](Game& g) {
-        const LevelInfo info = g.level_manager.get_level_info();
-        return After{g.state,
-                     info.level,
-                     info.question,
-                     g.toast.feedback_timer,
-                     g.session.active(),
-                     session_rows(g.session.logger().file_path()).size()};
+        const LevelInfo info = g.levels().get_level_info();
+        return After{g.state(),          info.level,
+                     info.question,      g.toast().feedback_timer,
+                     g.session_active(), session_rows(g.logger().file_path()).size()};
     };
     auto finish_level = [](Game& g) {
         g.apply(PlayerCommand{PlayerCommand::Kind::start_game});
         for (int q = 0; q < 5; ++q) {
-            g._handle_cell(g.level_manager.get_current_trial()->odd_index);
-            while (g.state == GameState::feedback) g.frame();
+            g.apply({PlayerCommand::Kind::pick, g.levels().get_current_trial()->odd_index});
+            while (g.state() == GameState::feedback) g.frame();
         }
     };
     struct Case {
@@ -472,15 +469,18 @@ TEST_F(WebGameTest, AKeyAPressAndAPageButtonAreOneCommand) {
     const Case cases[] = {
         {"start, over a toast left behind",
          [](Game& g) {
-             g.toast.feedback_timer = FEEDBACK_DURATION, g.toast.feedback_text = "찾았습니다.";
+             MultiSelectGame::Toast& toast = EngineTestAccess(g).toast();
+             toast.feedback_timer = FEEDBACK_DURATION, toast.feedback_text = "찾았습니다.";
          },
          SDLK_SPACE, true, "start"},
         {"the guide from the title screen", [](Game&) {}, SDLK_i, false, "guide"},
         {"the next level", finish_level, SDLK_SPACE, true, "next"},
         {"the finished game's screen to the title screen",
-         [](Game& g) { g.state = GameState::game_complete; }, SDLK_SPACE, true, "menu"},
-        {"the guide to the title screen", [](Game& g) { g.state = GameState::guide; }, SDLK_ESCAPE,
-         true, "menu"},
+         [](Game& g) { EngineTestAccess(g).set_state(GameState::game_complete); }, SDLK_SPACE, true,
+         "menu"},
+        {"the guide to the title screen",
+         [](Game& g) { EngineTestAccess(g).set_state(GameState::guide); }, SDLK_ESCAPE, true,
+         "menu"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

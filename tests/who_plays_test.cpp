@@ -41,12 +41,12 @@ protected:
     void add_by_keys(const std::string& name) {
         key(SDLK_p);
         step();
-        ASSERT_EQ(game->state, GameState::players);
+        ASSERT_EQ(game->state(), GameState::players);
         key(SDLK_END);  // the last player, or "새 사람 추가" when there is none
         key(SDLK_DOWN);
         key(SDLK_RETURN);
         step();
-        ASSERT_EQ(game->state, GameState::name_entry);
+        ASSERT_EQ(game->state(), GameState::name_entry);
         type(name);
         key(SDLK_RETURN);
         step();
@@ -59,7 +59,7 @@ protected:
         pick_by_keys(wrong_cell());
         key(SDLK_ESCAPE);
         step();
-        ASSERT_EQ(game->state, GameState::menu);
+        ASSERT_EQ(game->state(), GameState::menu);
     }
 
     std::filesystem::path file_of(const std::string& folder) const {
@@ -72,20 +72,20 @@ protected:
 
 TEST_F(WhoPlaysTest, EachPlayersGamesGoToTheirOwnFileAndTheLastChosenPlaysNext) {
     add_by_keys("김영희");
-    ASSERT_EQ(game->state, GameState::menu);
-    EXPECT_EQ(game->people.current, "김영희");
+    ASSERT_EQ(game->state(), GameState::menu);
+    EXPECT_EQ(game->current_player(), "김영희");
     play_one_pick();
 
     add_by_keys("  박철수 ");  // trimmed
-    EXPECT_EQ(game->people.current, "박철수");
+    EXPECT_EQ(game->current_player(), "박철수");
     play_one_pick();
 
     // "이름 없이 하기" by a press on its button.
     key(SDLK_p);
     step();
-    tap(game->ui_renderer->players_layout().anonymous_button);
-    EXPECT_EQ(game->state, GameState::menu);
-    EXPECT_FALSE(game->people.current);
+    tap(inside().renderer().players_layout().anonymous_button);
+    EXPECT_EQ(game->state(), GameState::menu);
+    EXPECT_FALSE(game->current_player());
     play_one_pick();
 
     for (const std::string folder : {"김영희", "박철수", ""}) {
@@ -99,18 +99,18 @@ TEST_F(WhoPlaysTest, EachPlayersGamesGoToTheirOwnFileAndTheLastChosenPlaysNext) 
     // The list shows the last played first; choosing 김영희 is remembered for the next start.
     key(SDLK_p);
     step();
-    ASSERT_EQ(game->_frame_view().players->players.size(), 2u);
-    EXPECT_EQ(game->_frame_view().players->players[0].name, "박철수");
-    EXPECT_EQ(game->_frame_view().players->players[0].initial, "박");
+    ASSERT_EQ(game->frame_view().players->players.size(), 2u);
+    EXPECT_EQ(game->frame_view().players->players[0].name, "박철수");
+    EXPECT_EQ(game->frame_view().players->players[0].initial, "박");
     key(SDLK_HOME);
     key(SDLK_DOWN);
     key(SDLK_RETURN);
     step();
-    EXPECT_EQ(game->people.current, "김영희");
+    EXPECT_EQ(game->current_player(), "김영희");
     game.reset();
     game = make_game(ScreenSize{1440, 900});
-    EXPECT_EQ(game->people.current, "김영희");
-    EXPECT_EQ(game->_frame_view().player, "김영희");
+    EXPECT_EQ(game->current_player(), "김영희");
+    EXPECT_EQ(game->frame_view().player, "김영희");
 }
 
 TEST_F(WhoPlaysTest, ARefusedNameSaysWhyAndCreatesNothing) {
@@ -119,13 +119,13 @@ TEST_F(WhoPlaysTest, ARefusedNameSaysWhyAndCreatesNothing) {
         SCOPED_TRACE(name);
         game = make_game(ScreenSize{1440, 900});
         add_by_keys(name);
-        EXPECT_EQ(game->state, GameState::name_entry);
-        EXPECT_FALSE(game->people.problem.empty());
-        EXPECT_EQ(game->_frame_view().name_entry->problem, game->people.problem);
-        EXPECT_TRUE(game->people.book->players().empty());
+        EXPECT_EQ(game->state(), GameState::name_entry);
+        EXPECT_FALSE(inside().people().problem.empty());
+        EXPECT_EQ(game->frame_view().name_entry->problem, inside().people().problem);
+        EXPECT_TRUE(game->player_book().players().empty());
         key(SDLK_ESCAPE);
         step();
-        EXPECT_EQ(game->state, GameState::players);
+        EXPECT_EQ(game->state(), GameState::players);
     }
     // Only the players' file may be there; no folder was made.
     for (const auto& entry : std::filesystem::directory_iterator(log_dir))
@@ -141,18 +141,18 @@ TEST_F(WhoPlaysTest, TheFieldShowsTheSyllableBeingComposedAndBackspaceErasesACha
     type("김영");
     compose("ㅎ");
     step();
-    EXPECT_EQ(game->_frame_view().name_entry->text, "김영");
-    EXPECT_EQ(game->_frame_view().name_entry->composing, "ㅎ");
+    EXPECT_EQ(game->frame_view().name_entry->text, "김영");
+    EXPECT_EQ(game->frame_view().name_entry->composing, "ㅎ");
     compose("희");
     type("희");  // the input method gives the syllable when it is done
     key(SDLK_BACKSPACE);
     step();
-    EXPECT_EQ(game->people.typed, "김영");
-    EXPECT_TRUE(game->people.composing.empty());
+    EXPECT_EQ(inside().people().typed, "김영");
+    EXPECT_TRUE(inside().people().composing.empty());
     type("희");
     key(SDLK_RETURN);
     step();
-    EXPECT_EQ(game->people.current, "김영희");
+    EXPECT_EQ(game->current_player(), "김영희");
 }
 
 TEST_F(WhoPlaysTest, APlayerIsRenamedWithTheirRecords) {
@@ -164,14 +164,14 @@ TEST_F(WhoPlaysTest, APlayerIsRenamedWithTheirRecords) {
     key(SDLK_RIGHT);  // the player's "이름 고치기"
     key(SDLK_RETURN);
     step();
-    ASSERT_EQ(game->state, GameState::name_entry);
-    EXPECT_EQ(game->people.typed, "김영히");
+    ASSERT_EQ(game->state(), GameState::name_entry);
+    EXPECT_EQ(inside().people().typed, "김영히");
     key(SDLK_BACKSPACE);
     type("희");
     key(SDLK_RETURN);
     step();
-    EXPECT_EQ(game->state, GameState::players);
-    EXPECT_EQ(game->people.current, "김영희");
+    EXPECT_EQ(game->state(), GameState::players);
+    EXPECT_EQ(game->current_player(), "김영희");
     EXPECT_FALSE(std::filesystem::exists(file_of("김영히")));
     EXPECT_EQ(session_rows(file_of("김영희")).size(), 1u);
     // The next game of the renamed player goes on in the same file.
@@ -182,18 +182,18 @@ TEST_F(WhoPlaysTest, APlayerIsRenamedWithTheirRecords) {
 }
 
 TEST_F(WhoPlaysTest, AHundredPlayersScrollByKeysWheelAndDrag) {
-    for (int i = 0; i < 100; ++i) game->people.book->add("사람" + std::to_string(i));
+    for (int i = 0; i < 100; ++i) inside().people().book->add("사람" + std::to_string(i));
     key(SDLK_p);
     step();
-    const PlayersLayout layout = game->ui_renderer->players_layout();
+    const PlayersLayout layout = inside().renderer().players_layout();
     key(SDLK_END);
     step();
-    PlayersView view = *game->_frame_view().players;
+    PlayersView view = *game->frame_view().players;
     EXPECT_EQ(view.focus, 99);
     EXPECT_EQ(view.first_row, 100 - layout.visible_rows);  // the focused player is in view
     wheel(3);  // away from the player: the list moves down
     step();
-    EXPECT_EQ(game->_frame_view().players->first_row, 100 - layout.visible_rows - 3);
+    EXPECT_EQ(game->frame_view().players->first_row, 100 - layout.visible_rows - 3);
     // A finger drawn up the list by two rows scrolls it, and picks no one.
     const Rect row = layout.row(1);
     click(row.centerx(), row.centery());
@@ -205,13 +205,13 @@ TEST_F(WhoPlaysTest, AHundredPlayersScrollByKeysWheelAndDrag) {
     push(move);
     release(row.centerx(), row.centery() - 2 * layout.row_step);
     step();
-    EXPECT_EQ(game->state, GameState::players);
-    EXPECT_EQ(game->_frame_view().players->first_row, 100 - layout.visible_rows - 1);
+    EXPECT_EQ(game->state(), GameState::players);
+    EXPECT_EQ(game->frame_view().players->first_row, 100 - layout.visible_rows - 1);
     // A tap on a row picks that player.
-    const int first = game->_frame_view().players->first_row;
+    const int first = game->frame_view().players->first_row;
     tap(layout.row(0));
-    EXPECT_EQ(game->state, GameState::menu);
-    EXPECT_EQ(game->people.current, game->people.book->players()[0].name);
+    EXPECT_EQ(game->state(), GameState::menu);
+    EXPECT_EQ(game->current_player(), game->player_book().players()[0].name);
     EXPECT_NE(first, 0);
 }
 
@@ -255,29 +255,29 @@ TEST_F(WhoPlaysTest, GoingBackLeavesThePlayersScreenWithNobodyChosen) {
         SCOPED_TRACE(c.way);
         std::filesystem::remove_all(log_dir);
         game = make_game(ScreenSize{1440, 900});
-        for (const char* name : {"박철수", "김영희"}) game->people.book->add(name);
+        for (const char* name : {"박철수", "김영희"}) inside().people().book->add(name);
         game->choose_player("박철수");
         const std::string players_file = read_file(log_dir / "players.tsv");
         key(SDLK_p);
         step();
-        ASSERT_EQ(game->state, GameState::players);
-        c.go_back(game->ui_renderer->players_layout());
-        EXPECT_EQ(game->state, GameState::menu);
-        EXPECT_EQ(game->people.current, "박철수");
+        ASSERT_EQ(game->state(), GameState::players);
+        c.go_back(inside().renderer().players_layout());
+        EXPECT_EQ(game->state(), GameState::menu);
+        EXPECT_EQ(game->current_player(), "박철수");
         EXPECT_EQ(read_file(log_dir / "players.tsv"), players_file);
-        EXPECT_EQ(game->_frame_view().player, "박철수");
+        EXPECT_EQ(game->frame_view().player, "박철수");
     }
 }
 
 TEST_F(WhoPlaysTest, TheArrowsReachEveryButtonAndTheRingIsDrawnRoundTheFocusedOne) {
-    for (const char* name : {"김영희", "박철수"}) game->people.book->add(name);
+    for (const char* name : {"김영희", "박철수"}) inside().people().book->add(name);
     key(SDLK_p);
     step();
-    const PlayersLayout layout = game->ui_renderer->players_layout();
+    const PlayersLayout layout = inside().renderer().players_layout();
     // The buttons below the list follow the two players: 2, 3 and 4. Nobody
     // plays yet, so the focus starts on "이름 없이 하기".
     const Rect buttons[] = {layout.add_button, layout.anonymous_button, layout.back_button};
-    ASSERT_EQ(game->_frame_view().players->focus, 3);
+    ASSERT_EQ(game->frame_view().players->focus, 3);
     struct Move {
         SDL_Keycode key;
         int focus;
@@ -287,12 +287,12 @@ TEST_F(WhoPlaysTest, TheArrowsReachEveryButtonAndTheRingIsDrawnRoundTheFocusedOn
         {SDLK_LEFT, 3},  {SDLK_LEFT, 2},  {SDLK_LEFT, 2},  {SDLK_UP, 1},
         {SDLK_DOWN, 2},  {SDLK_RIGHT, 3}, {SDLK_RIGHT, 4},
     };
-    SDL_Surface* s = game->screen.get();
+    SDL_Surface* s = game->screen();
     for (const Move& m : moves) {
         key(m.key);
         step();
         SCOPED_TRACE("focus " + std::to_string(m.focus));
-        EXPECT_EQ(game->_frame_view().players->focus, m.focus);
+        EXPECT_EQ(game->frame_view().players->focus, m.focus);
         // The ring lies just outside the focused button, in the gap beside it.
         for (int b = 0; b < 3; ++b) {
             SurfaceAccess access(s);
@@ -328,7 +328,7 @@ TEST_F(WhoPlaysTest, ThePageChoosesAddsAndRenamesByCommand) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(game->apply(c.command), c.done);
-        EXPECT_EQ(game->people.current, c.current);
+        EXPECT_EQ(game->current_player(), c.current);
         if (c.command.kind != K::choose_named) {
             EXPECT_EQ(game->player_change().accepted(), c.done);
         }
@@ -336,13 +336,13 @@ TEST_F(WhoPlaysTest, ThePageChoosesAddsAndRenamesByCommand) {
 
     key(SDLK_SPACE);
     step();
-    ASSERT_TRUE(game->session.active());
+    ASSERT_TRUE(game->session_active());
     const std::filesystem::path file = sessions_file();
     for (const PlayerCommand& command :
          {PlayerCommand{K::choose_named}, PlayerCommand{K::add_named, 0, "박철수"},
           PlayerCommand{K::rename_named, 0, "김순자", "김영순"}}) {
         EXPECT_FALSE(game->apply(command));
-        EXPECT_EQ(game->people.current, std::optional<std::string>("김영순"));
+        EXPECT_EQ(game->current_player(), std::optional<std::string>("김영순"));
     }
     EXPECT_FALSE(game->player_change().problem.value_or("").empty());
 

@@ -152,16 +152,16 @@ bool MultiSelectGame::handle_events() {
                 if (e.button.button != SDL_BUTTON_LEFT) break;
                 // SDL's mouse emulation of a touch would count the touch twice.
                 if (e.button.which == SDL_TOUCH_MOUSEID) break;
-                if (auto point = press_on_screen(e, window.get(), screen.get()))
+                if (auto point = press_on_screen(e, window_.get(), screen_.get()))
                     _press_down(point->x, point->y);
                 break;
             case SDL_FINGERDOWN:
-                if (auto point = press_on_screen(e, window.get(), screen.get()))
+                if (auto point = press_on_screen(e, window_.get(), screen_.get()))
                     _press_down(point->x, point->y);
                 break;
             case SDL_MOUSEWHEEL:
                 if (const std::optional<PlayerCommand> command =
-                        command_for_wheel(state, e.wheel.y))
+                        command_for_wheel(state_, e.wheel.y))
                     apply(*command);
                 break;
             // A press held and drawn along, and its release: only the players'
@@ -185,11 +185,11 @@ bool MultiSelectGame::handle_events() {
             case SDL_FINGERUP: _press_up(); break;
             // Letters for the name field, as the input method gives them.
             case SDL_TEXTINPUT:
-                if (state == GameState::name_entry)
+                if (state_ == GameState::name_entry)
                     apply(PlayerCommand{PlayerCommand::Kind::type_text, 0, e.text.text});
                 break;
             case SDL_TEXTEDITING:
-                if (state == GameState::name_entry)
+                if (state_ == GameState::name_entry)
                     apply(PlayerCommand{PlayerCommand::Kind::compose_text, 0, e.edit.text});
                 break;
             default: break;
@@ -199,12 +199,12 @@ bool MultiSelectGame::handle_events() {
 }
 
 void MultiSelectGame::_key_pressed(SDL_Keycode key) {
-    if (const std::optional<PlayerCommand> command = command_for_key(state, key)) apply(*command);
+    if (const std::optional<PlayerCommand> command = command_for_key(state_, key)) apply(*command);
 }
 
 void MultiSelectGame::_pointer_pressed(int x, int y) {
     if (const std::optional<PlayerCommand> command =
-            command_for_press(state, _press_targets(), x, y))
+            command_for_press(state_, _press_targets(), x, y))
         apply(*command);
 }
 
@@ -215,20 +215,20 @@ void MultiSelectGame::_pointer_pressed(int x, int y) {
 std::vector<PressTarget> MultiSelectGame::_press_targets() {
     using K = PlayerCommand::Kind;
     std::vector<PressTarget> targets;
-    switch (state) {
+    switch (state_) {
         case GameState::menu:
-            targets.push_back({ui_renderer->menu_layout().players_button, {K::open_players}});
+            targets.push_back({ui_renderer_->menu_layout().players_button, {K::open_players}});
             break;
         case GameState::playing:
-            for (std::size_t i = 0; i < board.cell_rects.size(); ++i)
-                targets.push_back({board.cell_rects[i], {K::pick, static_cast<int>(i)}});
+            for (std::size_t i = 0; i < board_.cell_rects.size(); ++i)
+                targets.push_back({board_.cell_rects[i], {K::pick, static_cast<int>(i)}});
             break;
         case GameState::players: {
-            const PlayersLayout layout = ui_renderer->players_layout();
-            const int count = static_cast<int>(people.book->players().size());
-            const int last = std::min(count, people.first_row + layout.visible_rows);
-            for (int i = people.first_row; i < last; ++i) {
-                const int slot = i - people.first_row;
+            const PlayersLayout layout = ui_renderer_->players_layout();
+            const int count = static_cast<int>(people_.book->players().size());
+            const int last = std::min(count, people_.first_row + layout.visible_rows);
+            for (int i = people_.first_row; i < last; ++i) {
+                const int slot = i - people_.first_row;
                 // The smaller button first: it lies inside its row.
                 targets.push_back({layout.rename_button(slot), {K::rename_player, i}});
                 targets.push_back({layout.row(slot), {K::choose_player, i}});
@@ -239,7 +239,7 @@ std::vector<PressTarget> MultiSelectGame::_press_targets() {
             break;
         }
         case GameState::name_entry: {
-            const NameEntryLayout layout = ui_renderer->name_entry_layout();
+            const NameEntryLayout layout = ui_renderer_->name_entry_layout();
             targets.push_back({layout.ok_button, {K::confirm_name}});
             targets.push_back({layout.cancel_button, {K::leave}});
             break;
@@ -250,24 +250,24 @@ std::vector<PressTarget> MultiSelectGame::_press_targets() {
 }
 
 void MultiSelectGame::_press_down(int x, int y) {
-    if (state == GameState::players) {
+    if (state_ == GameState::players) {
         // A press on the list waits for its release: a finger drawn along
         // the list scrolls it instead.
-        drag_ = Drag{SDL_Point{x, y}, people.first_row, false};
+        drag_ = Drag{SDL_Point{x, y}, people_.first_row, false};
         return;
     }
     _pointer_pressed(x, y);
 }
 
 void MultiSelectGame::_press_moved(int x, int y) {
-    if (!drag_ || state != GameState::players) return;
+    if (!drag_ || state_ != GameState::players) return;
     // In 64 bits: a pointer reported far outside the window is far from where it went down.
     const long long dy = static_cast<long long>(y) - drag_->at.y;
     const long long dx = static_cast<long long>(x) - drag_->at.x;
     if (!drag_->moved && std::llabs(dy) < DRAG_START_PIXELS && std::llabs(dx) < DRAG_START_PIXELS)
         return;
     drag_->moved = true;
-    const long long step = std::max(1, ui_renderer->players_layout().row_step);
+    const long long step = std::max(1, ui_renderer_->players_layout().row_step);
     const long long first = std::clamp<long long>(drag_->first_row - dy / step, INT_MIN, INT_MAX);
     apply(PlayerCommand{PlayerCommand::Kind::drag_players, static_cast<int>(first)});
 }
@@ -275,7 +275,7 @@ void MultiSelectGame::_press_moved(int x, int y) {
 SDL_Point MultiSelectGame::_finger_to_logical(float x, float y) const {
     int window_width = settings.SCREEN_WIDTH;
     int window_height = settings.SCREEN_HEIGHT;
-    if (window) SDL_GetWindowSize(window.get(), &window_width, &window_height);
+    if (window_) SDL_GetWindowSize(window_.get(), &window_width, &window_height);
     // A finger reported far outside the window, or at no number at all, stays
     // outside it: the fraction is held to a few windows' width before it
     // becomes pixels, so it always fits an int.
@@ -288,7 +288,7 @@ SDL_Point MultiSelectGame::_finger_to_logical(float x, float y) const {
 
 void MultiSelectGame::_press_up() {
     const std::optional<Drag> drag = std::exchange(drag_, std::nullopt);
-    if (drag && !drag->moved && state == GameState::players)
+    if (drag && !drag->moved && state_ == GameState::players)
         _pointer_pressed(drag->at.x, drag->at.y);
 }
 

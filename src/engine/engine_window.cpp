@@ -45,7 +45,7 @@ double FrameClock::tick(int fps) {
 }
 
 void MultiSelectGame::shutdown_sdl() {
-    window.reset();
+    window_.reset();
     if (sdl_running_) {
         SDL_Quit();
         sdl_running_ = false;
@@ -54,36 +54,36 @@ void MultiSelectGame::shutdown_sdl() {
 
 void MultiSelectGame::present() {
     present_pending_ = false;
-    if (!window) return;
-    SDL_Surface* target = SDL_GetWindowSurface(window.get());
+    if (!window_) return;
+    SDL_Surface* target = SDL_GetWindowSurface(window_.get());
     if (!target) return;
-    if (target->w == screen->w && target->h == screen->h) {
-        SDL_BlitSurface(screen.get(), nullptr, target, nullptr);
+    if (target->w == screen_->w && target->h == screen_->h) {
+        SDL_BlitSurface(screen_.get(), nullptr, target, nullptr);
     } else {
         // A resized window: bars of the background around the scaled picture.
         SDL_FillRect(target, nullptr, map_color(target, COLORS.BACKGROUND));
-        SDL_Rect fit = fit_rect(screen->w, screen->h, target->w, target->h);
+        SDL_Rect fit = fit_rect(screen_->w, screen_->h, target->w, target->h);
         if (fit.w > 0 && fit.h > 0) {
-            if (target->format->format != screen->format->format ||
-                SDL_SoftStretchLinear(screen.get(), nullptr, target, &fit) != 0) {
-                SDL_BlitScaled(screen.get(), nullptr, target, &fit);
+            if (target->format->format != screen_->format->format ||
+                SDL_SoftStretchLinear(screen_.get(), nullptr, target, &fit) != 0) {
+                SDL_BlitScaled(screen_.get(), nullptr, target, &fit);
             }
         }
     }
-    SDL_UpdateWindowSurface(window.get());
+    SDL_UpdateWindowSurface(window_.get());
     presented_surface_ = target;
     presented_size_ = SDL_Point{target->w, target->h};
     ++frames_presented_;
 }
 
 void MultiSelectGame::present(const std::vector<Rect>& parts) {
-    if (!window || parts.empty()) return;
-    SDL_Surface* target = SDL_GetWindowSurface(window.get());
+    if (!window_ || parts.empty()) return;
+    SDL_Surface* target = SDL_GetWindowSurface(window_.get());
     // A scaled picture is presented whole: the smoothing of a part's edge
     // depends on the pixels around it.
     const bool same_window = target && target == presented_surface_ &&
                              target->w == presented_size_.x && target->h == presented_size_.y &&
-                             target->w == screen->w && target->h == screen->h;
+                             target->w == screen_->w && target->h == screen_->h;
     if (!same_window) {
         present();
         return;
@@ -93,17 +93,17 @@ void MultiSelectGame::present(const std::vector<Rect>& parts) {
     for (const Rect& part : parts) {
         SDL_Rect r{part.x, part.y, part.width, part.height};
         SDL_Rect place = r;
-        SDL_BlitSurface(screen.get(), &r, target, &place);
+        SDL_BlitSurface(screen_.get(), &r, target, &place);
         rects.push_back(place);
     }
-    SDL_UpdateWindowSurfaceRects(window.get(), rects.data(), static_cast<int>(rects.size()));
+    SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size()));
     ++frames_presented_;
 }
 
 SDL_Point MultiSelectGame::window_to_logical(int x, int y) const {
     int window_width = settings.SCREEN_WIDTH;
     int window_height = settings.SCREEN_HEIGHT;
-    if (window) SDL_GetWindowSize(window.get(), &window_width, &window_height);
+    if (window_) SDL_GetWindowSize(window_.get(), &window_width, &window_height);
     return window_to_picture(x, y, settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT, window_width,
                              window_height);
 }
@@ -126,12 +126,12 @@ SDL_Rect first_window_rect(int logical_width, int logical_height, const SDL_Rect
 }
 
 void MultiSelectGame::fit_window_to_display() {
-    if (!window) return;
-    const int display = SDL_GetWindowDisplayIndex(window.get());
+    if (!window_) return;
+    const int display = SDL_GetWindowDisplayIndex(window_.get());
     SDL_Rect usable{};
     if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
     WindowBorders borders;
-    if (SDL_GetWindowBordersSize(window.get(), &borders.top, &borders.left, &borders.bottom,
+    if (SDL_GetWindowBordersSize(window_.get(), &borders.top, &borders.left, &borders.bottom,
                                  &borders.right) != 0) {
         // Not known before the window is shown on some systems: room for a
         // usual title bar, so the foot of the window stays above the taskbar.
@@ -141,9 +141,9 @@ void MultiSelectGame::fit_window_to_display() {
         first_window_rect(settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT, usable, borders);
     int w = 0;
     int h = 0;
-    SDL_GetWindowSize(window.get(), &w, &h);
-    if (place.w != w || place.h != h) SDL_SetWindowSize(window.get(), place.w, place.h);
-    SDL_SetWindowPosition(window.get(), place.x, place.y);
+    SDL_GetWindowSize(window_.get(), &w, &h);
+    if (place.w != w || place.h != h) SDL_SetWindowSize(window_.get(), place.w, place.h);
+    SDL_SetWindowPosition(window_.get(), place.x, place.y);
     // The new size is presented as a resize is.
     present_pending_ = true;
 }

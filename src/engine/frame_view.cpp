@@ -10,37 +10,38 @@
 
 namespace tirrow {
 
-FrameView MultiSelectGame::_frame_view() const {
+FrameView MultiSelectGame::frame_view() const {
     FrameView view;
-    view.state = state;
-    switch (state) {
-        case GameState::menu: view.player = people.current; break;
+    view.state = state_;
+    switch (state_) {
+        case GameState::menu: view.player = people_.current; break;
         case GameState::players: {
             PlayersView players;
-            for (const Player& player : people.book->players()) {
+            for (const Player& player : people_.book->players()) {
                 const PlayerColor c = player_color(player.color);
                 players.players.push_back(
                     PlayerButtonView{player.name, initial_of(player.name), Color{c.r, c.g, c.b}});
             }
-            players.first_row = people.first_row;
-            players.focus = people.focus;
-            players.rename_focus = people.rename_focus;
+            players.first_row = people_.first_row;
+            players.focus = people_.focus;
+            players.rename_focus = people_.rename_focus;
             view.players = std::move(players);
             break;
         }
         case GameState::name_entry:
-            view.name_entry = NameEntryView{people.renaming.has_value(), people.typed,
-                                            people.composing, people.problem, people.entry_focus};
+            view.name_entry =
+                NameEntryView{people_.renaming.has_value(), people_.typed, people_.composing,
+                              people_.problem, people_.entry_focus};
             break;
         case GameState::playing:
         case GameState::feedback:
             view.board = _board_view();
-            if (toast.feedback_timer > 0)
-                view.toast = ToastView{toast.feedback_text, toast.feedback_color};
+            if (toast_.feedback_timer > 0)
+                view.toast = ToastView{toast_.feedback_text, toast_.feedback_color};
             break;
-        case GameState::level_complete: view.lines = session.summary_lines; break;
-        case GameState::game_complete: view.lines = {game_total_line(session.total_found)}; break;
-        case GameState::guide: view.scroll_offset = guide.license_scroll_offset; break;
+        case GameState::level_complete: view.lines = session_.summary_lines; break;
+        case GameState::game_complete: view.lines = {game_total_line(session_.total_found)}; break;
+        case GameState::guide: view.scroll_offset = guide_.license_scroll_offset; break;
     }
     return view;
 }
@@ -93,8 +94,8 @@ constexpr long long WHOLE_FRAME_SHARE_PERCENT = 60;
 }  // namespace
 
 FrameChange MultiSelectGame::_frame_change(const FrameView& shown, const FrameView& next) {
-    const int W = screen->w;
-    const int H = screen->h;
+    const int W = screen_->w;
+    const int H = screen_->h;
     const Rect whole_screen{0, 0, W, H};
     const FrameChange whole = FrameChange::whole(W, H);
     const bool boards = shown.board && next.board;
@@ -105,11 +106,11 @@ FrameChange MultiSelectGame::_frame_change(const FrameView& shown, const FrameVi
         // The lines move by whole slots of one line height: the slots whose
         // line is still shown move as one block, and only the slots where
         // lines come in are drawn again.
-        const GuideLayout& layout = ui_renderer->guide_layout();
+        const GuideLayout& layout = ui_renderer_->guide_layout();
         const int top = layout.lines_top();
         const int bottom = layout.lines_bottom();
-        const int lines = ui_renderer->clamp_guide_scroll(next.scroll_offset) -
-                          ui_renderer->clamp_guide_scroll(shown.scroll_offset);
+        const int lines = ui_renderer_->clamp_guide_scroll(next.scroll_offset) -
+                          ui_renderer_->clamp_guide_scroll(shown.scroll_offset);
         FrameChange change;
         if (lines == 0) return change;
         change.changed = {Rect{0, top, W, bottom - top}};
@@ -141,8 +142,8 @@ FrameChange MultiSelectGame::_frame_change(const FrameView& shown, const FrameVi
     std::vector<Rect> parts;
     if (a.left_lines != b.left_lines || a.center_line != b.center_line ||
         a.right_lines != b.right_lines) {
-        parts.push_back(ui_renderer->top_bar_box(a.left_lines, a.center_line, a.right_lines));
-        parts.push_back(ui_renderer->top_bar_box(b.left_lines, b.center_line, b.right_lines));
+        parts.push_back(ui_renderer_->top_bar_box(a.left_lines, a.center_line, a.right_lines));
+        parts.push_back(ui_renderer_->top_bar_box(b.left_lines, b.center_line, b.right_lines));
     }
     if (a.focus != b.focus) {
         for (const std::optional<Rect>& focus : {a.focus, b.focus}) {
@@ -153,9 +154,9 @@ FrameChange MultiSelectGame::_frame_change(const FrameView& shown, const FrameVi
     }
     if (shown.toast != next.toast) {
         if (shown.toast)
-            parts.push_back(ui_renderer->feedback_box(shown.toast->text, shown.toast->color));
+            parts.push_back(ui_renderer_->feedback_box(shown.toast->text, shown.toast->color));
         if (next.toast)
-            parts.push_back(ui_renderer->feedback_box(next.toast->text, next.toast->color));
+            parts.push_back(ui_renderer_->feedback_box(next.toast->text, next.toast->color));
     }
     FrameChange change;
     change.redraw = merged(std::move(parts), whole_screen);
@@ -191,7 +192,7 @@ void describe_view(const FrameView& view, ScreenOps& ops) {
 }
 
 void MultiSelectGame::_draw_view(const FrameView& view, const FrameChange& change) {
-    SDL_Surface* target = screen.get();
+    SDL_Surface* target = screen_.get();
     if (change.moved_bottom > change.moved_top) {
         // One move of the rows as a block: memmove copes with the overlap.
         SurfaceAccess access(target);
@@ -206,31 +207,31 @@ void MultiSelectGame::_draw_view(const FrameView& view, const FrameChange& chang
         const SDL_Rect clip{part.x, part.y, part.width, part.height};
         SDL_SetClipRect(target, &clip);
         // Every part draws the whole frame, clipped.
-        ui_renderer->clear(COLORS.BACKGROUND);
+        ui_renderer_->clear(COLORS.BACKGROUND);
         switch (view.state) {
-            case GameState::menu: screen_ops->draw_menu(view.player); break;
+            case GameState::menu: screen_ops_->draw_menu(view.player); break;
             case GameState::playing:
             case GameState::feedback:
                 // The game draws the board on the screen itself.
-                ui_renderer->flush_clear();
+                ui_renderer_->flush_clear();
                 if (view.board) _draw_board(*view.board);
-                if (view.toast) screen_ops->draw_feedback(view.toast->text, view.toast->color);
+                if (view.toast) screen_ops_->draw_feedback(view.toast->text, view.toast->color);
                 break;
             // The level-complete screen never follows the last level.
             case GameState::level_complete:
-                screen_ops->draw_level_complete(view.lines, false);
+                screen_ops_->draw_level_complete(view.lines, false);
                 break;
-            case GameState::game_complete: screen_ops->draw_game_complete(view.lines); break;
-            case GameState::guide: screen_ops->draw_license(view.scroll_offset); break;
+            case GameState::game_complete: screen_ops_->draw_game_complete(view.lines); break;
+            case GameState::guide: screen_ops_->draw_license(view.scroll_offset); break;
             case GameState::players:
-                if (view.players) screen_ops->draw_players(*view.players);
+                if (view.players) screen_ops_->draw_players(*view.players);
                 break;
             case GameState::name_entry:
-                if (view.name_entry) screen_ops->draw_name_entry(*view.name_entry);
+                if (view.name_entry) screen_ops_->draw_name_entry(*view.name_entry);
                 break;
         }
         // The page's own screen ops draw nothing: the background is filled all the same.
-        ui_renderer->flush_clear();
+        ui_renderer_->flush_clear();
     }
     SDL_SetClipRect(target, nullptr);
 }
@@ -238,14 +239,14 @@ void MultiSelectGame::_draw_view(const FrameView& view, const FrameChange& chang
 void MultiSelectGame::draw() {
     // Until the page has taken a record, every frame is drawn to make one.
     if (page_ && page_->wants_every_frame()) invalidate_frame();
-    FrameView view = _frame_view();
+    FrameView view = frame_view();
     frame_drawn_ = !shown_view_ || *shown_view_ != view;
     if (!frame_drawn_) {
         if (present_pending_) present();
         return;
     }
-    const FrameChange change =
-        shown_view_ ? _frame_change(*shown_view_, view) : FrameChange::whole(screen->w, screen->h);
+    const FrameChange change = shown_view_ ? _frame_change(*shown_view_, view)
+                                           : FrameChange::whole(screen_->w, screen_->h);
     // Forgotten first: should drawing fail, the next frame draws again.
     shown_view_.reset();
     _draw_view(view, change);

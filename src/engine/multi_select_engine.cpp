@@ -31,43 +31,44 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
       page_(std::move(page)),
       session_clock_(seams.clock ? seams.clock : SessionClock(read_system_clock)) {
     // Who played last on this device plays again; their games go to their own file.
-    people.book = std::make_unique<PlayerBook>(seams.log_dir ? *seams.log_dir : sessions_dir(),
-                                               class_settings.SESSION_NAME);
-    people.current = people.book->last_chosen();
-    session.session_logger = std::make_unique<SessionLogger>(
-        class_settings.SESSION_NAME, people.book->sessions_dir_of(people.current), session_clock_);
+    people_.book = std::make_unique<PlayerBook>(seams.log_dir ? *seams.log_dir : sessions_dir(),
+                                                class_settings.SESSION_NAME);
+    people_.current = people_.book->last_chosen();
+    session_.session_logger = std::make_unique<SessionLogger>(
+        class_settings.SESSION_NAME, people_.book->sessions_dir_of(people_.current),
+        session_clock_);
     setup_sdl_environment();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
     }
     sdl_running_ = true;
 
-    window.reset(SDL_CreateWindow(class_settings.CAPTION.c_str(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, settings.SCREEN_WIDTH,
-                                  settings.SCREEN_HEIGHT, game_window_flags()));
-    if (!window)
+    window_.reset(SDL_CreateWindow(class_settings.CAPTION.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, settings.SCREEN_WIDTH,
+                                   settings.SCREEN_HEIGHT, game_window_flags()));
+    if (!window_)
         throw std::runtime_error(std::string("the window could not open: ") + SDL_GetError());
-    SDL_SetWindowTitle(window.get(), class_settings.CAPTION.c_str());
-    show_program_icon(window.get());
+    SDL_SetWindowTitle(window_.get(), class_settings.CAPTION.c_str());
+    show_program_icon(window_.get());
 
     // Draw into a picture of the logical size in the window's own format, so
     // that presenting is a plain copy whenever the window has that size.
     Uint32 format = SDL_PIXELFORMAT_RGB888;
-    if (SDL_Surface* window_surface = SDL_GetWindowSurface(window.get())) {
+    if (SDL_Surface* window_surface = SDL_GetWindowSurface(window_.get())) {
         if (window_surface->format->BytesPerPixel == 4) format = window_surface->format->format;
     }
-    screen.reset(SDL_CreateRGBSurfaceWithFormat(0, settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT,
-                                                32, format));
-    if (!screen) throw std::runtime_error(std::string("no drawing surface: ") + SDL_GetError());
+    screen_.reset(SDL_CreateRGBSurfaceWithFormat(0, settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT,
+                                                 32, format));
+    if (!screen_) throw std::runtime_error(std::string("no drawing surface: ") + SDL_GetError());
 
-    clock = FrameClock();
-    ui_renderer = std::make_unique<UIRenderer>(screen.get(), language_manager, settings);
-    screen_ops = page_ ? &page_->screen_ops() : ui_renderer.get();
-    if (page_) toast.duration = page_->toast_frames();
+    clock_ = FrameClock();
+    ui_renderer_ = std::make_unique<UIRenderer>(screen_.get(), language_manager, settings);
+    screen_ops_ = page_ ? &page_->screen_ops() : ui_renderer_.get();
+    if (page_) toast_.duration = page_->toast_frames();
 
     // A game that an earlier run left open (killed, crashed, a power cut) gets its row now.
     // Every player's folder is looked at, and one that fails keeps none of the others back.
-    const RecoveryResult recovered = recover_open_games_of_everyone(*people.book);
+    const RecoveryResult recovered = recover_open_games_of_everyone(*people_.book);
     for (const std::string& failure : recovered.failures) {
         std::cerr << "tirrow: 세션 기록을 쓰지 못했습니다: " << failure
                   << " (기록은 보관했다가 다음 기회에 다시 씁니다)" << std::endl;
@@ -89,9 +90,9 @@ void MultiSelectGame::_report_session_failure(const std::exception& failure) con
 }
 
 void MultiSelectGame::_ensure_session_started() {
-    if (session.active()) return;
+    if (session_.active()) return;
     try {
-        session.logger().start(language_manager.get_current_language());
+        session_.logger().start(language_manager.get_current_language());
     } catch (const std::exception& failure) {
         // The folder could not be made now; the session still counts in memory
         // and its row is written, or kept, when it closes.
@@ -101,9 +102,9 @@ void MultiSelectGame::_ensure_session_started() {
 }
 
 void MultiSelectGame::_save_open_game() {
-    if (!session.active()) return;
+    if (!session_.active()) return;
     try {
-        session.logger().save_open_game();
+        session_.logger().save_open_game();
     } catch (const std::exception&) {
         // Not kept this time; the row is still written when the game closes.
         return;
@@ -112,15 +113,15 @@ void MultiSelectGame::_save_open_game() {
 }
 
 void MultiSelectGame::_finish_session(std::string_view status) {
-    if (!session.active()) return;
+    if (!session_.active()) return;
     try {
-        session.logger().finish(status);
+        session_.logger().finish(status);
         persist_written_files();
     } catch (const std::exception& failure) {
         _report_session_failure(failure);
     }
     // Rows of players played before, kept while their folder failed.
-    std::erase_if(session.waiting_loggers, [](const std::unique_ptr<SessionLogger>& waiting) {
+    std::erase_if(session_.waiting_loggers, [](const std::unique_ptr<SessionLogger>& waiting) {
         try {
             waiting->write_unsaved_rows();
         } catch (const std::exception&) {
@@ -132,7 +133,7 @@ void MultiSelectGame::_finish_session(std::string_view status) {
 bool MultiSelectGame::flush_unsaved_rows() {
     if (unsaved_rows().empty()) return true;
     try {
-        session.logger().write_unsaved_rows();
+        session_.logger().write_unsaved_rows();
         persist_written_files();
         return true;
     } catch (const std::exception& failure) {
@@ -156,36 +157,36 @@ void MultiSelectGame::_prepare_trial() {
     release_free_memory();
     const Trial* trial = level_manager.get_current_trial();
     _layout(trial ? static_cast<int>(trial->cells.size()) : 0);
-    board.keyboard_focus_index = 0;
-    toast.pending_advance = false;
-    state = GameState::playing;
+    board_.keyboard_focus_index = 0;
+    toast_.pending_advance = false;
+    state_ = GameState::playing;
 }
 
 void MultiSelectGame::_set_feedback(std::string_view text_key, Color color) {
-    toast.feedback_text = language_manager.get_text(text_key);
-    toast.feedback_color = color;
-    toast.feedback_timer = toast.duration;
+    toast_.feedback_text = language_manager.get_text(text_key);
+    toast_.feedback_color = color;
+    toast_.feedback_timer = toast_.duration;
 }
 
 void MultiSelectGame::_record_pick(bool right) {
     if (right) {
-        ++session.total_found;
-        session.logger().counts.correct_actions += 1;
-        session.logger().counts.score = session.total_found;
+        ++session_.total_found;
+        session_.logger().counts.correct_actions += 1;
+        session_.logger().counts.score = session_.total_found;
         _set_feedback("trial_done", COLORS.SUCCESS);
     } else {
-        ++session.total_misses;
-        session.logger().counts.wrong_actions += 1;
+        ++session_.total_misses;
+        session_.logger().counts.wrong_actions += 1;
         _set_feedback("wrong", COLORS.ERROR);
     }
-    toast.pending_advance = true;
+    toast_.pending_advance = true;
     _save_open_game();
-    state = GameState::feedback;
+    state_ = GameState::feedback;
 }
 
 void MultiSelectGame::_advance_after_feedback() {
-    if (!toast.pending_advance) {
-        state = GameState::playing;
+    if (!toast_.pending_advance) {
+        state_ = GameState::playing;
         return;
     }
     if (level_manager.next_trial()) {
@@ -193,24 +194,24 @@ void MultiSelectGame::_advance_after_feedback() {
         return;
     }
     const LevelInfo info = level_manager.get_level_info();
-    session.summary_lines = {level_summary_line(info.found, info.targets)};
-    session.logger().counts.levels_cleared += 1;
+    session_.summary_lines = {level_summary_line(info.found, info.targets)};
+    session_.logger().counts.levels_cleared += 1;
     if (level_manager.is_last_level()) {
-        state = GameState::game_complete;
+        state_ = GameState::game_complete;
         _finish_session("completed");
     } else {
-        state = GameState::level_complete;
+        state_ = GameState::level_complete;
         _save_open_game();
     }
 }
 
 void MultiSelectGame::_start_new_game() {
-    session.total_found = 0;
-    session.total_misses = 0;
+    session_.total_found = 0;
+    session_.total_misses = 0;
     // Whatever way the last game ended, the new one starts with no toast.
-    toast.feedback_timer = 0;
-    toast.feedback_text.clear();
-    session.summary_lines.clear();
+    toast_.feedback_timer = 0;
+    toast_.feedback_text.clear();
+    session_.summary_lines.clear();
     start_level(0);
 }
 
@@ -227,13 +228,13 @@ void MultiSelectGame::update() {
     // One press of the page's buttons a frame, acting as a key would.
     if (page_) {
         if (const std::optional<std::string> action = page_->take_action()) {
-            const std::optional<PlayerCommand> command = command_for_page_action(state, *action);
+            const std::optional<PlayerCommand> command = command_for_page_action(state_, *action);
             if (command && apply(*command)) page_->action_applied(*command);
         }
     }
-    if (toast.feedback_timer > 0) {
-        --toast.feedback_timer;
-        if (toast.feedback_timer == 0 && state == GameState::feedback) _advance_after_feedback();
+    if (toast_.feedback_timer > 0) {
+        --toast_.feedback_timer;
+        if (toast_.feedback_timer == 0 && state_ == GameState::feedback) _advance_after_feedback();
     }
 }
 
@@ -249,7 +250,7 @@ void MultiSelectGame::run() {
     while (keep_running) {
         keep_running = frame();
         // The flag is tested after pacing, so the quitting frame still draws.
-        clock.tick(FPS);
+        clock_.tick(FPS);
     }
     shutdown_sdl();
 }
@@ -275,39 +276,39 @@ bool MultiSelectGame::apply(const PlayerCommand& command) {
             return player_change_.accepted();
         default: break;
     }
-    switch (state) {
+    switch (state_) {
         case GameState::menu:
             if (command.kind == K::start_game) {
                 _start_new_game();
                 return true;
             }
             if (command.kind == K::open_guide) {
-                state = GameState::guide;
+                state_ = GameState::guide;
                 return true;
             }
             if (command.kind == K::open_players) {
                 // A host page shows none of the game's screens of players: it
                 // opens its own, and the game stays on its title screen.
                 if (page_ && page_->open_players()) return true;
-                people.focus = 0;
-                people.first_row = 0;
-                people.rename_focus = false;
+                people_.focus = 0;
+                people_.first_row = 0;
+                people_.rename_focus = false;
                 // The one who plays now is first in the list; "이름 없이" is the last button.
-                if (!people.current)
-                    people.focus = static_cast<int>(people.book->players().size()) + 1;
+                if (!people_.current)
+                    people_.focus = static_cast<int>(people_.book->players().size()) + 1;
                 _keep_player_in_view();
-                state = GameState::players;
+                state_ = GameState::players;
                 return true;
             }
             return false;
         case GameState::playing:
-            if (board.cell_rects.empty() && command.kind != K::leave) return false;
+            if (board_.cell_rects.empty() && command.kind != K::leave) return false;
             switch (command.kind) {
                 case K::pick: _handle_cell(command.value); return true;
-                case K::pick_focused: _handle_cell(board.keyboard_focus_index); return true;
+                case K::pick_focused: _handle_cell(board_.keyboard_focus_index); return true;
                 case K::move_focus:
-                    board.keyboard_focus_index = move_rect_focus(
-                        board.cell_rects, board.keyboard_focus_index, command.value);
+                    board_.keyboard_focus_index = move_rect_focus(
+                        board_.cell_rects, board_.keyboard_focus_index, command.value);
                     return true;
                 case K::leave: _leave_to_menu(); return true;
                 default: return false;
@@ -331,15 +332,15 @@ bool MultiSelectGame::apply(const PlayerCommand& command) {
             _leave_to_menu();
             return true;
         case GameState::guide: {
-            const GuideLayout& layout = ui_renderer->guide_layout();
+            const GuideLayout& layout = ui_renderer_->guide_layout();
             // A screenful keeps one line of the last in view, so the reader finds their place.
             const long long page = std::max(1, layout.visible - 1);
             switch (command.kind) {
-                case K::leave: state = GameState::menu; return true;
+                case K::leave: state_ = GameState::menu; return true;
                 case K::scroll_guide: _scroll_guide(command.value); return true;
                 case K::scroll_page: _scroll_guide(page * command.value); return true;
-                case K::scroll_top: guide.license_scroll_offset = 0; return true;
-                case K::scroll_end: guide.license_scroll_offset = layout.max_scroll(); return true;
+                case K::scroll_top: guide_.license_scroll_offset = 0; return true;
+                case K::scroll_end: guide_.license_scroll_offset = layout.max_scroll(); return true;
                 default: return false;
             }
         }
@@ -350,16 +351,16 @@ bool MultiSelectGame::apply(const PlayerCommand& command) {
 }
 
 void MultiSelectGame::_scroll_guide(long long lines) {
-    guide.license_scroll_offset = ui_renderer->clamp_guide_scroll(
-        static_cast<long long>(guide.license_scroll_offset) + lines);
+    guide_.license_scroll_offset = ui_renderer_->clamp_guide_scroll(
+        static_cast<long long>(guide_.license_scroll_offset) + lines);
 }
 
 void MultiSelectGame::_leave_to_menu() {
     _finish_session("stopped");
-    toast.feedback_timer = 0;
-    toast.feedback_text.clear();
-    session.summary_lines.clear();
-    state = GameState::menu;
+    toast_.feedback_timer = 0;
+    toast_.feedback_text.clear();
+    session_.summary_lines.clear();
+    state_ = GameState::menu;
 }
 
 // ---------------------------------------------------------------------------
@@ -371,11 +372,11 @@ void MultiSelectGame::_layout(int cell_count) {
     const int H = settings.SCREEN_HEIGHT;
     const int board_width = std::min(1160, W - 60);
     const int board_left = (W - board_width) / 2;
-    board.prompt_rect = Rect{board_left, ui_renderer->board_top(), board_width,
-                             static_cast<int>(settings.FONT_SIZE_MEDIUM * 1.9)};
-    const int area_top = board.prompt_rect.bottom() + 16;
-    const Rect area{board_left, area_top, board_width, H - board.prompt_rect.bottom() - 80};
-    board.cell_rects =
+    board_.prompt_rect = Rect{board_left, ui_renderer_->board_top(), board_width,
+                              static_cast<int>(settings.FONT_SIZE_MEDIUM * 1.9)};
+    const int area_top = board_.prompt_rect.bottom() + 16;
+    const Rect area{board_left, area_top, board_width, H - board_.prompt_rect.bottom() - 80};
+    board_.cell_rects =
         get_grid_rects(area, cell_count, class_settings.GRID_COLUMNS, std::nullopt, 14);
 }
 

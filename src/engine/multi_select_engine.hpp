@@ -5,6 +5,7 @@
 //  [X] the state machine, the feedback toast and the session bracket
 //  [X] input dispatch (keyboard, mouse, touch, wheel) by state
 //  [X] the board layout
+//  [X] private internals: const accessors to read them, commands to change them
 //  [X] a host page plugs in at construction (PagePlug): the screens' texts go
 //      to it instead of being drawn, its buttons' actions come in before each
 //      update, and each frame drawn is described to it
@@ -24,7 +25,11 @@
 // engine_window.cpp (the window, pacing and presenting).
 //
 // A game derives from MultiSelectGame, passes its class settings and supplies
-// _handle_cell and _draw_board.
+// _handle_cell, _board_view and _draw_board; it reports a pick through
+// _record_pick. The engine's state is private: its host, the tools and the
+// tests read it through the const accessors and change it by commands
+// (apply); tests, the bench and the snapshot tool set a screen up directly
+// through EngineTestAccess (tests/support/engine_test_access.hpp).
 #pragma once
 
 #include <cstdint>
@@ -81,26 +86,12 @@ public:
     const ClassSettings class_settings;
     const Settings settings;
 
-    // --- The window ---
-    WindowPtr window;
-    SurfacePtr screen;  // the logical SCREEN_WIDTH x SCREEN_HEIGHT picture
-    FrameClock clock;
-
-    // --- Collaborators, owned for the whole run ---
-    LanguageManager language_manager;
-    LevelManager level_manager;
-    std::unique_ptr<UIRenderer> ui_renderer;
-    ScreenOps* screen_ops = nullptr;  // the renderer, or the host page's in its place
-
-    // --- The state and what each part of it shows ---
-    GameState state = GameState::menu;
-
     // The question on screen.
     struct Board {
         std::vector<Rect> cell_rects;
         int keyboard_focus_index = 0;
         Rect prompt_rect;
-    } board;
+    };
 
     // The feedback toast after a pick.
     struct Toast {
@@ -109,11 +100,11 @@ public:
         Color feedback_color = COLORS.SUCCESS;
         bool pending_advance = false;      // the next question follows when the toast ends
         int duration = FEEDBACK_DURATION;  // frames; the host page shows it shorter
-    } toast;
+    };
 
     struct Guide {
         int license_scroll_offset = 0;
-    } guide;
+    };
 
     // The game under way and its record; the logger says whether one is open.
     // The logger writes to the sessions file of whoever plays.
@@ -128,7 +119,7 @@ public:
         SessionLogger& logger() { return *session_logger; }
         const SessionLogger& logger() const { return *session_logger; }
         bool active() const { return session_logger->active(); }
-    } session;
+    };
 
     // Who plays, and the screens that choose them.
     struct People {
@@ -143,7 +134,25 @@ public:
         std::string composing;
         std::string problem;
         int entry_focus = 0;
-    } people;
+    };
+
+    // --- What the game shows, read by its host, the tools and the tests ---
+    GameState state() const { return state_; }
+    const Board& board() const { return board_; }
+    const Toast& toast() const { return toast_; }
+    const Guide& guide() const { return guide_; }
+    const LevelManager& levels() const { return level_manager; }
+    // The game under way: its counts, the level summary, and its record.
+    bool session_active() const { return session_.active(); }
+    int total_found() const { return session_.total_found; }
+    int total_misses() const { return session_.total_misses; }
+    const Lines& summary_lines() const { return session_.summary_lines; }
+    const SessionLogger& logger() const { return session_.logger(); }
+    // Who plays (nothing: "이름 없이") and the book of everyone who has.
+    const std::optional<std::string>& current_player() const { return people_.current; }
+    const PlayerBook& player_book() const { return *people_.book; }
+    SDL_Window* window() const { return window_.get(); }
+    SDL_Surface* screen() const { return screen_.get(); }  // the logical picture
 
     // --- Who plays, for the title screen and the host page ---
     // Chooses who plays (nothing: "이름 없이") while no game is under way;
@@ -153,17 +162,24 @@ public:
     PlayerChange add_player(std::string_view typed);
     PlayerChange rename_player(std::string_view old_name, std::string_view typed);
 
+    // --- Commands ---
+    // Acts on a command in the current state; false when the state has no use
+    // for it (nothing changed).
+    bool apply(const PlayerCommand& command);
+    // Closes a game under way as stopped, as closing the window does.
+    void stop_game() { apply(PlayerCommand(PlayerCommand::Kind::quit)); }
+    // What the last add_named or rename_named command did, or why not.
+    const PlayerChange& player_change() const { return player_change_; }
+
+    // --- The frame ---
     // The frame steps. The update takes the host page's action first; draw
     // draws and presents the frame only when its view differs from the one
     // on screen, and presents the unchanged frame again when the window
     // asked for it.
     void update();
     void draw();
-
     // What the current state shows.
-    FrameView _frame_view() const;
-    // What must be drawn again to turn the frame of `shown` into that of `next`.
-    FrameChange _frame_change(const FrameView& shown, const FrameView& next);
+    FrameView frame_view() const;
     // Whether the last draw drew a new frame.
     bool frame_drawn() const { return frame_drawn_; }
     // Forgets what the window shows, so the next frame is drawn in full (for
@@ -171,44 +187,17 @@ public:
     void invalidate_frame() { shown_view_.reset(); }
     // Frames handed to the window so far.
     std::uint64_t frames_presented() const { return frames_presented_; }
-
     // One frame without pacing: input, update, draw. False once a quit request was met.
     bool frame();
     // The desktop frame loop, paced to FPS; ends with SDL shut down.
     void run();
+
+    // --- The window ---
     // Fits the window, title bar included, into the usable area of the display
     // it opened on; the logical screen stays as it is and is shown scaled.
     void fit_window_to_display();
     // Closes the window and shuts SDL down; a second call does nothing.
     void shutdown_sdl();
-
-    void _ensure_session_started();
-    void _finish_session(std::string_view status);
-    // Keeps the open game's counts on the disk, so a game cut off is not lost;
-    // the game calls it after each pick it counted.
-    void _save_open_game();
-    void start_level(int level_index);
-    void _prepare_trial();
-    void _set_feedback(std::string_view text_key, Color color);
-    void _advance_after_feedback();
-    void _start_new_game();
-    void _go_next_level();
-
-    bool handle_events();
-    void _pointer_pressed(int x, int y);
-    // Acts on a command in the current state; false when the state has no use
-    // for it (nothing changed).
-    bool apply(const PlayerCommand& command);
-    // What the last add_named or rename_named command did, or why not.
-    const PlayerChange& player_change() const { return player_change_; }
-
-    void _layout(int cell_count);
-
-    // Session rows whose write failed; written before the next row.
-    const std::vector<std::string>& unsaved_rows() const { return session.logger().unsaved_rows(); }
-    // Tries to write the kept rows again; true when none is left.
-    bool flush_unsaved_rows();
-
     // Copies the logical picture to the window, scaled to fit.
     void present();
     // Copies only these parts of it, when the window shows the picture unscaled
@@ -216,6 +205,14 @@ public:
     void present(const std::vector<Rect>& parts);
     // Maps a window pixel to the logical screen.
     SDL_Point window_to_logical(int x, int y) const;
+
+    // --- Rows kept back ---
+    // Session rows whose write failed; written before the next row.
+    const std::vector<std::string>& unsaved_rows() const {
+        return session_.logger().unsaved_rows();
+    }
+    // Tries to write the kept rows again; true when none is left.
+    bool flush_unsaved_rows();
 
 protected:
     // The game's answer rule: a pick of this cell, told to _record_pick.
@@ -227,23 +224,69 @@ protected:
     virtual BoardView _board_view() const = 0;
     // Draws a board; called in the playing and feedback states.
     virtual void _draw_board(const BoardView& board) = 0;
+    // Where the board is drawn: the screens' operations (the renderer's, or
+    // the host page's in its place).
+    ScreenOps& screen_ops() { return *screen_ops_; }
+
+    // The texts and the levels, which the game's rule and board read.
+    LanguageManager language_manager;
+    LevelManager level_manager;
 
 private:
+    // Tests, the bench and the snapshot tool set a screen up through it
+    // (tests/support/engine_test_access.hpp); the engine never uses it.
+    friend struct EngineTestAccess;
+
+    // ------------------------------------------------------------------
+    // State
+    // ------------------------------------------------------------------
+    GameState state_ = GameState::menu;
+    Board board_;
+    Toast toast_;
+    Guide guide_;
+    Session session_;
+    People people_;
+
+    // ------------------------------------------------------------------
+    // The window and the collaborators, owned for the whole run
+    // ------------------------------------------------------------------
+    WindowPtr window_;
+    SurfacePtr screen_;  // the logical SCREEN_WIDTH x SCREEN_HEIGHT picture
+    FrameClock clock_;
+    std::unique_ptr<UIRenderer> ui_renderer_;
+    ScreenOps* screen_ops_ = nullptr;  // the renderer, or the host page's in its place
+    std::unique_ptr<PagePlug> page_;   // the host page, or nothing
+    PlayerChange player_change_;       // of the last add_named or rename_named
+
+    // ------------------------------------------------------------------
+    // The session bracket, questions and levels
+    // ------------------------------------------------------------------
+    void _ensure_session_started();
+    void _finish_session(std::string_view status);
+    // Keeps the open game's counts on the disk, so a game cut off is not lost;
+    // called after each pick counted.
+    void _save_open_game();
     void _report_session_failure(const std::exception& failure) const;
-    // Draws what `change` names of the frame of `view`, from the view alone,
-    // over the frame on screen; does not present.
-    void _draw_view(const FrameView& view, const FrameChange& change);
+    void start_level(int level_index);
+    void _prepare_trial();
+    void _set_feedback(std::string_view text_key, Color color);
+    void _advance_after_feedback();
+    void _start_new_game();
+    void _go_next_level();
+    void _layout(int cell_count);
+    // Moves the guide by whole lines, never above its top or past its last screenful.
+    void _scroll_guide(long long lines);
+    // Back to the title screen: a game under way is stopped, its toast put away.
+    void _leave_to_menu();
+
+    // ------------------------------------------------------------------
+    // Input
+    // ------------------------------------------------------------------
+    bool handle_events();
+    void _pointer_pressed(int x, int y);
     void _key_pressed(SDL_Keycode key);
     // The parts of the current screen that a press asks something of.
     std::vector<PressTarget> _press_targets();
-    // The players' screen and the name field.
-    bool _apply_players(const PlayerCommand& command);
-    bool _apply_name_entry(const PlayerCommand& command);
-    void _open_name_entry(std::optional<std::string> renaming);
-    void _leave_name_entry(GameState to);
-    void _keep_player_in_view();
-    // Points the session's logger at the sessions folder of whoever plays now.
-    void _follow_player();
     // A press that a drag may yet turn into scrolling (the players' list).
     struct Drag {
         SDL_Point at{0, 0};
@@ -252,20 +295,33 @@ private:
     };
     std::optional<Drag> drag_;
     void _press_down(int x, int y);
-    // The system's text input (and its input method) while the name field is open.
-    void _start_text_input(const Rect& field);
-    void _stop_text_input();
     void _press_moved(int x, int y);
     void _press_up();
     SDL_Point _finger_to_logical(float x, float y) const;
-    // Moves the guide by whole lines, never above its top or past its last screenful.
-    void _scroll_guide(long long lines);
-    // Back to the title screen: a game under way is stopped, its toast put away.
-    void _leave_to_menu();
     void _window_event(const SDL_WindowEvent& event);
 
-    std::unique_ptr<PagePlug> page_;  // the host page, or nothing
-    PlayerChange player_change_;      // of the last add_named or rename_named
+    // ------------------------------------------------------------------
+    // Who plays: the players' screen and the name field
+    // ------------------------------------------------------------------
+    bool _apply_players(const PlayerCommand& command);
+    bool _apply_name_entry(const PlayerCommand& command);
+    void _open_name_entry(std::optional<std::string> renaming);
+    void _leave_name_entry(GameState to);
+    void _keep_player_in_view();
+    // Points the session's logger at the sessions folder of whoever plays now.
+    void _follow_player();
+    // The system's text input (and its input method) while the name field is open.
+    void _start_text_input(const Rect& field);
+    void _stop_text_input();
+
+    // ------------------------------------------------------------------
+    // The frame drawn and presented
+    // ------------------------------------------------------------------
+    // What must be drawn again to turn the frame of `shown` into that of `next`.
+    FrameChange _frame_change(const FrameView& shown, const FrameView& next);
+    // Draws what `change` names of the frame of `view`, from the view alone,
+    // over the frame on screen; does not present.
+    void _draw_view(const FrameView& view, const FrameChange& change);
 
     SessionClock session_clock_;           // the loggers' clock
     std::optional<FrameView> shown_view_;  // what the window shows

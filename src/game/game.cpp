@@ -35,13 +35,14 @@ Game::Game(const Settings& screen_settings, EngineSeams seams, std::unique_ptr<P
                       std::move(page)) {}
 
 void Game::_handle_cell(int cell_index) {
-    if (state != GameState::playing) return;
-    if (cell_index < 0 || cell_index >= static_cast<int>(board.cell_rects.size())) return;
+    if (state() != GameState::playing) return;
+    if (cell_index < 0 || cell_index >= static_cast<int>(board().cell_rects.size())) return;
     _record_pick(level_manager.check_answer(cell_index));
 }
 
 BoardView Game::_board_view() const {
     const Trial* trial = level_manager.get_current_trial();
+    const std::vector<Rect>& cell_rects = board().cell_rects;
     const LevelInfo info = level_manager.get_level_info();
     BoardView view;
     view.left_lines = {language_manager.get_text("level") + " " + std::to_string(info.level),
@@ -49,11 +50,11 @@ BoardView Game::_board_view() const {
                            " / " + std::to_string(info.total_questions)};
     view.center_line = language_manager.get_text("find_all");
     view.right_lines = {language_manager.get_text("score") + " " + std::to_string(info.found)};
-    view.prompt_rect = board.prompt_rect;
+    view.prompt_rect = board().prompt_rect;
     if (trial) view.prompt = trial->prompt;
-    view.cells.reserve(board.cell_rects.size());
-    for (std::size_t i = 0; i < board.cell_rects.size(); ++i) {
-        const Rect& r = board.cell_rects[i];
+    view.cells.reserve(cell_rects.size());
+    for (std::size_t i = 0; i < cell_rects.size(); ++i) {
+        const Rect& r = cell_rects[i];
         CellView cell{r, std::nullopt};
         if (trial && i < trial->cells.size()) {
             const TrialCell& record = trial->cells[i];
@@ -62,19 +63,19 @@ BoardView Game::_board_view() const {
         }
         view.cells.push_back(std::move(cell));
     }
-    if (!board.cell_rects.empty()) {
-        const int focus = std::clamp(board.keyboard_focus_index, 0,
-                                     static_cast<int>(board.cell_rects.size()) - 1);
-        view.focus = board.cell_rects[static_cast<std::size_t>(focus)];
+    if (!cell_rects.empty()) {
+        const int focus =
+            std::clamp(board().keyboard_focus_index, 0, static_cast<int>(cell_rects.size()) - 1);
+        view.focus = cell_rects[static_cast<std::size_t>(focus)];
     }
     return view;
 }
 
 void Game::_draw_board(const BoardView& view) {
-    SDL_Surface* target = screen.get();
-    screen_ops->draw_top_bar(view.left_lines, view.center_line, view.right_lines);
+    SDL_Surface* target = screen();
+    screen_ops().draw_top_bar(view.left_lines, view.center_line, view.right_lines);
     draw_panel(target, view.prompt_rect, COLORS.SOFT_BLUE, COLORS.PANEL_BORDER, 18);
-    if (!view.prompt.empty()) screen_ops->draw_prompt(view.prompt_rect, view.prompt);
+    if (!view.prompt.empty()) screen_ops().draw_prompt(view.prompt_rect, view.prompt);
 
     // Only the cells that meet the part of the screen being drawn.
     const SDL_Rect& clip = target->clip_rect;
@@ -138,7 +139,7 @@ int run_desktop_program(const std::function<std::unique_ptr<Game>()>& make_game)
     // "stopped" and SDL is shut down before anything is reported.
     if (game) {
         try {
-            game->_finish_session("stopped");
+            game->stop_game();
         } catch (const std::exception& error) {
             if (failure.empty()) failure = error.what();
         }

@@ -25,7 +25,7 @@ public:
     explicit Game(const Settings& settings, EngineSeams seams = {},
                   std::unique_ptr<PagePlug> page = nullptr);
 
-    // Public so that a test or tool can drive a pick the way input dispatch does.
+private:
     void _handle_cell(int cell_index) override;
     BoardView _board_view() const override;
     void _draw_board(const BoardView& board) override;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "game.hpp"
+#include "support/engine_test_access.hpp"
 
 using namespace tirrow;
 
@@ -23,7 +24,7 @@ bool save(Game& game, const std::filesystem::path& folder, const std::string& na
     const std::filesystem::path file =
         folder / (name + "_" + std::to_string(game.settings.SCREEN_WIDTH) + "x" +
                   std::to_string(game.settings.SCREEN_HEIGHT) + ".png");
-    if (IMG_SavePNG(game.screen.get(), file.string().c_str()) != 0) {
+    if (IMG_SavePNG(game.screen(), file.string().c_str()) != 0) {
         std::cerr << "tirrow_snapshot: could not write " << file << ": " << IMG_GetError() << '\n';
         return false;
     }
@@ -33,8 +34,9 @@ bool save(Game& game, const std::filesystem::path& folder, const std::string& na
 
 // Shows the first question of a level, with the focus moved to `focus`.
 void show_question(Game& game, int level_index, int focus) {
-    game.start_level(level_index);
-    game.board.keyboard_focus_index = focus;
+    EngineTestAccess inside(game);
+    inside.start_level(level_index);
+    inside.board().keyboard_focus_index = focus;
 }
 
 }  // namespace
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
         seams.random = LevelManager::Random{2024};
         seams.log_dir = scratch;
         Game game(Settings::for_screen(size), seams);
+        // The screens that follow a level are shown directly, not played up to.
+        EngineTestAccess inside(game);
 
         ok &= save(game, folder, "menu");
         const struct {
@@ -61,27 +65,27 @@ int main(int argc, char** argv) {
         for (const auto& band : bands) {
             show_question(game, band.level, 1);
             ok &= save(game, folder, band.name);
-            const Trial* trial = game.level_manager.get_current_trial();
-            game._handle_cell(trial->odd_index);
+            const Trial* trial = game.levels().get_current_trial();
+            game.apply({PlayerCommand::Kind::pick, trial->odd_index});
             ok &= save(game, folder, std::string(band.name) + "_right");
             show_question(game, band.level, 0);
-            game._handle_cell(trial->odd_index == 0 ? 1 : 0);
+            game.apply({PlayerCommand::Kind::pick, trial->odd_index == 0 ? 1 : 0});
             ok &= save(game, folder, std::string(band.name) + "_wrong");
-            game.toast.feedback_timer = 0;
+            inside.toast().feedback_timer = 0;
         }
 
-        game.session.summary_lines = {"이번 단계에서 찾은 그림 4 / 5"};
-        game.state = GameState::level_complete;
+        inside.session().summary_lines = {"이번 단계에서 찾은 그림 4 / 5"};
+        inside.set_state(GameState::level_complete);
         ok &= save(game, folder, "level_complete");
-        game.session.total_found = 87;
-        game.state = GameState::game_complete;
+        inside.session().total_found = 87;
+        inside.set_state(GameState::game_complete);
         ok &= save(game, folder, "game_complete");
-        game.state = GameState::guide;
+        inside.set_state(GameState::guide);
         ok &= save(game, folder, "guide");
-        game._finish_session("stopped");  // who plays is chosen between games
-        for (const char* name : {"김영희", "박철수", "Anna"}) game.people.book->add(name);
+        game.stop_game();  // who plays is chosen between games
+        for (const char* name : {"김영희", "박철수", "Anna"}) inside.people().book->add(name);
         game.choose_player("김영희");
-        game.state = GameState::menu;
+        inside.set_state(GameState::menu);
         ok &= save(game, folder, "menu_player");
         game.apply(PlayerCommand{PlayerCommand::Kind::open_players});
         ok &= save(game, folder, "players");

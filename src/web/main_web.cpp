@@ -53,7 +53,7 @@ void shut_down(WebLoop& loop) {
     loop.running = false;
     emscripten_cancel_main_loop();
     if (loop.game) {
-        loop.game->_finish_session("stopped");
+        loop.game->stop_game();
         loop.game->shutdown_sdl();
     }
 }
@@ -96,7 +96,7 @@ void web_frame(void* arg) {
     }
     // Pacing: a frame that drew something, or a toast still counting down,
     // keeps the game at full rate; a run of unchanged frames lets it rest.
-    const bool unchanged = !loop.game->frame_drawn() && loop.game->toast.feedback_timer == 0;
+    const bool unchanged = !loop.game->frame_drawn() && loop.game->toast().feedback_timer == 0;
     if (!unchanged) {
         wake(loop);
     } else if (++loop.unchanged_frames >= REST_AFTER_FRAMES) {
@@ -134,8 +134,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tirrow_resting() { return web_loop.resting ?
 // For the page's browser tests: the odd cell of the question shown, or -1.
 extern "C" EMSCRIPTEN_KEEPALIVE int tirrow_current_odd_cell() {
     if (!web_loop.game) return -1;
-    const tirrow::Trial* trial = web_loop.game->level_manager.get_current_trial();
-    const auto state = web_loop.game->state;
+    const tirrow::Trial* trial = web_loop.game->levels().get_current_trial();
+    const auto state = web_loop.game->state();
     if (!trial || (state != tirrow::GameState::playing && state != tirrow::GameState::feedback))
         return -1;
     return trial->odd_index;
@@ -146,8 +146,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tirrow_current_odd_cell() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_report_json() {
     static std::string json;
     const auto now = tirrow::read_system_clock().wall;
-    json = web_loop.game ? tirrow::player_report_json(*web_loop.game->people.book,
-                                                      web_loop.game->people.current, now)
+    json = web_loop.game ? tirrow::player_report_json(web_loop.game->player_book(),
+                                                      web_loop.game->current_player(), now)
                          : tirrow::own_sessions_report_json(tirrow::game_sessions_file(), now);
     return json.c_str();
 }
@@ -163,7 +163,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_sessions_dir() {
 // lives until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_sessions_file() {
     static std::string file;
-    file = web_loop.game ? web_loop.game->session.logger().file_path().string()
+    file = web_loop.game ? web_loop.game->logger().file_path().string()
                          : tirrow::game_sessions_file().string();
     return file.c_str();
 }
@@ -179,13 +179,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_players_json() {
     tirrow::Json::Array players;
     tirrow::Json current;
     if (web_loop.game) {
-        for (const tirrow::Player& player : web_loop.game->people.book->players()) {
+        for (const tirrow::Player& player : web_loop.game->player_book().players()) {
             players.push_back(tirrow::Json(
                 tirrow::Json::Object{{"name", player.name},
                                      {"initial", tirrow::initial_of(player.name)},
                                      {"color", tirrow::player_color(player.color).hex()}}));
         }
-        if (web_loop.game->people.current) current = *web_loop.game->people.current;
+        if (web_loop.game->current_player()) current = *web_loop.game->current_player();
     }
     json = tirrow::Json(tirrow::Json::Object{{"current", current}, {"players", players}}).dump();
     return json.c_str();

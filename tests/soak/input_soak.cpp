@@ -311,14 +311,14 @@ private:
         // had counted at each close. A reading while open is a close only when
         // the logger is closed by the next reading or the end of the frame.
         seams.clock = [this] {
-            if (game_ && game_->session.logger().active()) {
+            if (game_ && game_->logger().active()) {
                 settle_reading();
-                const bool complete = game_->state == GameState::game_complete;
+                const bool complete = game_->state() == GameState::game_complete;
                 // A level counts as cleared once its summary is shown.
-                const bool level_shown = complete || game_->state == GameState::level_complete;
+                const bool level_shown = complete || game_->state() == GameState::level_complete;
                 reading_while_open_ =
-                    ClosedSession{game_->session.total_found, game_->session.total_misses, complete,
-                                  game_->level_manager.current_level + (level_shown ? 1 : 0)};
+                    ClosedSession{game_->total_found(), game_->total_misses(), complete,
+                                  game_->levels().current_level + (level_shown ? 1 : 0)};
             } else {
                 settle_reading();
                 ++opened_;
@@ -326,7 +326,7 @@ private:
             return read_system_clock();
         };
         game_ = std::make_unique<Game>(Settings::for_screen(size), seams);
-        if (!sessions_) sessions_.emplace(game_->session.logger().file_path());
+        if (!sessions_) sessions_.emplace(game_->logger().file_path());
         if (verbose_) {
             std::cout << "run " << runs_ << ": " << profile_->name << " player, " << size.width
                       << "x" << size.height << '\n';
@@ -337,7 +337,7 @@ private:
     // logger is closed now; otherwise it saved the open game's record.
     void settle_reading() {
         if (!reading_while_open_) return;
-        if (!game_->session.logger().active()) {
+        if (!game_->logger().active()) {
             closed_.push_back(*reading_while_open_);
             ++closed_count_;
             completed_ += reading_while_open_->complete;
@@ -347,7 +347,7 @@ private:
 
     // The shutdown steps of the program after its loop ended.
     void end_run() {
-        game_->_finish_session("stopped");
+        game_->stop_game();
         check("after shutdown", /*running=*/false);
         game_->shutdown_sdl();
         game_.reset();
@@ -371,8 +371,8 @@ private:
         // toast to run out, or a few quiet frames.
         if (!frame()) return false;
         int more = chance(0.15) ? uniform(1, 3) : 0;
-        if (game_->state == GameState::feedback && chance(profile_->waits_out_toast)) {
-            more = game_->toast.feedback_timer + uniform(0, 2);
+        if (game_->state() == GameState::feedback && chance(profile_->waits_out_toast)) {
+            more = game_->toast().feedback_timer + uniform(0, 2);
         }
         for (int f = 0; f < more; ++f) {
             if (!frame()) return false;
@@ -388,14 +388,14 @@ private:
     }
 
     void restore_window() {
-        SDL_SetWindowSize(game_->window.get(), game_->settings.SCREEN_WIDTH,
+        SDL_SetWindowSize(game_->window(), game_->settings.SCREEN_WIDTH,
                           game_->settings.SCREEN_HEIGHT);
     }
 
     void resize_window() {
         const int w = chance(0.2) ? uniform(1, 40) : uniform(300, 2600);
         const int h = chance(0.2) ? uniform(1, 40) : uniform(200, 1700);
-        SDL_SetWindowSize(game_->window.get(), w, h);
+        SDL_SetWindowSize(game_->window(), w, h);
     }
 
     // --- events -----------------------------------------------------------
@@ -423,15 +423,15 @@ private:
 
     // A point inside a cell, when there are cells, so steady players make progress.
     SDL_Point aimed_point() {
-        if (!game_->board.cell_rects.empty() && chance(0.8)) {
+        if (!game_->board().cell_rects.empty() && chance(0.8)) {
             const Rect& r =
-                game_->board
-                    .cell_rects[uniform<std::size_t>(0, game_->board.cell_rects.size() - 1)];
+                game_->board()
+                    .cell_rects[uniform<std::size_t>(0, game_->board().cell_rects.size() - 1)];
             return {r.x + uniform(0, std::max(0, r.width - 1)),
                     r.y + uniform(0, std::max(0, r.height - 1))};
         }
         int w = 0, h = 0;
-        SDL_GetWindowSize(game_->window.get(), &w, &h);
+        SDL_GetWindowSize(game_->window(), &w, &h);
         return {coordinate(std::max(w, 1)), coordinate(std::max(h, 1))};
     }
 
@@ -494,9 +494,9 @@ private:
                 const Uint32 types[] = {SDL_FINGERDOWN, SDL_FINGERDOWN, SDL_FINGERDOWN,
                                         SDL_FINGERMOTION, SDL_FINGERUP};
                 e.type = types[uniform(0, 4)];
-                if (!game_->board.cell_rects.empty() && chance(0.6)) {
-                    const Rect& r = game_->board.cell_rects[uniform<std::size_t>(
-                        0, game_->board.cell_rects.size() - 1)];
+                if (!game_->board().cell_rects.empty() && chance(0.6)) {
+                    const Rect& r = game_->board().cell_rects[uniform<std::size_t>(
+                        0, game_->board().cell_rects.size() - 1)];
                     e.tfinger.x = static_cast<float>(r.centerx()) /
                                   static_cast<float>(game_->settings.SCREEN_WIDTH);
                     e.tfinger.y = static_cast<float>(r.centery()) /
@@ -541,7 +541,7 @@ private:
                 if (chance(0.6)) {
                     e.type = SDL_WINDOWEVENT;
                     e.window.event = static_cast<Uint8>(uniform(0, 16));
-                    e.window.windowID = SDL_GetWindowID(game_->window.get());
+                    e.window.windowID = SDL_GetWindowID(game_->window());
                     e.window.data1 = uniform(-10, 3000);
                     e.window.data2 = uniform(-10, 3000);
                 } else {
@@ -563,34 +563,34 @@ private:
         const auto at = [&](const std::string& what) {
             std::ostringstream text;
             text << what << " (" << when << ", run " << runs_ << ", frame " << frames_ << ", event "
-                 << events_sent_ << ", state " << static_cast<int>(g.state) << ")";
+                 << events_sent_ << ", state " << static_cast<int>(g.state()) << ")";
             return text.str();
         };
-        const int state = static_cast<int>(g.state);
+        const int state = static_cast<int>(g.state());
         if (state < static_cast<int>(GameState::menu) ||
             state > static_cast<int>(GameState::name_entry)) {
             fail(at("a state outside the eight"));
         }
-        if (g.state == GameState::playing) {
-            const Trial* trial = g.level_manager.get_current_trial();
-            if (g.board.cell_rects.empty() || !trial) fail(at("playing without cells"));
-            if (trial->cells.size() != g.board.cell_rects.size())
+        if (g.state() == GameState::playing) {
+            const Trial* trial = g.levels().get_current_trial();
+            if (g.board().cell_rects.empty() || !trial) fail(at("playing without cells"));
+            if (trial->cells.size() != g.board().cell_rects.size())
                 fail(at("cells and question disagree"));
-            if (g.board.keyboard_focus_index < 0 ||
-                g.board.keyboard_focus_index >= static_cast<int>(g.board.cell_rects.size())) {
-                fail(at("focus " + std::to_string(g.board.keyboard_focus_index) + " is no cell"));
+            if (g.board().keyboard_focus_index < 0 ||
+                g.board().keyboard_focus_index >= static_cast<int>(g.board().cell_rects.size())) {
+                fail(at("focus " + std::to_string(g.board().keyboard_focus_index) + " is no cell"));
             }
         }
         // After a quit request the loop has ended and the state stays where it
         // was, with its session closed.
         const bool open_by_state =
-            running && (g.state == GameState::playing || g.state == GameState::feedback ||
-                        g.state == GameState::level_complete);
-        if (g.session.active() != open_by_state)
+            running && (g.state() == GameState::playing || g.state() == GameState::feedback ||
+                        g.state() == GameState::level_complete);
+        if (g.session_active() != open_by_state)
             fail(at("a session open outside a game, or closed in one"));
-        if (g.session.logger().active() != g.session.active())
+        if (g.logger().active() != g.session_active())
             fail(at("the logger and the engine disagree"));
-        if (opened_ - closed_count_ != (g.session.active() ? 1 : 0))
+        if (opened_ - closed_count_ != (g.session_active() ? 1 : 0))
             fail(at("sessions opened and closed do not pair"));
         if (!g.unsaved_rows().empty()) fail(at("a row was kept back"));
         sessions_->read_new_rows(closed_);

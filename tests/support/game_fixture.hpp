@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_test_access.hpp"
 #include "game.hpp"
 #include "surface_pixels.hpp"
 
@@ -91,7 +92,7 @@ protected:
         return std::make_unique<Game>(Settings::for_screen(size), seams, std::move(page));
     }
 
-    std::filesystem::path sessions_file() const { return game->session.logger().file_path(); }
+    std::filesystem::path sessions_file() const { return game->logger().file_path(); }
 
     // --- events, pushed onto SDL's real queue ---
     static void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
@@ -129,13 +130,16 @@ protected:
         push(e);
     }
 
+    // The engine's internals, to set a screen up directly.
+    EngineTestAccess inside() { return EngineTestAccess(*game); }
+
     // One frame without pacing; returns the keep-running flag.
     bool step() { return game->frame(); }
     void steps(int n) {
         for (int i = 0; i < n; ++i) step();
     }
 
-    const Trial& trial() const { return *game->level_manager.get_current_trial(); }
+    const Trial& trial() const { return *game->levels().get_current_trial(); }
     int odd() const { return trial().odd_index; }
     int wrong_cell() const { return odd() == 0 ? 1 : 0; }
 
