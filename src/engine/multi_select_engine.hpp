@@ -69,6 +69,14 @@ struct EngineSeams {
     SessionClock clock;
 };
 
+// What adding or renaming a player did, as the player is told it: the name as
+// stored, or the line that says why nothing was done.
+struct PlayerChangeText {
+    std::string name;                    // when accepted
+    std::optional<std::string> problem;  // when refused
+    bool accepted() const { return !problem.has_value(); }
+};
+
 class MultiSelectGame {
 public:
     // A host page, if any, is plugged in here for the whole run.
@@ -150,8 +158,8 @@ public:
     // false for an unknown name or a game under way.
     bool choose_player(std::optional<std::string_view> name);
     // Adds a player of a typed name and chooses them; or why not.
-    PlayerChange add_player(std::string_view typed);
-    PlayerChange rename_player(std::string_view old_name, std::string_view typed);
+    PlayerChangeText add_player(std::string_view typed);
+    PlayerChangeText rename_player(std::string_view old_name, std::string_view typed);
 
     // The frame steps. The update takes the host page's action first; draw
     // draws and presents the frame only when its view differs from the one
@@ -200,7 +208,7 @@ public:
     // for it (nothing changed).
     bool apply(const PlayerCommand& command);
     // What the last add_named or rename_named command did, or why not.
-    const PlayerChange& player_change() const { return player_change_; }
+    const PlayerChangeText& player_change() const { return player_change_; }
 
     void _layout(int cell_count);
 
@@ -265,7 +273,7 @@ private:
     void _window_event(const SDL_WindowEvent& event);
 
     std::unique_ptr<PagePlug> page_;  // the host page, or nothing
-    PlayerChange player_change_;      // of the last add_named or rename_named
+    PlayerChangeText player_change_;  // of the last add_named or rename_named
 
     SessionClock session_clock_;           // the loggers' clock
     std::optional<FrameView> shown_view_;  // what the window shows
