@@ -118,7 +118,7 @@ TEST(PlayerNames, NamesThatLookAlikeHaveOneKey) {
     }
 }
 
-TEST(PlayerNames, RefusedWithOneKoreanLineOrAccepted) {
+TEST(PlayerNames, RefusedForAReasonOrAccepted) {
     const std::vector<Player> players = {{"김영희", 0}, {"kim", 1}, {"봄꽃", 2}, {"봄 꽃", 3}};
     const std::string twenty(20, 'a');
     const std::string twenty_hangul = [] {
@@ -129,8 +129,9 @@ TEST(PlayerNames, RefusedWithOneKoreanLineOrAccepted) {
     struct Case {
         std::string typed;
         bool refused;
-        std::string_view says = {};  // a part of the refusal, where it matters which
+        std::optional<NameProblem> reason = {};  // where it matters which
     };
+    using P = NameProblem;
     const Case cases[] = {
         {"박철수", false},
         {"Kim Young-hee", false},
@@ -141,11 +142,11 @@ TEST(PlayerNames, RefusedWithOneKoreanLineOrAccepted) {
         {"CONSOLE", false},
         {"COM10", false},
         {"LPT", false},
-        {"", true},
+        {"", true, P::empty},
         {"   ", true},
-        {twenty + "a", true},
+        {twenty + "a", true, P::too_long},
         {twenty_hangul + "가", true},
-        {"a/b", true},
+        {"a/b", true, P::forbidden_character},
         {"a\\b", true},
         {"a:b", true},
         {"a*b", true},
@@ -154,7 +155,7 @@ TEST(PlayerNames, RefusedWithOneKoreanLineOrAccepted) {
         {"a<b", true},
         {"a>b", true},
         {"a|b", true},
-        {"a\tb", true},
+        {"a\tb", true, P::invisible_character},
         {"a\nb", true},
         {std::string("a\0b", 3), true},
         {"a\x7F"
@@ -172,36 +173,36 @@ TEST(PlayerNames, RefusedWithOneKoreanLineOrAccepted) {
         {"a\u0301", false},
         // Nothing that shows: joiners, marks that draw nothing, combining
         // marks alone, Hangul fillers, the Braille blank.
-        {"\u200C", true, "보이는 글자가 없습니다"},
-        {"\u200D\u200D", true, "보이는 글자가 없습니다"},
-        {"\uFE0F", true, "보이는 글자가 없습니다"},
-        {"\u00AD", true, "보이는 글자가 없습니다"},
-        {"\u034F", true, "보이는 글자가 없습니다"},
-        {"\u0301\u0302", true, "보이는 글자가 없습니다"},
-        {"\u3164", true, "보이는 글자가 없습니다"},
-        {"\u115F\u1160", true, "보이는 글자가 없습니다"},
-        {"\uFFA0", true, "보이는 글자가 없습니다"},
-        {"\u3164 \u3164", true, "보이는 글자가 없습니다"},
-        {"\u2800", true, "보이는 글자가 없습니다"},
+        {"\u200C", true, P::nothing_visible},
+        {"\u200D\u200D", true, P::nothing_visible},
+        {"\uFE0F", true, P::nothing_visible},
+        {"\u00AD", true, P::nothing_visible},
+        {"\u034F", true, P::nothing_visible},
+        {"\u0301\u0302", true, P::nothing_visible},
+        {"\u3164", true, P::nothing_visible},
+        {"\u115F\u1160", true, P::nothing_visible},
+        {"\uFFA0", true, P::nothing_visible},
+        {"\u3164 \u3164", true, P::nothing_visible},
+        {"\u2800", true, P::nothing_visible},
         // Looks like a name already taken.
-        {"봄\u200D꽃", true, "이미 있습니다"},
-        {"봄꽃\u3164", true, "이미 있습니다"},
-        {"\u00AD봄꽃", true, "이미 있습니다"},
-        {"봄\u00A0꽃", true, "이미 있습니다"},
-        {"봄  꽃", true, "이미 있습니다"},
-        {"봄\u3000꽃", true, "이미 있습니다"},
-        {"KIM\u200D", true, "이미 있습니다"},
-        {"이름\u200D없이", true, "이름 없이 할 때"},
+        {"봄\u200D꽃", true, P::taken},
+        {"봄꽃\u3164", true, P::taken},
+        {"\u00AD봄꽃", true, P::taken},
+        {"봄\u00A0꽃", true, P::taken},
+        {"봄  꽃", true, P::taken},
+        {"봄\u3000꽃", true, P::taken},
+        {"KIM\u200D", true, P::taken},
+        {"이름\u200D없이", true, P::unnamed_words},
         // Line and paragraph separators, and the Arabic letter mark.
-        {"a\u2028b", true, "보이지 않는 글자는"},
-        {"a\u2029b", true, "보이지 않는 글자는"},
-        {"a\u061Cb", true, "보이지 않는 글자는"},
-        {"a\u2061b", true, "보이지 않는 글자는"},
-        {".", true},
+        {"a\u2028b", true, P::invisible_character},
+        {"a\u2029b", true, P::invisible_character},
+        {"a\u061Cb", true, P::invisible_character},
+        {"a\u2061b", true, P::invisible_character},
+        {".", true, P::leading_dot},
         {"..", true},
         {".숨김", true},
-        {"끝.", true},
-        {"CON", true},
+        {"끝.", true, P::trailing_dot_or_space},
+        {"CON", true, P::device_name},
         {"con", true},
         {"Con.txt", true},
         {"NUL .txt", true},
@@ -212,27 +213,28 @@ TEST(PlayerNames, RefusedWithOneKoreanLineOrAccepted) {
         {"COM0", true},
         {"LPT9", true},
         {"LPT\xC2\xB9", true},
-        {"이름 없이", true},
-        {"players.tsv", true},
+        {"이름 없이", true, P::unnamed_words},
+        {"players.tsv", true, P::folder_file_name},
         {"REPORT.HTML", true},
         {"velno_45_visual_discrimination_sessions.csv", true},
         {"김영희", true},
-        {"KIM", true},
+        {"KIM", true, P::taken},
         {"\u1100\u1175\u11B7\u110B\u1167\u11BC\u1112\u1174", true},  // 김영희 typed as jamo
-        {"a\xFF", true},
+        {"a\xFF", true, P::unreadable_character},
     };
     for (const Case& c : cases) {
         const std::string name = normalize_name(c.typed);
         const auto problem = name_problem(name, players);
         EXPECT_EQ(problem.has_value(), c.refused) << "'" << c.typed << "'";
-        if (problem) {
-            EXPECT_NE(problem->find(c.says), std::string::npos) << *problem;
-            EXPECT_FALSE(problem->empty());
-            EXPECT_EQ(problem->find('\n'), std::string::npos);
-            // Korean: the lead bytes of Hangul syllables.
-            EXPECT_NE(problem->find_first_of("\xEA\xEB\xEC\xED"), std::string::npos) << *problem;
+        if (problem && c.reason) {
+            EXPECT_EQ(problem->reason, *c.reason) << *problem;
         }
     }
+    // What the refusal's line names.
+    EXPECT_EQ(name_problem(twenty_hangul + "가", players), (NameRefusal{P::too_long, {}, 21}));
+    EXPECT_EQ(name_problem("a|b", players), (NameRefusal{P::forbidden_character, "|"}));
+    EXPECT_EQ(name_problem("KIM", players), (NameRefusal{P::taken, "kim"}));
+    EXPECT_EQ(name_problem("봄\u200D꽃", players), (NameRefusal{P::taken, "봄꽃"}));
 }
 
 TEST(PlayerNames, RenamingKeepsItsOwnNameButNotAnothers) {
@@ -356,7 +358,9 @@ TEST_F(PlayerBookTest, ARefusedNameCreatesNothing) {
     }
     // A file of that name in the folder: taken too.
     write_bytes(dir / "notes", "");
-    EXPECT_FALSE(players.add("notes").accepted());
+    const PlayerChange over_a_file = players.add("notes");
+    EXPECT_FALSE(over_a_file.accepted());
+    EXPECT_EQ(over_a_file.problem, NameRefusal{NameProblem::folder_taken});
     EXPECT_EQ(players.players().size(), 1u);
 }
 
@@ -379,6 +383,8 @@ TEST_F(PlayerBookTest, RenamingMovesTheFolderWithItsRecordsAndKeepsColourAndPlac
 
     EXPECT_FALSE(players.rename("김영희", "박철수").accepted());
     EXPECT_FALSE(players.rename("없는 사람", "최민수").accepted());
+    EXPECT_EQ(players.rename("없는 사람", "최민수").problem,
+              NameRefusal{NameProblem::no_such_player});
     EXPECT_TRUE(players.rename("박철수", "PARK").accepted());
     EXPECT_TRUE(players.rename("PARK", "Park").accepted()) << "only the capitals change";
     EXPECT_TRUE(fs::is_directory(dir / "Park"));

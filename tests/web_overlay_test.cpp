@@ -234,6 +234,25 @@ TEST_F(OverlayTest, APlayingFrameCarriesTheHudAndThePromptBlock) {
     EXPECT_EQ((Color{r, g, b}), COLORS.BACKGROUND);
 }
 
+// The record comes from the frame's description alone: the screen operations
+// that draw a frame's parts record nothing, which would be thrown away.
+TEST(Overlay, DrawingRecordsNothingOnlyTheDescriptionDoes) {
+    FakePage page;
+    WebDomOverlay overlay(Settings::for_screen(ScreenSize{1440, 900}),
+                          HostPageLookup([&page] { return &page; }));
+    ScreenOps& ops = overlay.screen_ops();
+    ops.draw_top_bar({"단계 1"}, std::string("다른 하나를 찾아 주세요."), Lines{"점수 0"});
+    ops.draw_prompt(Rect{140, 126, 1160, 93}, "다른 하나를 찾아 주세요.");
+    ops.draw_feedback("맞았습니다.", COLORS.SUCCESS);
+    ops.draw_license(0);
+    const FrameCapture& capture = overlay._tessel_overlay_capture;
+    EXPECT_FALSE(capture.hud);
+    EXPECT_TRUE(capture.blocks.empty());
+    EXPECT_TRUE(capture.toast.empty());
+    EXPECT_FALSE(capture.modal);
+    EXPECT_TRUE(page.states.empty());
+}
+
 TEST_F(OverlayTest, TheToastShowsWhileItsTimerRuns) {
     act("start");
     const std::size_t before = page.states.size();

@@ -113,6 +113,33 @@ TEST_F(WhoPlaysTest, EachPlayersGamesGoToTheirOwnFileAndTheLastChosenPlaysNext) 
     EXPECT_EQ(game->frame_view().player, "김영희");
 }
 
+// A refusal reads the same in the name field and in the page's answer, with
+// what its line names filled in.
+TEST_F(WhoPlaysTest, ARefusalIsTheSameLineOnTheFieldAndForThePage) {
+    using K = PlayerCommand::Kind;
+    ASSERT_TRUE(game->apply(PlayerCommand{K::add_named, 0, "김영희"}));
+    struct Case {
+        std::string typed;
+        std::string_view line;
+    };
+    const Case cases[] = {
+        {std::string(21, 'x'), "이름은 20자까지 쓸 수 있습니다. 지금은 21자입니다."},
+        {"a:b", "이름에는 : 글자를 쓸 수 없습니다."},
+        {"김영희\u200D", "\u2018김영희\u2019 님이 이미 있습니다. 다른 이름을 적어 주세요."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        add_by_keys(c.typed);
+        EXPECT_EQ(game->people.problem, c.line);
+        key(SDLK_ESCAPE);
+        key(SDLK_ESCAPE);
+        step();
+        ASSERT_EQ(game->state, GameState::menu);
+        EXPECT_FALSE(game->apply(PlayerCommand{K::add_named, 0, c.typed}));
+        EXPECT_EQ(game->player_change().problem, std::optional<std::string>(c.line));
+    }
+}
+
 TEST_F(WhoPlaysTest, ARefusedNameSaysWhyAndCreatesNothing) {
     const std::string refused[] = {"CON", "a/b", "..", "이름.", std::string(21, 'x')};
     for (const std::string& name : refused) {

@@ -27,15 +27,24 @@ bool MultiSelectGame::choose_player(std::optional<std::string_view> name) {
     return true;
 }
 
-PlayerChange MultiSelectGame::add_player(std::string_view typed) {
-    if (session_.active()) return PlayerChange{{}, std::string(language_manager.get_text("busy"))};
-    PlayerChange change = people_.book->add(typed);
-    if (change.accepted()) choose_player(change.name);
-    return change;
+namespace {
+
+PlayerChangeText worded(const PlayerChange& change, const LanguageManager& language) {
+    if (!change.problem) return {change.name, std::nullopt};
+    return {change.name, language.name_problem_text(*change.problem)};
 }
 
-PlayerChange MultiSelectGame::rename_player(std::string_view old_name, std::string_view typed) {
-    if (session_.active()) return PlayerChange{{}, std::string(language_manager.get_text("busy"))};
+}  // namespace
+
+PlayerChangeText MultiSelectGame::add_player(std::string_view typed) {
+    if (session_.active()) return {{}, language_manager.get_text("busy")};
+    PlayerChange change = people_.book->add(typed);
+    if (change.accepted()) choose_player(change.name);
+    return worded(change, language_manager);
+}
+
+PlayerChangeText MultiSelectGame::rename_player(std::string_view old_name, std::string_view typed) {
+    if (session_.active()) return {{}, language_manager.get_text("busy")};
     const bool was_current = people_.current && same_name(*people_.current, old_name);
     if (was_current) {
         // Windows renames no folder with a file open in it: the logger lets go first.
@@ -45,7 +54,7 @@ PlayerChange MultiSelectGame::rename_player(std::string_view old_name, std::stri
     PlayerChange change = people_.book->rename(old_name, typed);
     // The logger follows the folder, and the device remembers the name it has now.
     if (was_current) choose_player(change.accepted() ? change.name : std::string(old_name));
-    return change;
+    return worded(change, language_manager);
 }
 
 void MultiSelectGame::_follow_player() {
@@ -229,7 +238,7 @@ bool MultiSelectGame::_apply_name_entry(const PlayerCommand& command) {
                 return true;
             }
             const std::string name = people_.typed + people_.composing;
-            const PlayerChange change =
+            const PlayerChangeText change =
                 people_.renaming ? rename_player(*people_.renaming, name) : add_player(name);
             if (!change.accepted()) {
                 people_.problem = *change.problem;

@@ -1,12 +1,22 @@
 // language: every text the player reads. Korean only; there is no switching.
+//
+//  [X] TRANSLATIONS: a key per line; a line may name values ("{name}"),
+//      which get_text fills in
+//  [X] NAME_PROBLEM_TEXTS: the line for each reason a name or a change of
+//      players is refused, which the players' book gives as a NameProblem
+//  [X] the title, the guide and the host page's dialogs
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace tirrow {
+
+enum class NameProblem;
+struct NameRefusal;
 
 inline constexpr std::string_view GAME_TITLE = "Tirrow";
 inline constexpr std::string_view GAME_SUBTITLE =
@@ -14,8 +24,25 @@ inline constexpr std::string_view GAME_SUBTITLE =
 inline constexpr std::string_view PAPER_BASIS =
     "시각 변별·세부 주의 훈련 · 관련 연구를 참고했습니다";
 extern const std::string_view LICENSE_TEXT;
+// Every question's prompt, and the top bar's instruction.
+inline constexpr std::string_view TRIAL_PROMPT = "다른 하나를 찾아 주세요.";
 
-extern const std::array<std::pair<std::string_view, std::string_view>, 31> TRANSLATIONS;
+extern const std::array<std::pair<std::string_view, std::string_view>, 38> TRANSLATIONS;
+
+// One line per NameProblem, in the enumeration's order. A line may name the
+// refused character ("{character}"), the player whose name it looks like
+// ("{name}"), or the longest a name may be and how long it is ("{max}",
+// "{count}").
+extern const std::array<std::pair<NameProblem, std::string_view>, 16> NAME_PROBLEM_TEXTS;
+
+// A value that a line names, as "{name}" in the line.
+struct TextValue {
+    std::string_view name;
+    std::string_view value;
+};
+
+// The line with each "{name}" of the values written as its value.
+std::string fill_in(std::string_view line, std::initializer_list<TextValue> values);
 
 // The level-complete screen's line, such as "이번 단계에서 찾은 그림 4 / 5".
 std::string level_summary_line(int found, int targets);
@@ -47,6 +74,10 @@ public:
 
     // The catalogue text for key; a key the catalogue lacks comes back unchanged.
     std::string get_text(std::string_view key) const;
+    // The same, with the values the line names filled in.
+    std::string get_text(std::string_view key, std::initializer_list<TextValue> values) const;
+    // Why a name or a change of players was refused, as the name field says it.
+    std::string name_problem_text(const NameRefusal& refusal) const;
     std::string get_current_language() const { return current_language; }
     std::string get_title() const { return std::string(GAME_TITLE); }
     std::string get_subtitle() const { return std::string(GAME_SUBTITLE); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "constants.hpp"
+#include "language.hpp"
 
 namespace tirrow {
 
@@ -18,8 +19,6 @@ inline constexpr std::array<std::string_view, 22> ICONS = {
     "주전자", "빗자루", "다리미", "우산",   "안경",   "손목시계", "가위",   "숟가락",
     "부채",   "신발",   "모자",   "열쇠",   "컵",     "책",       "전화기", "냄비",
     "지팡이", "돋보기", "라디오", "청소기", "선풍기", "의자"};
-
-inline constexpr std::string_view TRIAL_PROMPT = "다른 하나를 찾아 주세요.";
 
 struct TrialCell {
     std::string image;

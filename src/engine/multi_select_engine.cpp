@@ -70,8 +70,9 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
     // Every player's folder is looked at, and one that fails keeps none of the others back.
     const RecoveryResult recovered = recover_open_games_of_everyone(*people_.book);
     for (const std::string& failure : recovered.failures) {
-        std::cerr << "tirrow: 세션 기록을 쓰지 못했습니다: " << failure
-                  << " (기록은 보관했다가 다음 기회에 다시 씁니다)" << std::endl;
+        std::cerr << "tirrow: "
+                  << language_manager.get_text("session_not_written", {{"reason", failure}})
+                  << std::endl;
     }
     if (recovered.appended > 0) persist_written_files();
     // Text input runs only while the name field is open.
@@ -85,8 +86,9 @@ MultiSelectGame::~MultiSelectGame() = default;
 // ---------------------------------------------------------------------------
 
 void MultiSelectGame::_report_session_failure(const std::exception& failure) const {
-    std::cerr << "tirrow: 세션 기록을 쓰지 못했습니다: " << failure.what()
-              << " (기록은 보관했다가 다음 기회에 다시 씁니다)" << std::endl;
+    std::cerr << "tirrow: "
+              << language_manager.get_text("session_not_written", {{"reason", failure.what()}})
+              << std::endl;
 }
 
 void MultiSelectGame::_ensure_session_started() {

@@ -74,6 +74,14 @@ struct EngineSeams {
     SessionClock clock;
 };
 
+// What adding or renaming a player did, as the player is told it: the name as
+// stored, or the line that says why nothing was done.
+struct PlayerChangeText {
+    std::string name;                    // when accepted
+    std::optional<std::string> problem;  // when refused
+    bool accepted() const { return !problem.has_value(); }
+};
+
 class MultiSelectGame {
 public:
     // A host page, if any, is plugged in here for the whole run.
@@ -159,8 +167,8 @@ public:
     // false for an unknown name or a game under way.
     bool choose_player(std::optional<std::string_view> name);
     // Adds a player of a typed name and chooses them; or why not.
-    PlayerChange add_player(std::string_view typed);
-    PlayerChange rename_player(std::string_view old_name, std::string_view typed);
+    PlayerChangeText add_player(std::string_view typed);
+    PlayerChangeText rename_player(std::string_view old_name, std::string_view typed);
 
     // --- Commands ---
     // Acts on a command in the current state; false when the state has no use
@@ -169,7 +177,7 @@ public:
     // Closes a game under way as stopped, as closing the window does.
     void stop_game() { apply(PlayerCommand(PlayerCommand::Kind::quit)); }
     // What the last add_named or rename_named command did, or why not.
-    const PlayerChange& player_change() const { return player_change_; }
+    const PlayerChangeText& player_change() const { return player_change_; }
 
     // --- The frame ---
     // The frame steps. The update takes the host page's action first; draw
@@ -256,7 +264,7 @@ private:
     std::unique_ptr<UIRenderer> ui_renderer_;
     ScreenOps* screen_ops_ = nullptr;  // the renderer, or the host page's in its place
     std::unique_ptr<PagePlug> page_;   // the host page, or nothing
-    PlayerChange player_change_;       // of the last add_named or rename_named
+    PlayerChangeText player_change_;   // of the last add_named or rename_named
 
     // ------------------------------------------------------------------
     // The session bracket, questions and levels

@@ -116,7 +116,7 @@ void print_banner(std::ostream& out) {
         << GAME_TITLE << '\n'
         << GAME_SUBTITLE << '\n'
         << rule << '\n'
-        << "현재 플랫폼: " << PLATFORM_NAME << std::endl;
+        << LanguageManager().get_text("platform", {{"platform", PLATFORM_NAME}}) << std::endl;
 }
 
 std::filesystem::path game_sessions_file() {

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -76,40 +77,61 @@ bool is_folder_file_name(std::string_view name) {
 
 }  // namespace
 
-std::optional<std::string> name_problem(std::string_view normalized,
+std::optional<NameRefusal> name_problem(std::string_view normalized,
                                         const std::vector<Player>& players,
                                         std::optional<std::string_view> renaming) {
+    using P = NameProblem;
     const std::u32string text = decode_utf8(normalized);
-    if (text.empty()) return "이름을 적어 주세요.";
+    if (text.empty()) return NameRefusal{P::empty};
     if (std::any_of(text.begin(), text.end(), is_invisible))
-        return "줄바꿈이나 탭 같은 보이지 않는 글자는 이름에 쓸 수 없습니다.";
+        return NameRefusal{P::invisible_character};
     if (text.find(REPLACEMENT_CHARACTER) != std::u32string::npos)
-        return "읽을 수 없는 글자가 섞여 있습니다. 다시 적어 주세요.";
-    if (text.size() > MAX_NAME_LENGTH) {
-        return "이름은 " + std::to_string(MAX_NAME_LENGTH) + "자까지 쓸 수 있습니다. 지금은 " +
-               std::to_string(text.size()) + "자입니다.";
-    }
+        return NameRefusal{P::unreadable_character};
+    if (text.size() > MAX_NAME_LENGTH) return NameRefusal{P::too_long, {}, text.size()};
     for (const char32_t cp : text) {
         if (FORBIDDEN.find(cp) != std::u32string_view::npos)
-            return "이름에는 " + encode_utf8(std::u32string(1, cp)) + " 글자를 쓸 수 없습니다.";
+            return NameRefusal{P::forbidden_character, encode_utf8(std::u32string(1, cp))};
     }
-    if (!shows_something(normalized)) return "이름에 보이는 글자가 없습니다. 글자를 적어 주세요.";
-    if (text.front() == U'.') return "이름은 점(.)으로 시작할 수 없습니다.";
+    if (!shows_something(normalized)) return NameRefusal{P::nothing_visible};
+    if (text.front() == U'.') return NameRefusal{P::leading_dot};
     if (text.back() == U'.' || is_white_space(text.back()))
-        return "이름은 점(.)이나 빈칸으로 끝날 수 없습니다.";
-    if (is_windows_device_name(normalized))
-        return "CON, NUL, COM1 같은 이름은 컴퓨터가 따로 쓰는 이름이라 쓸 수 없습니다.";
+        return NameRefusal{P::trailing_dot_or_space};
+    if (is_windows_device_name(normalized)) return NameRefusal{P::device_name};
     // The players screen offers playing without a name under these words.
     if (same_name(normalized, "이름 없이") || same_name(normalized, "이름없이"))
-        return "‘이름 없이’는 이름 없이 할 때 쓰는 말이라 이름으로 쓸 수 없습니다.";
-    if (is_folder_file_name(normalized))
-        return "기록 폴더에 있는 파일과 이름이 같아 쓸 수 없습니다.";
+        return NameRefusal{P::unnamed_words};
+    if (is_folder_file_name(normalized)) return NameRefusal{P::folder_file_name};
     for (const Player& player : players) {
         if (renaming && player.name == *renaming) continue;
-        if (same_name(player.name, normalized))
-            return "‘" + player.name + "’ 님이 이미 있습니다. 다른 이름을 적어 주세요.";
+        if (same_name(player.name, normalized)) return NameRefusal{P::taken, player.name};
     }
     return std::nullopt;
+}
+
+std::ostream& operator<<(std::ostream& out, const NameRefusal& refusal) {
+    static constexpr std::string_view NAMES[] = {
+        "empty",
+        "invisible_character",
+        "unreadable_character",
+        "too_long",
+        "forbidden_character",
+        "nothing_visible",
+        "leading_dot",
+        "trailing_dot_or_space",
+        "device_name",
+        "unnamed_words",
+        "folder_file_name",
+        "taken",
+        "folder_taken",
+        "folder_not_made",
+        "no_such_player",
+        "folder_not_moved",
+    };
+    static_assert(std::size(NAMES) == static_cast<std::size_t>(NameProblem::folder_not_moved) + 1);
+    out << NAMES[static_cast<std::size_t>(refusal.reason)];
+    if (!refusal.shown.empty()) out << ' ' << refusal.shown;
+    if (refusal.length > 0) out << ' ' << refusal.length;
+    return out;
 }
 
 std::string initial_of(std::string_view name) {
@@ -422,14 +444,14 @@ PlayerChange PlayerBook::add(std::string_view typed) {
     // Something of that name already there (a file, or a folder spelt with
     // other capitals on a system that tells them apart) is taken as well.
     if (std::filesystem::exists(folder, error) || error) {
-        change.problem = "그 이름은 기록 폴더에 이미 있습니다. 다른 이름을 적어 주세요.";
+        change.problem = NameRefusal{NameProblem::folder_taken};
         return change;
     }
     std::filesystem::create_directories(sessions_dir_, error);
     if (!error) std::filesystem::create_directory(folder, error);
     if (error) {
         write_failure_ = failure_text(folder, error.message());
-        change.problem = "이 컴퓨터에 기록 폴더를 만들 수 없어 사람을 추가하지 못했습니다.";
+        change.problem = NameRefusal{NameProblem::folder_not_made};
         return change;
     }
     const int color = smallest_free_color(players_);
@@ -446,7 +468,7 @@ PlayerChange PlayerBook::rename(std::string_view old_name, std::string_view type
     const auto at = std::find_if(players_.begin(), players_.end(),
                                  [&](const Player& p) { return p.name == old_name; });
     if (at == players_.end()) {
-        change.problem = "이름을 바꿀 사람을 찾지 못했습니다.";
+        change.problem = NameRefusal{NameProblem::no_such_player};
         return change;
     }
     const std::size_t index = static_cast<std::size_t>(at - players_.begin());
@@ -460,7 +482,7 @@ PlayerChange PlayerBook::rename(std::string_view old_name, std::string_view type
     const bool alike = same_name(change.name, old_name);
     std::error_code error;
     if (!alike && (std::filesystem::exists(to, error) || error)) {
-        change.problem = "그 이름은 기록 폴더에 이미 있습니다. 다른 이름을 적어 주세요.";
+        change.problem = NameRefusal{NameProblem::folder_taken};
         return change;
     }
     if (alike) {
@@ -478,9 +500,7 @@ PlayerChange PlayerBook::rename(std::string_view old_name, std::string_view type
     }
     if (error) {
         write_failure_ = failure_text(from, error.message());
-        change.problem =
-            "기록 폴더의 이름을 바꾸지 못했습니다. 폴더를 열어 둔 프로그램이 있으면 닫고 다시 해 "
-            "주세요.";
+        change.problem = NameRefusal{NameProblem::folder_not_moved};
         return change;
     }
     const bool others_left = folders_[index].size() > 1 && !same_name(change.name, old_name);

@@ -2,10 +2,10 @@
 //
 //  [X] names in one form and compared by their keys (person_name), the same
 //      on every system and in the report
-//  [X] name_problem: one calm Korean line saying why a name cannot be a
-//      player's (empty, nothing to see, too long, a character or a name that
-//      some file system cannot hold, a name that looks like one already
-//      taken), or nothing
+//  [X] name_problem: why a name cannot be a player's (empty, nothing to see,
+//      too long, a character or a name that some file system cannot hold, a
+//      name that looks like one already taken) as a reason the engine's
+//      language puts in words, or nothing
 //  [X] initial_of: the first syllable (or letter with its marks) of a name
 //  [X] a colour number of its own per player, kept across renames, and the
 //      palette it picks from
@@ -34,9 +34,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "person_name.hpp"
@@ -52,11 +54,48 @@ inline constexpr std::size_t MAX_NAME_LENGTH = 20;  // characters (code points a
 
 struct Player;
 
+// Why a name cannot be a player's, or why adding or renaming one did nothing.
+// Each has its line in the engine's language; these files hold no words.
+enum class NameProblem {
+    empty,
+    invisible_character,    // a line end, a tab, or another that hides a gap or turns text
+    unreadable_character,   // bytes that were not UTF-8
+    too_long,               // more than MAX_NAME_LENGTH characters
+    forbidden_character,    // one that some file system keeps out of a folder's name
+    nothing_visible,        // only spaces, marks or characters that draw nothing
+    leading_dot,            // a hidden folder's name
+    trailing_dot_or_space,  // Windows drops them from a folder's name
+    device_name,            // CON, NUL, COM1 and the like, which Windows keeps for itself
+    unnamed_words,          // the words under which the players screen offers no name
+    folder_file_name,       // a file the sessions folder holds beside the players
+    taken,                  // looks like a player's name (the same name_key)
+    // Adding or renaming, beyond the name itself:
+    folder_taken,      // something of that name is in the sessions folder already
+    folder_not_made,   // the new player's folder could not be made
+    no_such_player,    // renaming a player the book does not have
+    folder_not_moved,  // the renamed player's folder could not move
+};
+
+// A refusal with what its line names.
+struct NameRefusal {
+    NameRefusal(NameProblem why, std::string named = {}, std::size_t characters = 0)
+        : reason(why), shown(std::move(named)), length(characters) {}
+
+    NameProblem reason;
+    std::string shown;       // forbidden_character: the character; taken: the player's name
+    std::size_t length = 0;  // too_long: the characters the name has
+    friend bool operator==(const NameRefusal&, const NameRefusal&) = default;
+};
+
+// The reason as its enumerator's name, with what it names: "too_long 21",
+// for test messages and the terminal.
+std::ostream& operator<<(std::ostream& out, const NameRefusal& refusal);
+
 // Why `normalized` (the result of normalize_name) cannot be a player's name,
-// as one Korean line for the screen, or nothing when it can. A name that
-// looks like a player's (the same name_key) is taken. `renaming` is the
-// player being renamed, whose own name does not count as taken.
-std::optional<std::string> name_problem(std::string_view normalized,
+// or nothing when it can. A name that looks like a player's (the same
+// name_key) is taken. `renaming` is the player being renamed, whose own name
+// does not count as taken.
+std::optional<NameRefusal> name_problem(std::string_view normalized,
                                         const std::vector<Player>& players,
                                         std::optional<std::string_view> renaming = {});
 
@@ -106,7 +145,7 @@ struct Player {
 // What add or rename did: the player's name as stored, or why nothing was done.
 struct PlayerChange {
     std::string name;                    // when accepted
-    std::optional<std::string> problem;  // one Korean line when refused
+    std::optional<NameRefusal> problem;  // why not, when refused
     bool accepted() const { return !problem.has_value(); }
 };
 

@@ -205,23 +205,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tirrow_choose_player(const char* name) {
 namespace {
 
 // What an add or a rename tells the page: "" when done, else why not.
-const char* player_change_text(const std::function<tirrow::PlayerChange()>& change) {
+const char* player_change_text(const std::function<tirrow::PlayerChangeText()>& change) {
     static std::string text;
     try {
-        const tirrow::PlayerChange made = change();
+        const tirrow::PlayerChangeText made = change();
         text = made.problem.value_or("");
         if (made.accepted()) tirrow::persist_written_files();
     } catch (const std::exception&) {
-        text = "이름을 저장하지 못했습니다. 잠시 뒤에 다시 해 주세요.";
+        text = tirrow::LanguageManager().get_text("name_not_saved");
     }
     return text.c_str();
+}
+
+// Before the game is made, the page's players screen is told to wait.
+tirrow::PlayerChangeText game_loading() {
+    return {{}, tirrow::LanguageManager().get_text("game_loading")};
 }
 
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_add_player(const char* typed) {
-    return player_change_text([typed]() -> tirrow::PlayerChange {
-        if (!web_loop.game) return {{}, std::string("게임을 불러오는 중입니다.")};
+    return player_change_text([typed]() -> tirrow::PlayerChangeText {
+        if (!web_loop.game) return game_loading();
         web_loop.game->apply(
             tirrow::PlayerCommand{tirrow::PlayerCommand::Kind::add_named, 0, typed ? typed : ""});
         return web_loop.game->player_change();
@@ -230,8 +235,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_add_player(const char* typed)
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_rename_player(const char* old_name,
                                                                  const char* typed) {
-    return player_change_text([old_name, typed]() -> tirrow::PlayerChange {
-        if (!web_loop.game) return {{}, std::string("게임을 불러오는 중입니다.")};
+    return player_change_text([old_name, typed]() -> tirrow::PlayerChangeText {
+        if (!web_loop.game) return game_loading();
         web_loop.game->apply(tirrow::PlayerCommand{tirrow::PlayerCommand::Kind::rename_named, 0,
                                                    typed ? typed : "", old_name ? old_name : ""});
         return web_loop.game->player_change();

@@ -132,20 +132,25 @@ ModalRecord guide_modal() { return modal(GUIDE_DIALOG, guide_text_lines(), "menu
 void CapturingScreenOps::draw_top_bar(const Lines& left_lines,
                                       const std::optional<std::string>& center_line,
                                       const std::optional<Lines>& right_lines) {
+    if (!recording_) return;
     capture_.hud = HudRecord{left_lines, center_line.value_or(""), right_lines.value_or(Lines{})};
 }
 
-void CapturingScreenOps::draw_feedback(const std::string& text, Color) { capture_.toast = text; }
+void CapturingScreenOps::draw_feedback(const std::string& text, Color) {
+    if (recording_) capture_.toast = text;
+}
 
 void CapturingScreenOps::draw_level_complete(const Lines& summary_lines, bool) {
-    capture_.modal = level_complete_modal(summary_lines);
+    if (recording_) capture_.modal = level_complete_modal(summary_lines);
 }
 
 void CapturingScreenOps::draw_game_complete(const Lines& summary_lines) {
-    capture_.modal = game_complete_modal(summary_lines);
+    if (recording_) capture_.modal = game_complete_modal(summary_lines);
 }
 
-void CapturingScreenOps::draw_license(int) { capture_.modal = guide_modal(); }
+void CapturingScreenOps::draw_license(int) {
+    if (recording_) capture_.modal = guide_modal();
+}
 
 void add_content_block(FrameCapture& capture, Rect rect, const std::string& text,
                        StyleEntries style) {
@@ -158,6 +163,7 @@ void add_content_block(FrameCapture& capture, Rect rect, const std::string& text
 }
 
 void CapturingScreenOps::draw_prompt(const Rect& panel, const std::string& text) {
+    if (!recording_) return;
     add_content_block(capture_, panel, text,
                       {{"fontSize", static_cast<long long>(settings_.FONT_SIZE_MEDIUM)},
                        {"fontWeight", 800LL},
@@ -172,7 +178,9 @@ void CapturingScreenOps::draw_prompt(const Rect& panel, const std::string& text)
 // ---------------------------------------------------------------------------
 
 WebDomOverlay::WebDomOverlay(const Settings& settings, HostPageLookup lookup)
-    : bridge(std::move(lookup)), capture_ops(settings, _tessel_overlay_capture) {}
+    : bridge(std::move(lookup)), capture_ops(settings, _tessel_overlay_capture) {
+    capture_ops.set_recording(false);
+}
 
 int WebDomOverlay::toast_frames() const { return std::min(FEEDBACK_DURATION, FPS / 2); }
 
@@ -184,7 +192,9 @@ void WebDomOverlay::action_applied(const PlayerCommand& command) {
 
 void WebDomOverlay::frame_shown(const FrameView& view) {
     _tessel_overlay_capture = FrameCapture{};
+    capture_ops.set_recording(true);
     describe_view(view, capture_ops);
+    capture_ops.set_recording(false);
     bridge.sync(_build_payload(view.state, _tessel_overlay_capture));
 }
 

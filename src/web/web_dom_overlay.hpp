@@ -5,7 +5,8 @@
 //      guarded, and a state text sent only when it changed
 //  [X] ContentBlock: a text the page lays over the canvas, its colours as CSS
 //  [X] CapturingScreenOps: the screen operations recording what the page
-//      shows instead of drawing it; the prompt becomes a content block
+//      shows instead of drawing it; the prompt becomes a content block; the
+//      plug records only while it describes a frame, never while it draws one
 //  [X] WebDomOverlay: the engine's PagePlug, given to the game at construction:
 //      one page action before each update, the state record after each frame
 //      drawn (an unchanged frame's record is the one the page already has)
@@ -125,6 +126,10 @@ class CapturingScreenOps : public ScreenOps {
 public:
     CapturingScreenOps(const Settings& settings, FrameCapture& capture)
         : settings_(settings), capture_(capture) {}
+    // While off, the calls record nothing. The plug records only a frame's
+    // description: the drawing of a frame's parts calls these too, and what
+    // they would record is never sent.
+    void set_recording(bool on) { recording_ = on; }
     // The page shows its own title screen and chooses who plays itself.
     void draw_menu(const std::optional<std::string>&) override {}
     void draw_players(const PlayersView&) override {}
@@ -141,6 +146,7 @@ public:
 private:
     Settings settings_;
     FrameCapture& capture_;
+    bool recording_ = true;
 };
 
 // The host page as the engine's plug, for the whole run.
