@@ -130,11 +130,11 @@ TEST_F(WhoPlaysTest, ARefusalIsTheSameLineOnTheFieldAndForThePage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         add_by_keys(c.typed);
-        EXPECT_EQ(game->people.problem, c.line);
+        EXPECT_EQ(inside().people().problem, c.line);
         key(SDLK_ESCAPE);
         key(SDLK_ESCAPE);
         step();
-        ASSERT_EQ(game->state, GameState::menu);
+        ASSERT_EQ(game->state(), GameState::menu);
         EXPECT_FALSE(game->apply(PlayerCommand{K::add_named, 0, c.typed}));
         EXPECT_EQ(game->player_change().problem, std::optional<std::string>(c.line));
     }
