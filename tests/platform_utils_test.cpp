@@ -12,6 +12,7 @@
 
 #include "language.hpp"
 #include "levels.hpp"
+#include "ui.hpp"
 #include "utf8_path.hpp"
 #include "support/temp_files.hpp"
 #if defined(__linux__)
@@ -537,7 +538,11 @@ TEST_F(ShippedFilesTest, EmbeddedFaceHasEveryCharacterTheGameShows) {
     for (const auto& [key, text] : TRANSLATIONS) {
         texts.push_back(text);
     }
+    for (const auto& [reason, line] : NAME_PROBLEM_TEXTS) {
+        texts.push_back(line);
+    }
     texts.insert(texts.end(), ICONS.begin(), ICONS.end());
+    texts.insert(texts.end(), {MORE_PLAYERS_ABOVE, MORE_PLAYERS_BELOW});
 
     for (const auto text : texts) {
         for (const char32_t point : code_points(text)) {

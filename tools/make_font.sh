@@ -2,8 +2,10 @@
 # Builds the Korean face that ships with the game as assets/fonts/malgun.ttf, the
 # first name the program looks for, and is compiled into it as the last-resort
 # font: Noto Sans CJK KR Regular cut down to printable ASCII, the
-# middle dot and the 2,350 Hangul syllables of KS X 1001, so that any Korean text
-# the game may show later still has its glyphs.
+# middle dot, the single curly quotes that set off a name in a message, the two
+# triangles that mark more players above or below the list, and the 2,350
+# Hangul syllables of KS X 1001, so that any Korean text the game may show later
+# still has its glyphs.
 # Needs Debian's fonts-noto-cjk and python3-fonttools; the result is committed,
 # so building the game needs none of this.
 set -euo pipefail
@@ -21,7 +23,7 @@ done
 index=$(fc-match -f '%{index}' 'Noto Sans CJK KR:style=Regular')
 
 unicodes=$("$py" - <<'PY'
-cps = list(range(0x20, 0x7F)) + [0xB7]
+cps = list(range(0x20, 0x7F)) + [0xB7, 0x2018, 0x2019, 0x25B2, 0x25BC]
 for cp in range(0xAC00, 0xD7A4):
     # KS X 1001 puts its Hangul in rows 0x30..0x48: two bytes, lead 0xB0..0xC8.
     try:
@@ -30,7 +32,7 @@ for cp in range(0xAC00, 0xD7A4):
         continue
     if len(b) == 2 and 0xB0 <= b[0] <= 0xC8 and 0xA1 <= b[1] <= 0xFE:
         cps.append(cp)
-assert len(cps) == 95 + 1 + 2350, len(cps)
+assert len(cps) == 95 + 5 + 2350, len(cps)
 print(",".join("U+%04X" % c for c in cps))
 PY
 )

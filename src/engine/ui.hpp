@@ -18,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -159,6 +160,9 @@ struct NameEntryLayout {
 constexpr int GUIDE_FIRST_LINE_Y = 110;
 // Left and right of the guide's lines.
 constexpr int GUIDE_TEXT_INSET = 42;
+// Beside the players' list when more players are above or below it.
+inline constexpr std::string_view MORE_PLAYERS_ABOVE = "▲";
+inline constexpr std::string_view MORE_PLAYERS_BELOW = "▼";
 
 // Draws on a surface of the logical screen size; never presents.
 class UIRenderer : public ScreenOps {

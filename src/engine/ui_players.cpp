@@ -79,12 +79,12 @@ void UIRenderer::draw_players(const PlayersView& view) {
     }
     // More players above or below: a quiet mark at the list's edge.
     if (view.first_row > 0) {
-        draw_text(font_small.get(), "▲", COLORS.DARK_GRAY, layout.list.right() + 30,
-                  layout.list.y + 20, Anchor::center);
+        draw_text(font_small.get(), std::string(MORE_PLAYERS_ABOVE), COLORS.DARK_GRAY,
+                  layout.list.right() + 30, layout.list.y + 20, Anchor::center);
     }
     if (last < count) {
-        draw_text(font_small.get(), "▼", COLORS.DARK_GRAY, layout.list.right() + 30,
-                  layout.list.bottom() - 30, Anchor::center);
+        draw_text(font_small.get(), std::string(MORE_PLAYERS_BELOW), COLORS.DARK_GRAY,
+                  layout.list.right() + 30, layout.list.bottom() - 30, Anchor::center);
     }
     _draw_button(layout.add_button, lang.get_text("add_player"), view.focus == count);
     _draw_button(layout.anonymous_button, lang.get_text("no_name"), view.focus == count + 1);
