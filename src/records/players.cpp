@@ -157,6 +157,7 @@ PlayerColor player_color(int color_number) {
 // players.tsv, UTF-8, one line each, ended by LF (a CR before it is ignored):
 //   tirrow players 1
 //   chosen<TAB><name, or nothing for "이름 없이">
+//   renaming<TAB><folder><TAB><new name>       only while a rename is under way
 //   player<TAB><colour number><TAB><name>      most recently played first
 // A line that cannot be read is passed over; a file that is missing or does
 // not begin with its first line counts as empty. Either way the folders
@@ -194,6 +195,10 @@ PlayersFile parse_players_file(std::string_view text) {
         if (fields.size() == 2 && fields[0] == "chosen") {
             const std::string name = normalize_name(fields[1]);
             out.chosen = name.empty() ? std::nullopt : std::optional<std::string>(name);
+        } else if (fields.size() == 3 && fields[0] == "renaming") {
+            // The folder's name as the disk has it, not normalized: a rename
+            // undone gives the folder back that very name.
+            out.renaming = FolderRename{std::string(fields[1]), std::string(fields[2])};
         } else if (fields.size() == 3 && fields[0] == "player") {
             int color = -1;
             const auto [end, error] =
@@ -208,6 +213,7 @@ PlayersFile parse_players_file(std::string_view text) {
 std::string players_file_text(const PlayersFile& file) {
     std::string text = std::string(PLAYERS_MAGIC) + "\n";
     text += "chosen\t" + file.chosen.value_or("") + "\n";
+    if (file.renaming) text += "renaming\t" + file.renaming->from + "\t" + file.renaming->to + "\n";
     for (const Player& player : file.players)
         text += "player\t" + std::to_string(player.color) + "\t" + player.name + "\n";
     return text;
@@ -302,7 +308,71 @@ void put_chosen_first(std::vector<PlayerFolder>& folders, std::optional<std::str
     });
 }
 
+// `name` with " (2)", " (3)", ... after it, cut so that it stays a name
+// MAX_NAME_LENGTH characters long at most.
+std::string numbered_name(std::string_view name, int number) {
+    const std::string suffix = " (" + std::to_string(number) + ")";
+    std::u32string text = decode_utf8(normalize_name(name));
+    text.resize(std::min(text.size(), MAX_NAME_LENGTH - suffix.size()));
+    return normalize_name(encode_utf8(text) + suffix);
+}
+
 }  // namespace
+
+// A rename that passes through a hidden folder (.renaming-<new name>) and
+// was cut short between its two steps leaves the player in that folder,
+// which no one looks into. It is finished when nothing holds the new name or
+// one that looks like it; otherwise the folder goes back to the name the
+// players file noted, or, when that is not known or is taken, to a numbered
+// name beside it. True when a folder was moved.
+bool PlayerBook::finish_cut_short_renames(const std::optional<FolderRename>& renaming) {
+    std::vector<std::filesystem::path> between;
+    std::set<std::string> keys;  // of the names every other entry has
+    std::error_code error;
+    for (auto entry = std::filesystem::directory_iterator(sessions_dir_, error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        const std::string disk = utf8_text(entry->path().filename());
+        std::error_code kind_error;
+        if (disk.starts_with(RENAMING_PREFIX) && entry->is_directory(kind_error)) {
+            between.push_back(entry->path());
+        } else if (!disk.starts_with('.')) {
+            keys.insert(name_key(normalize_name(disk)));
+        }
+    }
+
+    bool moved = false;
+    for (const auto& folder : between) {
+        const std::string to = utf8_text(folder.filename()).substr(RENAMING_PREFIX.size());
+        const bool noted = renaming && renaming->to == to;
+        std::vector<std::string> names;
+        if (!keys.count(name_key(normalize_name(to)))) {
+            names.push_back(to);
+        } else {
+            if (noted) names.push_back(renaming->from);
+            for (int number = 2; number < 100; ++number)
+                names.push_back(numbered_name(noted ? renaming->from : to, number));
+        }
+        for (const std::string& name : names) {
+            const std::string key = name_key(normalize_name(name));
+            // The old name may look like a folder still there: it was so before the rename.
+            const bool old_name = noted && name == renaming->from;
+            if (name_problem(normalize_name(name), {}) || (!old_name && keys.count(key))) continue;
+            const std::filesystem::path target = sessions_dir_ / utf8_path(name);
+            std::error_code taken;
+            if (std::filesystem::exists(target, taken) || taken) continue;
+            std::error_code failed;
+            std::filesystem::rename(folder, target, failed);
+            if (failed) {
+                std::cerr << "tirrow: " << failure_text(folder, failed.message()) << std::endl;
+                break;
+            }
+            keys.insert(key);
+            moved = true;
+            break;
+        }
+    }
+    return moved;
+}
 
 PlayerBook::PlayerBook(std::filesystem::path sessions_dir, std::string game_key)
     : sessions_dir_(std::move(sessions_dir)), game_key_(std::move(game_key)) {
@@ -314,6 +384,24 @@ void PlayerBook::reload() {
     folders_.clear();
     last_chosen_.reset();
     set_aside_.reset();
+
+    PlayersFile file = read_players_file(sessions_dir_ / utf8_path(PLAYERS_FILE), set_aside_);
+    if (set_aside_) std::cerr << "tirrow: " << *set_aside_ << std::endl;
+    const bool repaired = finish_cut_short_renames(file.renaming);
+    if (file.renaming) {
+        // The folder moved but the file still lists the old name: the lines
+        // that name it are the player's under the new one, colour and place.
+        const FolderRename& moved = *file.renaming;
+        std::error_code error;
+        if (std::filesystem::is_directory(sessions_dir_ / utf8_path(moved.to), error) &&
+            !std::filesystem::exists(sessions_dir_ / utf8_path(moved.from), error) && !error) {
+            const std::string from = normalize_name(moved.from), to = normalize_name(moved.to);
+            for (Player& listed : file.players) {
+                if (listed.name == from) listed.name = to;
+            }
+            if (file.chosen == from) file.chosen = to;
+        }
+    }
 
     // Every folder whose name can be a player's, gathered by the key of its
     // name: a name on the disk in another form (a folder from a Mac), in other
@@ -332,8 +420,6 @@ void PlayerBook::reload() {
              last_played(entry->path(), entry->path() / sessions_file_name(game_key_))});
     }
 
-    const PlayersFile file = read_players_file(sessions_dir_ / utf8_path(PLAYERS_FILE), set_aside_);
-    if (set_aside_) std::cerr << "tirrow: " << *set_aside_ << std::endl;
     std::set<int> colors;
     const auto take = [&](std::vector<PlayerFolder>& folders,
                           std::optional<std::string_view> listed, int color) {
@@ -373,6 +459,9 @@ void PlayerBook::reload() {
             if (same_name(player.name, *file.chosen)) last_chosen_ = player.name;
         }
     }
+    // The players file names the player as the folder now does, and no
+    // longer speaks of a rename.
+    if (repaired || file.renaming) save();
 }
 
 const Player* PlayerBook::find(std::string_view name) const {
@@ -463,6 +552,9 @@ PlayerChange PlayerBook::rename(std::string_view old_name, std::string_view type
         change.problem = "그 이름은 기록 폴더에 이미 있습니다. 다른 이름을 적어 주세요.";
         return change;
     }
+    // Noted first, so that a crash while the folder moves neither hides the
+    // player nor costs them their colour and place (see reload).
+    save(FolderRename{folders_[index].front(), change.name});
     if (alike) {
         // Some systems keep a folder's old capitals when only they change: by
         // way of a hidden name, the new spelling is the one kept.
@@ -477,6 +569,10 @@ PlayerChange PlayerBook::rename(std::string_view old_name, std::string_view type
         std::filesystem::rename(from, to, error);
     }
     if (error) {
+        // The folder is back under its old name, or left half way for the
+        // next start to mend, which the note then still tells.
+        std::error_code ignored;
+        if (std::filesystem::exists(from, ignored)) save();
         write_failure_ = failure_text(from, error.message());
         change.problem =
             "기록 폴더의 이름을 바꾸지 못했습니다. 폴더를 열어 둔 프로그램이 있으면 닫고 다시 해 "
@@ -511,8 +607,8 @@ void PlayerBook::choose(std::optional<std::string_view> name) {
     save();
 }
 
-void PlayerBook::save() {
-    const std::string text = players_file_text({last_chosen_, players_});
+void PlayerBook::save(std::optional<FolderRename> renaming) {
+    const std::string text = players_file_text({last_chosen_, players_, std::move(renaming)});
     const std::filesystem::path file = sessions_dir_ / utf8_path(PLAYERS_FILE);
     try {
         std::error_code error;

@@ -508,6 +508,8 @@ public:
     ~InstanceLock() { release_lock_file(handle_, file_); }
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
+    // Its folder was renamed; the open file stays open and locked.
+    void folder_renamed(const std::filesystem::path& dir) { file_ = dir / file_.filename(); }
 
 private:
     InstanceLock(FileHandle handle, std::filesystem::path file)
@@ -576,12 +578,12 @@ std::filesystem::path sessions_file_in(const std::filesystem::path& sessions_dir
 
 SessionLogger::SessionLogger(std::string game_key, const std::filesystem::path& log_dir,
                              SessionClock clock)
-    : game_key(std::move(game_key)), log_dir(resolved(log_dir)), clock_(std::move(clock)) {}
+    : game_key(std::move(game_key)), log_dir_(resolved(log_dir)), clock_(std::move(clock)) {}
 
 SessionLogger::~SessionLogger() = default;
 
 std::filesystem::path SessionLogger::file_path() const {
-    return sessions_file_in(log_dir, game_key);
+    return sessions_file_in(log_dir_, game_key);
 }
 
 void SessionLogger::start(const std::string& language) {
@@ -596,9 +598,9 @@ void SessionLogger::start(const std::string& language) {
     started_monotonic_ = now.monotonic;
 
     std::error_code error;
-    std::filesystem::create_directories(log_dir, error);
+    std::filesystem::create_directories(log_dir_, error);
     if (error) {
-        throw SessionFileError(log_dir, error.message());
+        throw SessionFileError(log_dir_, error.message());
     }
 }
 
@@ -624,9 +626,9 @@ void SessionLogger::write_unsaved_rows() {
         rows += row;
     }
     std::error_code error;
-    std::filesystem::create_directories(log_dir, error);
+    std::filesystem::create_directories(log_dir_, error);
     if (error) {
-        throw SessionFileError(log_dir, error.message());
+        throw SessionFileError(log_dir_, error.message());
     }
     append_session_rows(file_path(), rows);
     unsaved_rows_.clear();
@@ -656,6 +658,16 @@ std::string SessionLogger::build_row(std::string_view status) const {
         std::to_string(counts.restarts),
         std::to_string(counts.score),
     });
+}
+
+void SessionLogger::follow_renamed_folder(const std::filesystem::path& renamed) {
+    log_dir_ = resolved(renamed);
+    for (auto& record : unsaved_records_) {
+        record = log_dir_ / record.filename();
+    }
+    if (instance_lock_) {
+        instance_lock_->folder_renamed(log_dir_);
+    }
 }
 
 void SessionLogger::close() {
@@ -773,8 +785,8 @@ std::string open_game_record_text(const OpenGameRecord& record) {
 std::string SessionLogger::record_prefix() const { return "." + game_key + ".open-"; }
 
 std::filesystem::path SessionLogger::open_game_record() const {
-    return log_dir / (record_prefix() + instance_id_ + "-" + std::to_string(session_number_) +
-                      std::string(RECORD_SUFFIX));
+    return log_dir_ / (record_prefix() + instance_id_ + "-" + std::to_string(session_number_) +
+                       std::string(RECORD_SUFFIX));
 }
 
 void SessionLogger::save_open_game() {
@@ -788,11 +800,11 @@ void SessionLogger::save_open_game() {
     // record of this one without its lock held.
     if (!instance_lock_) {
         std::error_code ignored;
-        std::filesystem::create_directories(log_dir, ignored);
+        std::filesystem::create_directories(log_dir_, ignored);
         instance_lock_ = InstanceLock::try_take(
-            log_dir / (record_prefix() + instance_id_ + std::string(LOCK_SUFFIX)));
+            log_dir_ / (record_prefix() + instance_id_ + std::string(LOCK_SUFFIX)));
         if (!instance_lock_) {
-            throw SessionFileError(log_dir, "the open game's lock could not be taken");
+            throw SessionFileError(log_dir_, "the open game's lock could not be taken");
         }
     }
     replace_file_durably(open_game_record(), open_game_record_text({build_row("stopped"), {}}));
@@ -816,18 +828,18 @@ void SessionLogger::seal_record(const std::string& row, long long written_from) 
 void SessionLogger::remove_record(const std::filesystem::path& record) {
     std::error_code ignored;
     std::filesystem::remove(record, ignored);
-    sync_folder(log_dir);
+    sync_folder(log_dir_);
 }
 
 int SessionLogger::recover_open_games() {
     std::error_code error;
-    if (!std::filesystem::is_directory(log_dir, error)) {
+    if (!std::filesystem::is_directory(log_dir_, error)) {
         return 0;
     }
     // Every program that left something behind, by its id.
     const std::string prefix = record_prefix();
     std::map<std::string, std::vector<std::filesystem::path>> left;
-    for (auto entry = std::filesystem::directory_iterator(log_dir, error);
+    for (auto entry = std::filesystem::directory_iterator(log_dir_, error);
          !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
         const std::string name = utf8_text(entry->path().filename());
         if (!name.starts_with(prefix)) {
@@ -851,7 +863,7 @@ int SessionLogger::recover_open_games() {
             continue;
         }
         const auto lock =
-            InstanceLock::try_take(log_dir / (prefix + id + std::string(LOCK_SUFFIX)));
+            InstanceLock::try_take(log_dir_ / (prefix + id + std::string(LOCK_SUFFIX)));
         if (!lock) {
             continue;  // that program is still running
         }

@@ -106,7 +106,7 @@ public:
     SessionLogger& operator=(const SessionLogger&) = delete;
 
     const std::string game_key;
-    const std::filesystem::path log_dir;  // absolute, links resolved
+    const std::filesystem::path& log_dir() const { return log_dir_; }  // absolute, links resolved
 
     // The open session's counts. Opening and closing a session set them to
     // zero, so whatever is counted while none is open never reaches a row.
@@ -144,6 +144,11 @@ public:
     // Where the open session's record is, or would be.
     std::filesystem::path open_game_record() const;
 
+    // The folder was renamed (its player was): the rows still waiting, the
+    // records and the lock are now under its new name, and so is every write
+    // from here on.
+    void follow_renamed_folder(const std::filesystem::path& renamed);
+
 private:
     std::string build_row(std::string_view status) const;
     void close();
@@ -153,6 +158,7 @@ private:
     void remove_record(const std::filesystem::path& record);
     std::string record_prefix() const;
 
+    std::filesystem::path log_dir_;
     SessionClock clock_;
     std::optional<LocalDateTime> started_at_;
     std::chrono::steady_clock::duration started_monotonic_{};

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "person_name.hpp"
+#include "players.hpp"
 #include "report_parts.hpp"
 #include "utf8_path.hpp"
 
@@ -146,9 +147,11 @@ std::vector<FoundFile> files_under(const std::vector<std::filesystem::path>& ent
              it.increment(error)) {
             const std::string name = utf8_text(it->path().filename());
             std::error_code kind_error;
-            // Hidden folders hold a rename in progress or a tool's own files, never a player.
+            // Hidden folders hold a tool's own files, never a player; but a
+            // rename cut short holds a player's games until the game next starts.
             if (!name.empty() && name[0] == '.') {
-                if (it->is_directory(kind_error)) it.disable_recursion_pending();
+                if (it->is_directory(kind_error) && !name.starts_with(RENAMING_PREFIX))
+                    it.disable_recursion_pending();
                 continue;
             }
             if (it->is_regular_file(kind_error) && is_tree_sessions_file(it->path(), sessions_name))
@@ -196,8 +199,12 @@ TreeTie tie_tree_file(const std::filesystem::path& file, std::string_view sessio
     if (!is_sessions_copy(name, sessions_name)) return {handed_over_player(name), folder};
     if (folder.filename() == SESSIONS_FOLDER)
         return {std::string(UNNAMED_PLAYER), folder.parent_path()};
-    if (folder.parent_path().filename() == SESSIONS_FOLDER)
-        return {utf8_text(folder.filename()), folder.parent_path().parent_path()};
+    if (folder.parent_path().filename() == SESSIONS_FOLDER) {
+        // .renaming-<name>: the player's folder on its way to that name.
+        std::string player = utf8_text(folder.filename());
+        if (player.starts_with(RENAMING_PREFIX)) player.erase(0, RENAMING_PREFIX.size());
+        return {player, folder.parent_path().parent_path()};
+    }
     return {std::string(UNNAMED_PLAYER), folder};
 }
 
