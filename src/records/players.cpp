@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -21,6 +20,7 @@
 #include "shared_session_logger.hpp"
 #include "unicode_text.hpp"
 #include "utf8_path.hpp"
+#include "whole_file.hpp"
 
 namespace tirrow {
 
@@ -71,7 +71,8 @@ bool is_folder_file_name(std::string_view name) {
     const std::string upper = ascii_upper(name);
     const std::string players = ascii_upper(PLAYERS_FILE);
     // players.tsv.tmp while it is written, players.tsv.too-large once set aside.
-    return upper.starts_with(players) || upper == "REPORT.HTML" || upper.ends_with("_SESSIONS.CSV");
+    return upper.starts_with(players) || upper == "REPORT.HTML" ||
+           upper.ends_with(ascii_upper(SESSIONS_FILE_SUFFIX));
 }
 
 }  // namespace
@@ -100,7 +101,7 @@ std::optional<std::string> name_problem(std::string_view normalized,
     if (is_windows_device_name(normalized))
         return "CON, NUL, COM1 같은 이름은 컴퓨터가 따로 쓰는 이름이라 쓸 수 없습니다.";
     // The players screen offers playing without a name under these words.
-    if (same_name(normalized, "이름 없이") || same_name(normalized, "이름없이"))
+    if (same_name(normalized, NO_NAME_LABEL) || same_name(normalized, NO_NAME_LABEL_UNSPACED))
         return "‘이름 없이’는 이름 없이 할 때 쓰는 말이라 이름으로 쓸 수 없습니다.";
     if (is_folder_file_name(normalized))
         return "기록 폴더에 있는 파일과 이름이 같아 쓸 수 없습니다.";
@@ -230,11 +231,10 @@ std::string failure_text(const std::filesystem::path& path, const std::string& r
 // nothing is lost and the next save starts afresh, and `set_aside` says so.
 PlayersFile read_players_file(const std::filesystem::path& file,
                               std::optional<std::string>& set_aside) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return {};
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error) return {};
-    if (size > MAX_PLAYERS_FILE_SIZE) {
+    const WholeFile read = read_whole_file(file, MAX_PLAYERS_FILE_SIZE);
+    if (read.error == std::errc::file_too_large) {
+        const std::uintmax_t size = read.size;
+        std::error_code error;
         std::optional<std::filesystem::path> aside;
         for (int k = 1; k < 100 && !aside; ++k) {
             std::filesystem::path candidate = file;
@@ -251,12 +251,9 @@ PlayersFile read_players_file(const std::filesystem::path& file,
                                            " bytes), not read; " + outcome);
         return {};
     }
-    // No more than the size just read, should the file be growing.
-    std::string text(static_cast<std::size_t>(size), '\0');
-    std::ifstream in(file, std::ios::binary);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    return parse_players_file(text);
+    // Missing, or not a file that can be read: the folders say who plays.
+    if (read.error) return {};
+    return parse_players_file(read.bytes);
 }
 
 }  // namespace
@@ -610,13 +607,10 @@ void PlayerBook::choose(std::optional<std::string_view> name) {
 void PlayerBook::save(std::optional<FolderRename> renaming) {
     const std::string text = players_file_text({last_chosen_, players_, std::move(renaming)});
     const std::filesystem::path file = sessions_dir_ / utf8_path(PLAYERS_FILE);
-    try {
-        std::error_code error;
-        std::filesystem::create_directories(sessions_dir_, error);
-        replace_file_durably(file, text);
-    } catch (const SessionFileError& failure) {
-        write_failure_ = failure_text(failure.path, failure.reason);
-    }
+    std::error_code error;
+    std::filesystem::create_directories(sessions_dir_, error);
+    if (const std::error_code failed = replace_file_durably(file, text))
+        write_failure_ = failure_text(file, failed.message());
 }
 
 // ---------------------------------------------------------------------------

@@ -51,6 +51,12 @@ namespace tirrow {
 
 inline constexpr std::size_t MAX_NAME_LENGTH = 20;  // characters (code points after NFC)
 
+// The words for playing without a name: the players screen offers it, the
+// report titles those games with it, and no player can be named so (typed
+// with its space or without).
+inline constexpr std::string_view NO_NAME_LABEL = "이름 없이";
+inline constexpr std::string_view NO_NAME_LABEL_UNSPACED = "이름없이";
+
 struct Player;
 
 // Why `normalized` (the result of normalize_name) cannot be a player's name,

@@ -16,6 +16,9 @@
 //      start, and never while that program still runs, even if its lock file
 //      was taken away
 //  [ ] no reporting of its own: folder and file errors are thrown to the caller
+//
+// The system's own file, lock and process calls are os_files' (src/text, one
+// file per system, which CMake picks); the file's name is sessions_file's.
 #pragma once
 
 #include <array>
@@ -57,12 +60,6 @@ public:
 // disk when it returns.
 void append_session_rows(const std::filesystem::path& file, std::string_view rows);
 
-// Writes a file whole under a temporary name (the name with ".tmp" added),
-// puts it on the disk and renames it over the old one: whoever reads the name
-// finds the old text or the new, never a mixture, whatever happens in between.
-// Throws SessionFileError when it cannot.
-void replace_file_durably(const std::filesystem::path& file, std::string_view text);
-
 // What an open game's record holds: the game's row, and, once the row is being
 // written, the size the sessions file had before it (the row can only be found
 // from there on, so an equal row of another game earlier in the file is no match).
@@ -75,11 +72,6 @@ struct OpenGameRecord {
 std::optional<OpenGameRecord> parse_open_game_record(std::string_view text,
                                                      std::string_view game_key);
 std::string open_game_record_text(const OpenGameRecord& record);
-
-// The sessions file of a game in a sessions folder, the folder made absolute
-// with its links resolved. Every reader and writer of the file finds it here.
-std::filesystem::path sessions_file_in(const std::filesystem::path& sessions_dir,
-                                       std::string_view game_key);
 
 // What a session counts, one field per count column of its row, in the
 // columns' order.

@@ -3,8 +3,6 @@
 // a device by its path.
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -17,18 +15,18 @@
 #include "person_name.hpp"
 #include "players.hpp"
 #include "report_parts.hpp"
+#include "sessions_file.hpp"
 #include "utf8_path.hpp"
+#include "whole_file.hpp"
 
 namespace tirrow {
 
 namespace report_parts {
 
 std::string read_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error(utf8_text(file) + ": cannot be read");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error(utf8_text(file) + ": cannot be read");
-    return text;
+    WholeFile read = read_whole_file(file);
+    if (read.error) throw std::runtime_error(utf8_text(file) + ": cannot be read");
+    return std::move(read.bytes);
 }
 
 std::filesystem::path without_trailing_separator(std::filesystem::path folder) {
@@ -92,7 +90,6 @@ ReportSection source_section(const ReportSource& source, const LocalDateTime& ma
 
 namespace {
 
-constexpr std::string_view SESSIONS_FOLDER = "session_logs";
 // What the web page calls a player's file when it hands it over: "<player>_기록.csv".
 constexpr std::string_view HANDED_OVER_MARK = "_\xEA\xB8\xB0\xEB\xA1\x9D";
 
@@ -198,14 +195,14 @@ TreeTie tie_tree_file(const std::filesystem::path& file, std::string_view sessio
     const std::filesystem::path folder = file.parent_path();
     if (!is_sessions_copy(name, sessions_name)) return {handed_over_player(name), folder};
     if (folder.filename() == SESSIONS_FOLDER)
-        return {std::string(UNNAMED_PLAYER), folder.parent_path()};
+        return {std::string(NO_NAME_LABEL), folder.parent_path()};
     if (folder.parent_path().filename() == SESSIONS_FOLDER) {
         // .renaming-<name>: the player's folder on its way to that name.
         std::string player = utf8_text(folder.filename());
         if (player.starts_with(RENAMING_PREFIX)) player.erase(0, RENAMING_PREFIX.size());
         return {player, folder.parent_path().parent_path()};
     }
-    return {std::string(UNNAMED_PLAYER), folder};
+    return {std::string(NO_NAME_LABEL), folder};
 }
 
 TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
@@ -225,10 +222,10 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
             key = "file\x1f" + utf8_text(found.file);
             fresh.name = utf8_text(found.file.filename());
             fresh.rank = 2;
-        } else if (tie.player == UNNAMED_PLAYER) {
+        } else if (tie.player == NO_NAME_LABEL) {
             // Games without a name on two devices are no one person's.
             key = "unnamed\x1f" + utf8_text(tie.device);
-            fresh.name = std::string(UNNAMED_PLAYER) + " (" + read.device + ")";
+            fresh.name = std::string(NO_NAME_LABEL) + " (" + read.device + ")";
             fresh.rank = 1;
         } else {
             // "Kim" on one tablet and "kim" on another, or a name a Mac keeps
