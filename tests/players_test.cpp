@@ -392,6 +392,90 @@ TEST_F(PlayerBookTest, RenamingMovesTheFolderWithItsRecordsAndKeepsColourAndPlac
     EXPECT_EQ(book().players().back().color, 1);
 }
 
+// A crash while a player is renamed: the book, opened at the next start,
+// finishes the rename or undoes it, and the players file names the player
+// as the folder does, keeping their colour and place.
+TEST_F(PlayerBookTest, ARenameCutShortByACrashIsFinishedOrUndoneAtTheNextStart) {
+    const std::string noted_alike =
+        "tirrow players 1\nchosen\tPARK\nrenaming\tPARK\tPark\nplayer\t4\tPARK\n";
+    const std::string noted_new =
+        "tirrow players 1\nchosen\t김영히\nrenaming\t김영히\t김영희\nplayer\t3\t김영히\n"
+        "player\t0\t박철수\n";
+    struct Case {
+        const char* what;
+        std::string rows_in;              // the folder holding the player's games
+        std::vector<std::string> others;  // other folders
+        std::optional<std::string> players_file;
+        std::string rows_end_in;
+        std::vector<std::string> names;
+        std::optional<std::string> chosen;
+        std::string players_file_after;
+    };
+    const Case cases[] = {
+        {"between its two steps: finished",
+         ".renaming-Park",
+         {},
+         noted_alike,
+         "Park",
+         {"Park"},
+         "Park",
+         "tirrow players 1\nchosen\tPark\nplayer\t4\tPark\n"},
+        {"a folder like the new name is there: undone",
+         ".renaming-Park",
+         {"park"},
+         noted_alike,
+         "PARK",
+         {"PARK"},
+         "PARK",
+         "tirrow players 1\nchosen\tPARK\nplayer\t4\tPARK\n"},
+        {"undone with the old name lost: a numbered name beside it",
+         ".renaming-Park",
+         {"park"},
+         std::nullopt,
+         "Park (2)",
+         {"park", "Park (2)"},
+         std::nullopt,
+         "tirrow players 1\nchosen\t\nplayer\t0\tpark\nplayer\t1\tPark (2)\n"},
+        {"the folder moved, the players file not yet written",
+         "김영희",
+         {"박철수"},
+         noted_new,
+         "김영희",
+         {"김영희", "박철수"},
+         "김영희",
+         "tirrow players 1\nchosen\t김영희\nplayer\t3\t김영희\nplayer\t0\t박철수\n"},
+        {"before the folder moved",
+         "김영히",
+         {"박철수"},
+         noted_new,
+         "김영히",
+         {"김영히", "박철수"},
+         "김영히",
+         "tirrow players 1\nchosen\t김영히\nplayer\t3\t김영히\nplayer\t0\t박철수\n"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path here = temp.path / std::to_string(++number);
+        const fs::path rows = here / u8(c.rows_in) / (std::string(GAME) + "_sessions.csv");
+        write_bytes(rows, "rows");
+        // Played an hour ago: the other folders, made now, count as played later.
+        fs::last_write_time(rows, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        for (const std::string& other : c.others) fs::create_directories(here / u8(other));
+        if (c.players_file) write_bytes(here / "players.tsv", *c.players_file);
+
+        const PlayerBook players(here, std::string(GAME));
+        EXPECT_EQ(names(players), c.names);
+        EXPECT_EQ(players.last_chosen(), c.chosen);
+        EXPECT_EQ(read_bytes(here / u8(c.rows_end_in) / (std::string(GAME) + "_sessions.csv")),
+                  "rows");
+        // The colours and the order are the file's, written afresh.
+        EXPECT_EQ(read_bytes(here / "players.tsv"), c.players_file_after);
+        for (const std::string& entry : entries(here))
+            EXPECT_FALSE(entry.starts_with(RENAMING_PREFIX)) << entry;
+    }
+}
+
 TEST_F(PlayerBookTest, TheFoldersDecideWhoPlaysWhateverThePlayersFileSays) {
     {
         PlayerBook players = book();

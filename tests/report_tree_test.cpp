@@ -60,7 +60,7 @@ void make_centre(const TempTree& tree) {
     tree.write(one / "박철수" / sessions, h + row(5, "completed", 15, 95, 5));
     tree.write(one / sessions, h + row(8, "stopped", 1, 1, 1));
     tree.write(one / "players.tsv", "tirrow players 1\r\n");
-    tree.write(one / ".renaming-김영희" / sessions, h + row(9, "stopped", 1, 1, 1));
+    tree.write(one / ".cache" / "김영희" / sessions, h + row(9, "stopped", 1, 1, 1));
     tree.write(two / "김영희" / sessions, h + row(4, "stopped", 10, 40, 10));
     tree.write(fs::path("센터") / "태블릿2" / "김영희_기록.csv", h + row(4, "stopped", 10, 40, 10));
     tree.write(two / "이민호" / sessions,
@@ -127,6 +127,30 @@ TEST(ReportTree, EachPlayersGamesAcrossDevicesCountedOnce) {
     EXPECT_EQ(download.player, "김영희");
     EXPECT_EQ(download.device, "태블릿2");
     EXPECT_EQ(download.games + download.repeated, 2u);  // one of the two files is the repeat
+}
+
+// A device that crashed while a player was renamed, and was not started
+// since, holds the player's folder under a hidden name on its way to the new
+// one: the games are still the player's, under that name.
+TEST(ReportTree, AFolderLeftHalfRenamedIsStillThePlayers) {
+    const TempTree tree;
+    const std::string h(HEADER);
+    const std::string sessions(SESSIONS);
+    tree.write(fs::path("태블릿1") / "session_logs" / ".renaming-Park" / sessions,
+               h + row(1, "stopped", 5, 8, 4));
+    tree.write(fs::path("태블릿2") / "session_logs" / "park" / sessions,
+               h + row(2, "completed", 20, 90, 10));
+    const TreeReport report = tree_report({tree.path}, SESSIONS, MADE_AT);
+    ASSERT_EQ(report.sections.size(), 1u);
+    EXPECT_TRUE(report.sections[0].player);
+    EXPECT_EQ(report.sections[0].games, 2u);
+    EXPECT_EQ(report.sections[0].devices, 2u);
+    ASSERT_EQ(report.files_read.size(), 2u);
+    for (const FileRead& file : report.files_read) EXPECT_EQ(file.player, "park") << file.file;
+    EXPECT_EQ(tie_tree_file(tree.path / "태블릿1" / "session_logs" / ".renaming-Park" / sessions,
+                            SESSIONS)
+                  .player,
+              "Park");
 }
 
 TEST(ReportTree, AFolderReadTwiceOrBesideItsOwnFilesIsReadOnce) {

@@ -866,17 +866,17 @@ TEST_F(SessionLoggerTest, ARecordIsNeverTakenFromAProcessThatStillRuns) {
 
 TEST_F(SessionLoggerTest, LogDirIsAbsoluteWithLinksResolved) {
     const SessionLogger relative(std::string(GAME), fs::path("some_logs"));
-    EXPECT_EQ(relative.log_dir, fs::weakly_canonical(fs::current_path() / "some_logs"));
-    EXPECT_FALSE(fs::exists(relative.log_dir));
+    EXPECT_EQ(relative.log_dir(), fs::weakly_canonical(fs::current_path() / "some_logs"));
+    EXPECT_FALSE(fs::exists(relative.log_dir()));
 
     fs::create_directories(temp.path / "real");
     std::error_code linked;
     fs::create_directory_symlink(temp.path / "real", temp.path / "link", linked);
     if (linked) GTEST_SKIP() << "no symbolic links here: " << linked.message();
     const SessionLogger through_link(std::string(GAME), temp.path / "link" / "session_logs");
-    EXPECT_EQ(through_link.log_dir, fs::canonical(temp.path / "real") / "session_logs");
+    EXPECT_EQ(through_link.log_dir(), fs::canonical(temp.path / "real") / "session_logs");
     EXPECT_EQ(through_link.file_path(),
-              through_link.log_dir / "velno_45_visual_discrimination_sessions.csv");
+              through_link.log_dir() / "velno_45_visual_discrimination_sessions.csv");
 }
 
 }  // namespace

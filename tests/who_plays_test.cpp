@@ -208,6 +208,54 @@ TEST_F(WhoPlaysTest, APlayerIsRenamedWithTheirRecords) {
     EXPECT_EQ(session_rows(file_of("김영희")).size(), 2u);
 }
 
+// Rows kept back while a player's folder failed wait for it; renamed
+// meanwhile, the player takes them along, and no folder of the old name
+// comes back to show a second player.
+TEST_F(WhoPlaysTest, RowsWaitingForARenamedPlayerGoToTheirNewFolder) {
+    using K = PlayerCommand::Kind;
+    struct Case {
+        const char* what;
+        bool renamed_plays;  // the renamed player plays on, or another one does
+        std::size_t rows;    // in the new folder at the end
+    };
+    const Case cases[] = {
+        {"another player plays on", false, 1},
+        {"the renamed player plays on", true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.reset();
+        std::filesystem::remove_all(log_dir);
+        game = make_game(ScreenSize{1440, 900});
+        ASSERT_TRUE(game->apply({K::add_named, 0, "김영히"}));
+        // A folder where the sessions file should be: the game's row is kept.
+        std::filesystem::create_directories(file_of("김영히"));
+        ::testing::internal::CaptureStderr();
+        play_one_pick();
+        ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(game->unsaved_rows().size(), 1u);
+        if (!c.renamed_plays) {
+            ASSERT_TRUE(game->apply({K::add_named, 0, "박철수"}));
+        }
+
+        ASSERT_TRUE(game->apply({K::rename_named, 0, "김영희", "김영히"}));
+        std::filesystem::remove(file_of("김영희"));  // the way is clear again
+        play_one_pick();
+
+        EXPECT_FALSE(std::filesystem::exists(log_dir / std::filesystem::u8path("김영히")));
+        EXPECT_EQ(session_rows(file_of("김영희")).size(), c.rows);
+        EXPECT_TRUE(game->unsaved_rows().empty());
+        // As the next start reads the folder.
+        std::vector<std::string> names;
+        const PlayerBook book(log_dir, Game::class_settings_of_game().SESSION_NAME);
+        for (const Player& player : book.players()) names.push_back(player.name);
+        const std::vector<std::string> expected =
+            c.renamed_plays ? std::vector<std::string>{"김영희"}
+                            : std::vector<std::string>{"박철수", "김영희"};
+        EXPECT_EQ(names, expected);
+    }
+}
+
 TEST_F(WhoPlaysTest, AHundredPlayersScrollByKeysWheelAndDrag) {
     for (int i = 0; i < 100; ++i) inside().people().book->add("사람" + std::to_string(i));
     key(SDLK_p);

@@ -51,7 +51,18 @@ PlayerChangeText MultiSelectGame::rename_player(std::string_view old_name, std::
         people_.current.reset();
         _follow_player();
     }
+    const std::filesystem::path old_file = people_.book->find(old_name)
+                                               ? people_.book->sessions_file_of(old_name)
+                                               : std::filesystem::path();
     PlayerChange change = people_.book->rename(old_name, typed);
+    // Rows still waiting for the folder go with it: written to the old name,
+    // they would make that folder again, a second player.
+    if (change.accepted() && !old_file.empty()) {
+        for (const auto& waiting : session_.waiting_loggers) {
+            if (waiting->file_path() == old_file)
+                waiting->follow_renamed_folder(people_.book->sessions_dir_of(change.name));
+        }
+    }
     // The logger follows the folder, and the device remembers the name it has now.
     if (was_current) choose_player(change.accepted() ? change.name : std::string(old_name));
     return worded(change, language_manager);
@@ -59,10 +70,21 @@ PlayerChangeText MultiSelectGame::rename_player(std::string_view old_name, std::
 
 void MultiSelectGame::_follow_player() {
     const std::filesystem::path folder = people_.book->sessions_dir_of(people_.current);
+    const std::filesystem::path file = sessions_file_in(folder, class_settings.SESSION_NAME);
     SessionLogger& logger = session_.logger();
-    if (logger.file_path() == sessions_file_in(folder, class_settings.SESSION_NAME)) return;
-    auto next =
-        std::make_unique<SessionLogger>(class_settings.SESSION_NAME, folder, session_clock_);
+    if (logger.file_path() == file) return;
+    // The player's own logger, when it still waits with their rows, plays
+    // again, so that those rows come before the next game's.
+    std::unique_ptr<SessionLogger> next;
+    const auto own =
+        std::find_if(session_.waiting_loggers.begin(), session_.waiting_loggers.end(),
+                     [&](const auto& waiting) { return waiting->file_path() == file; });
+    if (own != session_.waiting_loggers.end()) {
+        next = std::move(*own);
+        session_.waiting_loggers.erase(own);
+    } else {
+        next = std::make_unique<SessionLogger>(class_settings.SESSION_NAME, folder, session_clock_);
+    }
     // Rows that could not be written yet belong to the last player's file:
     // their logger waits until they are.
     if (!logger.unsaved_rows().empty())

@@ -17,6 +17,7 @@
 #include <system_error>
 #include <utility>
 
+#include "sessions_file.hpp"
 #include "utf8_path.hpp"
 
 namespace tirrow {
@@ -163,7 +164,7 @@ std::filesystem::path data_dir() {
 }
 
 std::filesystem::path sessions_dir(const std::filesystem::path& data) {
-    return data / "session_logs";
+    return data / SESSIONS_FOLDER;
 }
 
 }  // namespace tirrow

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -22,6 +21,7 @@
 #include "shared_session_logger.hpp"
 #include "unicode_text.hpp"
 #include "utf8_path.hpp"
+#include "whole_file.hpp"
 
 namespace tirrow {
 
@@ -72,7 +72,8 @@ bool is_folder_file_name(std::string_view name) {
     const std::string upper = ascii_upper(name);
     const std::string players = ascii_upper(PLAYERS_FILE);
     // players.tsv.tmp while it is written, players.tsv.too-large once set aside.
-    return upper.starts_with(players) || upper == "REPORT.HTML" || upper.ends_with("_SESSIONS.CSV");
+    return upper.starts_with(players) || upper == "REPORT.HTML" ||
+           upper.ends_with(ascii_upper(SESSIONS_FILE_SUFFIX));
 }
 
 }  // namespace
@@ -98,7 +99,7 @@ std::optional<NameRefusal> name_problem(std::string_view normalized,
         return NameRefusal{P::trailing_dot_or_space};
     if (is_windows_device_name(normalized)) return NameRefusal{P::device_name};
     // The players screen offers playing without a name under these words.
-    if (same_name(normalized, "이름 없이") || same_name(normalized, "이름없이"))
+    if (same_name(normalized, NO_NAME_LABEL) || same_name(normalized, NO_NAME_LABEL_UNSPACED))
         return NameRefusal{P::unnamed_words};
     if (is_folder_file_name(normalized)) return NameRefusal{P::folder_file_name};
     for (const Player& player : players) {
@@ -179,6 +180,7 @@ PlayerColor player_color(int color_number) {
 // players.tsv, UTF-8, one line each, ended by LF (a CR before it is ignored):
 //   tirrow players 1
 //   chosen<TAB><name, or nothing for "이름 없이">
+//   renaming<TAB><folder><TAB><new name>       only while a rename is under way
 //   player<TAB><colour number><TAB><name>      most recently played first
 // A line that cannot be read is passed over; a file that is missing or does
 // not begin with its first line counts as empty. Either way the folders
@@ -216,6 +218,10 @@ PlayersFile parse_players_file(std::string_view text) {
         if (fields.size() == 2 && fields[0] == "chosen") {
             const std::string name = normalize_name(fields[1]);
             out.chosen = name.empty() ? std::nullopt : std::optional<std::string>(name);
+        } else if (fields.size() == 3 && fields[0] == "renaming") {
+            // The folder's name as the disk has it, not normalized: a rename
+            // undone gives the folder back that very name.
+            out.renaming = FolderRename{std::string(fields[1]), std::string(fields[2])};
         } else if (fields.size() == 3 && fields[0] == "player") {
             int color = -1;
             const auto [end, error] =
@@ -230,6 +236,7 @@ PlayersFile parse_players_file(std::string_view text) {
 std::string players_file_text(const PlayersFile& file) {
     std::string text = std::string(PLAYERS_MAGIC) + "\n";
     text += "chosen\t" + file.chosen.value_or("") + "\n";
+    if (file.renaming) text += "renaming\t" + file.renaming->from + "\t" + file.renaming->to + "\n";
     for (const Player& player : file.players)
         text += "player\t" + std::to_string(player.color) + "\t" + player.name + "\n";
     return text;
@@ -246,11 +253,10 @@ std::string failure_text(const std::filesystem::path& path, const std::string& r
 // nothing is lost and the next save starts afresh, and `set_aside` says so.
 PlayersFile read_players_file(const std::filesystem::path& file,
                               std::optional<std::string>& set_aside) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return {};
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error) return {};
-    if (size > MAX_PLAYERS_FILE_SIZE) {
+    const WholeFile read = read_whole_file(file, MAX_PLAYERS_FILE_SIZE);
+    if (read.error == std::errc::file_too_large) {
+        const std::uintmax_t size = read.size;
+        std::error_code error;
         std::optional<std::filesystem::path> aside;
         for (int k = 1; k < 100 && !aside; ++k) {
             std::filesystem::path candidate = file;
@@ -267,12 +273,9 @@ PlayersFile read_players_file(const std::filesystem::path& file,
                                            " bytes), not read; " + outcome);
         return {};
     }
-    // No more than the size just read, should the file be growing.
-    std::string text(static_cast<std::size_t>(size), '\0');
-    std::ifstream in(file, std::ios::binary);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    return parse_players_file(text);
+    // Missing, or not a file that can be read: the folders say who plays.
+    if (read.error) return {};
+    return parse_players_file(read.bytes);
 }
 
 }  // namespace
@@ -324,7 +327,71 @@ void put_chosen_first(std::vector<PlayerFolder>& folders, std::optional<std::str
     });
 }
 
+// `name` with " (2)", " (3)", ... after it, cut so that it stays a name
+// MAX_NAME_LENGTH characters long at most.
+std::string numbered_name(std::string_view name, int number) {
+    const std::string suffix = " (" + std::to_string(number) + ")";
+    std::u32string text = decode_utf8(normalize_name(name));
+    text.resize(std::min(text.size(), MAX_NAME_LENGTH - suffix.size()));
+    return normalize_name(encode_utf8(text) + suffix);
+}
+
 }  // namespace
+
+// A rename that passes through a hidden folder (.renaming-<new name>) and
+// was cut short between its two steps leaves the player in that folder,
+// which no one looks into. It is finished when nothing holds the new name or
+// one that looks like it; otherwise the folder goes back to the name the
+// players file noted, or, when that is not known or is taken, to a numbered
+// name beside it. True when a folder was moved.
+bool PlayerBook::finish_cut_short_renames(const std::optional<FolderRename>& renaming) {
+    std::vector<std::filesystem::path> between;
+    std::set<std::string> keys;  // of the names every other entry has
+    std::error_code error;
+    for (auto entry = std::filesystem::directory_iterator(sessions_dir_, error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        const std::string disk = utf8_text(entry->path().filename());
+        std::error_code kind_error;
+        if (disk.starts_with(RENAMING_PREFIX) && entry->is_directory(kind_error)) {
+            between.push_back(entry->path());
+        } else if (!disk.starts_with('.')) {
+            keys.insert(name_key(normalize_name(disk)));
+        }
+    }
+
+    bool moved = false;
+    for (const auto& folder : between) {
+        const std::string to = utf8_text(folder.filename()).substr(RENAMING_PREFIX.size());
+        const bool noted = renaming && renaming->to == to;
+        std::vector<std::string> names;
+        if (!keys.count(name_key(normalize_name(to)))) {
+            names.push_back(to);
+        } else {
+            if (noted) names.push_back(renaming->from);
+            for (int number = 2; number < 100; ++number)
+                names.push_back(numbered_name(noted ? renaming->from : to, number));
+        }
+        for (const std::string& name : names) {
+            const std::string key = name_key(normalize_name(name));
+            // The old name may look like a folder still there: it was so before the rename.
+            const bool old_name = noted && name == renaming->from;
+            if (name_problem(normalize_name(name), {}) || (!old_name && keys.count(key))) continue;
+            const std::filesystem::path target = sessions_dir_ / utf8_path(name);
+            std::error_code taken;
+            if (std::filesystem::exists(target, taken) || taken) continue;
+            std::error_code failed;
+            std::filesystem::rename(folder, target, failed);
+            if (failed) {
+                std::cerr << "tirrow: " << failure_text(folder, failed.message()) << std::endl;
+                break;
+            }
+            keys.insert(key);
+            moved = true;
+            break;
+        }
+    }
+    return moved;
+}
 
 PlayerBook::PlayerBook(std::filesystem::path sessions_dir, std::string game_key)
     : sessions_dir_(std::move(sessions_dir)), game_key_(std::move(game_key)) {
@@ -336,6 +403,24 @@ void PlayerBook::reload() {
     folders_.clear();
     last_chosen_.reset();
     set_aside_.reset();
+
+    PlayersFile file = read_players_file(sessions_dir_ / utf8_path(PLAYERS_FILE), set_aside_);
+    if (set_aside_) std::cerr << "tirrow: " << *set_aside_ << std::endl;
+    const bool repaired = finish_cut_short_renames(file.renaming);
+    if (file.renaming) {
+        // The folder moved but the file still lists the old name: the lines
+        // that name it are the player's under the new one, colour and place.
+        const FolderRename& moved = *file.renaming;
+        std::error_code error;
+        if (std::filesystem::is_directory(sessions_dir_ / utf8_path(moved.to), error) &&
+            !std::filesystem::exists(sessions_dir_ / utf8_path(moved.from), error) && !error) {
+            const std::string from = normalize_name(moved.from), to = normalize_name(moved.to);
+            for (Player& listed : file.players) {
+                if (listed.name == from) listed.name = to;
+            }
+            if (file.chosen == from) file.chosen = to;
+        }
+    }
 
     // Every folder whose name can be a player's, gathered by the key of its
     // name: a name on the disk in another form (a folder from a Mac), in other
@@ -354,8 +439,6 @@ void PlayerBook::reload() {
              last_played(entry->path(), entry->path() / sessions_file_name(game_key_))});
     }
 
-    const PlayersFile file = read_players_file(sessions_dir_ / utf8_path(PLAYERS_FILE), set_aside_);
-    if (set_aside_) std::cerr << "tirrow: " << *set_aside_ << std::endl;
     std::set<int> colors;
     const auto take = [&](std::vector<PlayerFolder>& folders,
                           std::optional<std::string_view> listed, int color) {
@@ -395,6 +478,9 @@ void PlayerBook::reload() {
             if (same_name(player.name, *file.chosen)) last_chosen_ = player.name;
         }
     }
+    // The players file names the player as the folder now does, and no
+    // longer speaks of a rename.
+    if (repaired || file.renaming) save();
 }
 
 const Player* PlayerBook::find(std::string_view name) const {
@@ -485,6 +571,9 @@ PlayerChange PlayerBook::rename(std::string_view old_name, std::string_view type
         change.problem = NameRefusal{NameProblem::folder_taken};
         return change;
     }
+    // Noted first, so that a crash while the folder moves neither hides the
+    // player nor costs them their colour and place (see reload).
+    save(FolderRename{folders_[index].front(), change.name});
     if (alike) {
         // Some systems keep a folder's old capitals when only they change: by
         // way of a hidden name, the new spelling is the one kept.
@@ -499,6 +588,10 @@ PlayerChange PlayerBook::rename(std::string_view old_name, std::string_view type
         std::filesystem::rename(from, to, error);
     }
     if (error) {
+        // The folder is back under its old name, or left half way for the
+        // next start to mend, which the note then still tells.
+        std::error_code ignored;
+        if (std::filesystem::exists(from, ignored)) save();
         write_failure_ = failure_text(from, error.message());
         change.problem = NameRefusal{NameProblem::folder_not_moved};
         return change;
@@ -531,16 +624,13 @@ void PlayerBook::choose(std::optional<std::string_view> name) {
     save();
 }
 
-void PlayerBook::save() {
-    const std::string text = players_file_text({last_chosen_, players_});
+void PlayerBook::save(std::optional<FolderRename> renaming) {
+    const std::string text = players_file_text({last_chosen_, players_, std::move(renaming)});
     const std::filesystem::path file = sessions_dir_ / utf8_path(PLAYERS_FILE);
-    try {
-        std::error_code error;
-        std::filesystem::create_directories(sessions_dir_, error);
-        replace_file_durably(file, text);
-    } catch (const SessionFileError& failure) {
-        write_failure_ = failure_text(failure.path, failure.reason);
-    }
+    std::error_code error;
+    std::filesystem::create_directories(sessions_dir_, error);
+    if (const std::error_code failed = replace_file_durably(file, text))
+        write_failure_ = failure_text(file, failed.message());
 }
 
 // ---------------------------------------------------------------------------

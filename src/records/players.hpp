@@ -14,6 +14,7 @@
 //  [X] PlayerBook: the players of a sessions folder, most recently played
 //      first, the player last chosen on this device, adding, renaming and
 //      choosing; nothing here deletes a player or a record
+//  [X] a rename cut short by a crash, finished or undone at the next start
 //  [X] recover_open_games_of_everyone: the games that an earlier run left
 //      open, in the sessions folder and in every player's folder
 //
@@ -51,6 +52,12 @@ namespace tirrow {
 // ---------------------------------------------------------------------------
 
 inline constexpr std::size_t MAX_NAME_LENGTH = 20;  // characters (code points after NFC)
+
+// The words for playing without a name: the players screen offers it, the
+// report titles those games with it, and no player can be named so (typed
+// with its space or without).
+inline constexpr std::string_view NO_NAME_LABEL = "이름 없이";
+inline constexpr std::string_view NO_NAME_LABEL_UNSPACED = "이름없이";
 
 struct Player;
 
@@ -154,6 +161,20 @@ inline constexpr std::string_view PLAYERS_FILE = "players.tsv";
 // Far more than the lines of every name there can be on one device.
 inline constexpr std::uintmax_t MAX_PLAYERS_FILE_SIZE = 1024 * 1024;
 
+// A renamed player's folder passes through this hidden name, followed by the
+// new name, when only the capitals or what draws nothing change.
+inline constexpr std::string_view RENAMING_PREFIX = ".renaming-";
+
+// A rename under way: a player's folder, as named on the disk, and the name it
+// is given. Written to the players file before the folder moves and gone
+// once the file names the player anew, so a rename cut short is finished or
+// undone at the next start.
+struct FolderRename {
+    std::string from;
+    std::string to;
+    friend bool operator==(const FolderRename&, const FolderRename&) = default;
+};
+
 // What the players file says: the player chosen last on this device (nothing:
 // "이름 없이") and the players, most recently played first, with their colour
 // numbers (-1 where the number cannot be read). Names are normalized, not
@@ -161,6 +182,7 @@ inline constexpr std::uintmax_t MAX_PLAYERS_FILE_SIZE = 1024 * 1024;
 struct PlayersFile {
     std::optional<std::string> chosen;
     std::vector<Player> players;
+    std::optional<FolderRename> renaming;
 };
 
 // Reads the text of players.tsv; a line that cannot be read is passed over,
@@ -179,7 +201,10 @@ public:
 
     // Reads the folder and the players file again. A players file over
     // MAX_PLAYERS_FILE_SIZE is not read but renamed beside it
-    // (players.tsv.too-large), as a line on stderr and set_aside say.
+    // (players.tsv.too-large), as a line on stderr and set_aside say. A rename
+    // that a crash cut short is first finished, or undone when something now
+    // holds the new name, and the players file then names the player as the
+    // folder does.
     void reload();
 
     const std::filesystem::path& sessions_dir() const { return sessions_dir_; }
@@ -229,7 +254,8 @@ public:
     const std::optional<std::string>& set_aside() const { return set_aside_; }
 
 private:
-    void save();
+    void save(std::optional<FolderRename> renaming = std::nullopt);
+    bool finish_cut_short_renames(const std::optional<FolderRename>& renaming);
 
     std::filesystem::path sessions_dir_;
     std::string game_key_;

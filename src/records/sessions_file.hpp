@@ -1,16 +1,25 @@
-// sessions_file: the name and the columns of a game's sessions file, which the
-// session logger writes and the progress report reads.
+// sessions_file: the names and the columns of a game's sessions files, which
+// the session logger writes, the players' book keeps a folder of per person
+// and the progress report reads.
 //
-// Plain C++ with no SDL. Which folder the file lies in is the program's choice,
-// not this header's.
+// Plain C++ with no SDL. Where the sessions folder lies is the program's
+// choice, not this header's; its name and the file's name are here alone.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace tirrow {
+
+// The folder that holds a copy's sessions files (a player's folder each
+// inside it), beside the program or in the user's data folder.
+inline constexpr std::string_view SESSIONS_FOLDER = "session_logs";
+
+// What follows the game key in a sessions file's name.
+inline constexpr std::string_view SESSIONS_FILE_SUFFIX = "_sessions.csv";
 
 inline constexpr std::array<std::string_view, 12> SESSION_COLUMNS = {
     "game",     "status",         "started_at",      "ended_at",      "duration_seconds",
@@ -27,7 +36,15 @@ constexpr std::size_t session_column(std::string_view name) {
 
 // "<game key>_sessions.csv"
 inline std::string sessions_file_name(std::string_view game_key) {
-    return std::string(game_key) + "_sessions.csv";
+    return std::string(game_key) + std::string(SESSIONS_FILE_SUFFIX);
 }
+
+// A folder made absolute with its links resolved (as far as it exists).
+std::filesystem::path resolved_folder(const std::filesystem::path& dir);
+
+// The sessions file of a game in a sessions folder, the folder made absolute
+// with its links resolved. Every reader and writer of the file finds it here.
+std::filesystem::path sessions_file_in(const std::filesystem::path& sessions_dir,
+                                       std::string_view game_key);
 
 }  // namespace tirrow

@@ -12,55 +12,20 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <random>
-#include <sstream>
 #include <system_error>
 #include <utility>
 
+#include "os_files.hpp"
 #include "utf8_path.hpp"
-
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <fcntl.h>
-#include <io.h>
-#include <process.h>
-#include <sys/stat.h>
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#ifdef __APPLE__
-#include <sys/types.h>
-#include <sys/proc.h>
-#include <sys/sysctl.h>
-#endif
-#endif
+#include "whole_file.hpp"
 
 namespace tirrow {
 
 namespace {
 
 std::string error_text(int error) { return std::generic_category().message(error); }
-
-std::filesystem::path resolved(const std::filesystem::path& dir) {
-    std::error_code error;
-    auto absolute = std::filesystem::absolute(dir, error);
-    if (error) {
-        return dir;
-    }
-    auto canonical = std::filesystem::weakly_canonical(absolute, error);
-    return error ? absolute : canonical;
-}
 
 // The number the whole text spells in decimal digits, or nothing.
 template <typename Number>
@@ -76,227 +41,19 @@ std::optional<Number> whole_number(std::string_view text) {
 // ---------------------------------------------------------------------------
 // [SECTION] FILE CALLS
 // ---------------------------------------------------------------------------
-// The operating system's file and process calls, and only these, differ by platform.
+// The calls themselves are os_files', one file per system; here, the
+// protocol over them: one whole write under the file's lock, cut back when it
+// fails part way, flushed (os_files::append_whole).
 
-#ifdef _WIN32
-using FileHandle = int;
-
-FileHandle open_for_append(const std::filesystem::path& file, bool create_new) {
-    int flags = _O_WRONLY | _O_APPEND | _O_BINARY;
-    if (create_new) {
-        flags |= _O_CREAT | _O_EXCL;
-    }
-    return _wopen(file.c_str(), flags, _S_IREAD | _S_IWRITE);
-}
-
-long long write_some(FileHandle handle, const char* data, std::size_t size) {
-    const unsigned int chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned int>(size);
-    return _write(handle, data, chunk);
-}
-
-void close_file(FileHandle handle) { _close(handle); }
-
-bool lock_file(FileHandle handle) {
-    OVERLAPPED whole{};
-    return LockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(handle)), LOCKFILE_EXCLUSIVE_LOCK, 0,
-                      MAXDWORD, MAXDWORD, &whole) != 0;
-}
-
-long long file_size(FileHandle handle) { return _filelengthi64(handle); }
-
-void cut_back_to(FileHandle handle, long long size) { _chsize_s(handle, size); }
-
-int process_id() { return _getpid(); }
-
-void flush_to_disk(FileHandle handle) { _commit(handle); }
-
-FileHandle open_for_rewrite(const std::filesystem::path& file) {
-    return _wopen(file.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
-}
-
-FileHandle open_lock_file(const std::filesystem::path& file) {
-    return _wopen(file.c_str(), _O_RDWR | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
-}
-
-bool try_lock_file(FileHandle handle) {
-    OVERLAPPED whole{};
-    return LockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(handle)),
-                      LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
-                      &whole) != 0;
-}
-
-// Windows keeps a rename durable with the file's own flush.
-void sync_folder(const std::filesystem::path&) {}
-
-// An open file cannot be removed here: close first.
-void release_lock_file(FileHandle handle, const std::filesystem::path& file) {
-    _close(handle);
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
-}
-
-// When the process with this id was created, in the system's own count;
-// nothing when no such process runs or the system does not say.
-std::optional<unsigned long long> process_started(long long pid) {
-    const HANDLE process =
-        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-    if (process == nullptr) {
-        return std::nullopt;
-    }
-    DWORD exit_code = 0;
-    FILETIME created{}, exited{}, kernel{}, user{};
-    // A process that ended lives on as long as someone holds a handle to it.
-    const bool running = GetExitCodeProcess(process, &exit_code) && exit_code == STILL_ACTIVE;
-    const bool timed = GetProcessTimes(process, &created, &exited, &kernel, &user);
-    CloseHandle(process);
-    if (!running || !timed) {
-        return std::nullopt;
-    }
-    return (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
-}
-#else
-using FileHandle = int;
-
-FileHandle open_for_append(const std::filesystem::path& file, bool create_new) {
-    int flags = O_WRONLY | O_APPEND | O_CLOEXEC;
-    if (create_new) {
-        flags |= O_CREAT | O_EXCL;
-    }
-    int handle;
-    do {
-        handle = ::open(file.c_str(), flags, 0666);
-    } while (handle < 0 && errno == EINTR);
-    return handle;
-}
-
-long long write_some(FileHandle handle, const char* data, std::size_t size) {
-    return ::write(handle, data, size);
-}
-
-// The bytes are already with the system; a close error cannot be retried without
-// risking the row twice, so it is not reported. Closing also releases the lock.
-void close_file(FileHandle handle) { ::close(handle); }
-
-// The browser's file system has no locks: one page plays at a time, and it is
-// the file's only writer, so whatever an earlier page left is its own.
-bool flock_retrying(FileHandle handle, int operation) {
-#ifdef __EMSCRIPTEN__
-    (void)handle;
-    (void)operation;
-    return true;
-#else
-    int result;
-    do {
-        result = ::flock(handle, operation);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
-#endif
-}
-
-bool lock_file(FileHandle handle) { return flock_retrying(handle, LOCK_EX); }
-
-long long file_size(FileHandle handle) {
-    struct stat status {};
-    return ::fstat(handle, &status) == 0 ? static_cast<long long>(status.st_size) : -1;
-}
-
-void cut_back_to(FileHandle handle, long long size) {
-    const int ignored = ::ftruncate(handle, static_cast<off_t>(size));
-    (void)ignored;
-}
-
-int process_id() { return static_cast<int>(::getpid()); }
-
-void flush_to_disk(FileHandle handle) {
-    const int ignored = ::fsync(handle);
-    (void)ignored;
-}
-
-FileHandle open_for_rewrite(const std::filesystem::path& file) {
-    int handle;
-    do {
-        handle = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    } while (handle < 0 && errno == EINTR);
-    return handle;
-}
-
-FileHandle open_lock_file(const std::filesystem::path& file) {
-    int handle;
-    do {
-        handle = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    } while (handle < 0 && errno == EINTR);
-    return handle;
-}
-
-bool try_lock_file(FileHandle handle) { return flock_retrying(handle, LOCK_EX | LOCK_NB); }
-
-// A rename is on the disk only once its folder is.
-void sync_folder(const std::filesystem::path& dir) {
-    const int handle = ::open(dir.c_str(), O_RDONLY | O_CLOEXEC);
-    if (handle >= 0) {
-        const int ignored = ::fsync(handle);
-        (void)ignored;
-        ::close(handle);
-    }
-}
-
-// Removed while still locked, so nobody can take the lock of a file that is about to go.
-void release_lock_file(FileHandle handle, const std::filesystem::path& file) {
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
-    ::close(handle);
-}
-
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-// When the process with this id started, in clock ticks since the machine
-// booted (the 22nd field of its stat file); nothing when no such process runs.
-std::optional<unsigned long long> process_started(long long pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(in, text)) {
-        return std::nullopt;
-    }
-    // The second field is the program's name in parentheses, which may hold
-    // spaces and parentheses of its own; the fields after it are plain.
-    const std::size_t name_end = text.rfind(')');
-    if (name_end == std::string::npos) {
-        return std::nullopt;
-    }
-    std::istringstream fields(text.substr(name_end + 1));
-    std::string state, field;
-    fields >> state;
-    for (int number = 4; number <= 22 && fields >> field; ++number) {
-    }
-    // A process that ended but was not yet collected by its parent is gone too.
-    if (!fields || state == "Z" || state == "X") {
-        return std::nullopt;
-    }
-    return whole_number<unsigned long long>(field);
-}
-#elif defined(__APPLE__)
-// When the process with this id started, in microseconds since 1970, as the
-// kernel's process table says; nothing when no such process runs.
-std::optional<unsigned long long> process_started(long long pid) {
-    int query[] = {CTL_KERN, KERN_PROC, KERN_PROC_PID, static_cast<int>(pid)};
-    struct kinfo_proc info {};
-    std::size_t size = sizeof info;
-    // No such process: the call succeeds and fills nothing.
-    if (::sysctl(query, 4, &info, &size, nullptr, 0) != 0 || size == 0) {
-        return std::nullopt;
-    }
-    // A process that ended but was not yet collected by its parent is gone too.
-    if (info.kp_proc.p_stat == SZOMB) {
-        return std::nullopt;
-    }
-    const struct timeval started = info.kp_proc.p_starttime;
-    return static_cast<unsigned long long>(started.tv_sec) * 1000000ULL +
-           static_cast<unsigned long long>(started.tv_usec);
-}
-#else
-// No process table to ask (the browser's one page, other systems): the lock alone tells.
-std::optional<unsigned long long> process_started(long long) { return std::nullopt; }
-#endif
-#endif
+using os_files::close_file;
+using os_files::FileHandle;
+using os_files::open_for_append;
+using os_files::open_lock_file;
+using os_files::process_id;
+using os_files::process_started;
+using os_files::release_lock_file;
+using os_files::sync_folder;
+using os_files::try_lock_file;
 
 class OpenFile {
 public:
@@ -311,29 +68,19 @@ private:
 };
 
 // Appends text at the end of an open file, whole or not at all. The writers of
-// every game take the file's lock for their write, so a write that the system
-// splits (a signal, a disk that fills) is never joined by another writer's
-// row; a write that fails part way is cut back off, so the file never ends
-// inside a row. A file system without locks still gets one appended write.
+// every game take the file's lock for their write, so no two rows ever
+// interleave, and the file never ends inside a row.
 void append_whole(FileHandle handle, const std::filesystem::path& file, std::string_view text) {
-    const bool locked = lock_file(handle);
-    const long long size_before = locked ? file_size(handle) : -1;
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const long long result = write_some(handle, text.data() + written, text.size() - written);
-        if (result < 0 && errno == EINTR) {
-            continue;
-        }
-        if (result <= 0) {
-            const int error = result < 0 ? errno : EIO;
-            if (written > 0 && size_before >= 0) {
-                cut_back_to(handle, size_before);
-            }
-            throw SessionFileError(file, error_text(error));
-        }
-        written += static_cast<std::size_t>(result);
+    if (const std::error_code error = os_files::append_whole(handle, text)) {
+        throw SessionFileError(file, error.message());
     }
-    flush_to_disk(handle);
+}
+
+// Writes a file whole and durably (whole_file), or throws.
+void replace_whole(const std::filesystem::path& file, std::string_view text) {
+    if (const std::error_code error = replace_file_durably(file, text)) {
+        throw SessionFileError(file, error.message());
+    }
 }
 
 std::string header_row() {
@@ -393,47 +140,13 @@ bool create_with_rows(const std::filesystem::path& file, std::string_view rows) 
     return true;
 }
 
-}  // namespace
-
-void replace_file_durably(const std::filesystem::path& file, std::string_view text) {
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    const FileHandle handle = open_for_rewrite(temporary);
-    if (handle < 0) {
-        throw SessionFileError(file, error_text(errno));
-    }
-    {
-        const OpenFile open_file(handle);
-        append_whole(open_file.get(), file, text);
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, file, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        throw SessionFileError(file, error.message());
-    }
-    sync_folder(file.parent_path());
-}
-
-namespace {
-
 constexpr std::string_view RECORD_MAGIC = "tirrow open game 1\r\n";
 constexpr std::string_view RECORD_SUFFIX = ".game";
 constexpr std::string_view LOCK_SUFFIX = ".lock";
 
 // The bytes of a regular file; "" for anything else or on any failure.
 std::string read_file_text(const std::filesystem::path& file) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) {
-        return {};
-    }
-    try {
-        std::ifstream in(file, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    } catch (const std::exception&) {
-        return {};
-    }
+    return read_whole_file(file).bytes;
 }
 
 long long sessions_file_size(const std::filesystem::path& file) {
@@ -508,6 +221,8 @@ public:
     ~InstanceLock() { release_lock_file(handle_, file_); }
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
+    // Its folder was renamed; the open file stays open and locked.
+    void folder_renamed(const std::filesystem::path& dir) { file_ = dir / file_.filename(); }
 
 private:
     InstanceLock(FileHandle handle, std::filesystem::path file)
@@ -524,12 +239,7 @@ ClockReading read_system_clock() {
     const auto now = std::chrono::system_clock::now();
     const auto whole_seconds = std::chrono::floor<std::chrono::seconds>(now);
     const std::time_t since_epoch = std::chrono::system_clock::to_time_t(whole_seconds);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &since_epoch);
-#else
-    localtime_r(&since_epoch, &local);
-#endif
+    const std::tm local = os_files::local_calendar(since_epoch);
     ClockReading reading;
     reading.wall.year = local.tm_year + 1900;
     reading.wall.month = local.tm_mon + 1;
@@ -569,19 +279,14 @@ void append_session_rows(const std::filesystem::path& file, std::string_view row
 // [SECTION] SESSION LOGGER
 // ---------------------------------------------------------------------------
 
-std::filesystem::path sessions_file_in(const std::filesystem::path& sessions_dir,
-                                       std::string_view game_key) {
-    return resolved(sessions_dir) / sessions_file_name(game_key);
-}
-
 SessionLogger::SessionLogger(std::string game_key, const std::filesystem::path& log_dir,
                              SessionClock clock)
-    : game_key(std::move(game_key)), log_dir(resolved(log_dir)), clock_(std::move(clock)) {}
+    : game_key(std::move(game_key)), log_dir_(resolved_folder(log_dir)), clock_(std::move(clock)) {}
 
 SessionLogger::~SessionLogger() = default;
 
 std::filesystem::path SessionLogger::file_path() const {
-    return sessions_file_in(log_dir, game_key);
+    return sessions_file_in(log_dir_, game_key);
 }
 
 void SessionLogger::start(const std::string& language) {
@@ -596,9 +301,9 @@ void SessionLogger::start(const std::string& language) {
     started_monotonic_ = now.monotonic;
 
     std::error_code error;
-    std::filesystem::create_directories(log_dir, error);
+    std::filesystem::create_directories(log_dir_, error);
     if (error) {
-        throw SessionFileError(log_dir, error.message());
+        throw SessionFileError(log_dir_, error.message());
     }
 }
 
@@ -624,9 +329,9 @@ void SessionLogger::write_unsaved_rows() {
         rows += row;
     }
     std::error_code error;
-    std::filesystem::create_directories(log_dir, error);
+    std::filesystem::create_directories(log_dir_, error);
     if (error) {
-        throw SessionFileError(log_dir, error.message());
+        throw SessionFileError(log_dir_, error.message());
     }
     append_session_rows(file_path(), rows);
     unsaved_rows_.clear();
@@ -656,6 +361,16 @@ std::string SessionLogger::build_row(std::string_view status) const {
         std::to_string(counts.restarts),
         std::to_string(counts.score),
     });
+}
+
+void SessionLogger::follow_renamed_folder(const std::filesystem::path& renamed) {
+    log_dir_ = resolved_folder(renamed);
+    for (auto& record : unsaved_records_) {
+        record = log_dir_ / record.filename();
+    }
+    if (instance_lock_) {
+        instance_lock_->folder_renamed(log_dir_);
+    }
 }
 
 void SessionLogger::close() {
@@ -773,8 +488,8 @@ std::string open_game_record_text(const OpenGameRecord& record) {
 std::string SessionLogger::record_prefix() const { return "." + game_key + ".open-"; }
 
 std::filesystem::path SessionLogger::open_game_record() const {
-    return log_dir / (record_prefix() + instance_id_ + "-" + std::to_string(session_number_) +
-                      std::string(RECORD_SUFFIX));
+    return log_dir_ / (record_prefix() + instance_id_ + "-" + std::to_string(session_number_) +
+                       std::string(RECORD_SUFFIX));
 }
 
 void SessionLogger::save_open_game() {
@@ -788,14 +503,14 @@ void SessionLogger::save_open_game() {
     // record of this one without its lock held.
     if (!instance_lock_) {
         std::error_code ignored;
-        std::filesystem::create_directories(log_dir, ignored);
+        std::filesystem::create_directories(log_dir_, ignored);
         instance_lock_ = InstanceLock::try_take(
-            log_dir / (record_prefix() + instance_id_ + std::string(LOCK_SUFFIX)));
+            log_dir_ / (record_prefix() + instance_id_ + std::string(LOCK_SUFFIX)));
         if (!instance_lock_) {
-            throw SessionFileError(log_dir, "the open game's lock could not be taken");
+            throw SessionFileError(log_dir_, "the open game's lock could not be taken");
         }
     }
-    replace_file_durably(open_game_record(), open_game_record_text({build_row("stopped"), {}}));
+    replace_whole(open_game_record(), open_game_record_text({build_row("stopped"), {}}));
     record_saved_ = true;
 }
 
@@ -804,7 +519,7 @@ void SessionLogger::seal_record(const std::string& row, long long written_from) 
         return;
     }
     try {
-        replace_file_durably(open_game_record(), open_game_record_text({row, written_from}));
+        replace_whole(open_game_record(), open_game_record_text({row, written_from}));
     } catch (const SessionFileError&) {
         // A record that cannot say its row is being written must not outlive
         // the row: without it a crash can lose the game, never write it twice.
@@ -816,18 +531,18 @@ void SessionLogger::seal_record(const std::string& row, long long written_from) 
 void SessionLogger::remove_record(const std::filesystem::path& record) {
     std::error_code ignored;
     std::filesystem::remove(record, ignored);
-    sync_folder(log_dir);
+    sync_folder(log_dir_);
 }
 
 int SessionLogger::recover_open_games() {
     std::error_code error;
-    if (!std::filesystem::is_directory(log_dir, error)) {
+    if (!std::filesystem::is_directory(log_dir_, error)) {
         return 0;
     }
     // Every program that left something behind, by its id.
     const std::string prefix = record_prefix();
     std::map<std::string, std::vector<std::filesystem::path>> left;
-    for (auto entry = std::filesystem::directory_iterator(log_dir, error);
+    for (auto entry = std::filesystem::directory_iterator(log_dir_, error);
          !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
         const std::string name = utf8_text(entry->path().filename());
         if (!name.starts_with(prefix)) {
@@ -851,7 +566,7 @@ int SessionLogger::recover_open_games() {
             continue;
         }
         const auto lock =
-            InstanceLock::try_take(log_dir / (prefix + id + std::string(LOCK_SUFFIX)));
+            InstanceLock::try_take(log_dir_ / (prefix + id + std::string(LOCK_SUFFIX)));
         if (!lock) {
             continue;  // that program is still running
         }

@@ -16,6 +16,9 @@
 //      start, and never while that program still runs, even if its lock file
 //      was taken away
 //  [ ] no reporting of its own: folder and file errors are thrown to the caller
+//
+// The system's own file, lock and process calls are os_files' (src/text, one
+// file per system, which CMake picks); the file's name is sessions_file's.
 #pragma once
 
 #include <array>
@@ -57,12 +60,6 @@ public:
 // disk when it returns.
 void append_session_rows(const std::filesystem::path& file, std::string_view rows);
 
-// Writes a file whole under a temporary name (the name with ".tmp" added),
-// puts it on the disk and renames it over the old one: whoever reads the name
-// finds the old text or the new, never a mixture, whatever happens in between.
-// Throws SessionFileError when it cannot.
-void replace_file_durably(const std::filesystem::path& file, std::string_view text);
-
 // What an open game's record holds: the game's row, and, once the row is being
 // written, the size the sessions file had before it (the row can only be found
 // from there on, so an equal row of another game earlier in the file is no match).
@@ -75,11 +72,6 @@ struct OpenGameRecord {
 std::optional<OpenGameRecord> parse_open_game_record(std::string_view text,
                                                      std::string_view game_key);
 std::string open_game_record_text(const OpenGameRecord& record);
-
-// The sessions file of a game in a sessions folder, the folder made absolute
-// with its links resolved. Every reader and writer of the file finds it here.
-std::filesystem::path sessions_file_in(const std::filesystem::path& sessions_dir,
-                                       std::string_view game_key);
 
 // What a session counts, one field per count column of its row, in the
 // columns' order.
@@ -106,7 +98,7 @@ public:
     SessionLogger& operator=(const SessionLogger&) = delete;
 
     const std::string game_key;
-    const std::filesystem::path log_dir;  // absolute, links resolved
+    const std::filesystem::path& log_dir() const { return log_dir_; }  // absolute, links resolved
 
     // The open session's counts. Opening and closing a session set them to
     // zero, so whatever is counted while none is open never reaches a row.
@@ -144,6 +136,11 @@ public:
     // Where the open session's record is, or would be.
     std::filesystem::path open_game_record() const;
 
+    // The folder was renamed (its player was): the rows still waiting, the
+    // records and the lock are now under its new name, and so is every write
+    // from here on.
+    void follow_renamed_folder(const std::filesystem::path& renamed);
+
 private:
     std::string build_row(std::string_view status) const;
     void close();
@@ -153,6 +150,7 @@ private:
     void remove_record(const std::filesystem::path& record);
     std::string record_prefix() const;
 
+    std::filesystem::path log_dir_;
     SessionClock clock_;
     std::optional<LocalDateTime> started_at_;
     std::chrono::steady_clock::duration started_monotonic_{};

@@ -11,7 +11,9 @@ namespace tirrow {
 
 namespace {
 
-bool means_unnamed(std::string_view name) { return name == UNNAMED_PLAYER || name == "이름없이"; }
+bool means_unnamed(std::string_view name) {
+    return name == NO_NAME_LABEL || name == NO_NAME_LABEL_UNSPACED;
+}
 
 // The games played without a name, titled as their file is named.
 ReportSource own_file_source(const PlayerBook& book) {
@@ -22,7 +24,7 @@ ReportSource own_file_source(const PlayerBook& book) {
 ReportSource unnamed_source(const PlayerBook& book) {
     ReportSource source = own_file_source(book);
     if (book.players().empty()) return source;
-    return {std::string(UNNAMED_PLAYER), source.file, false, true};
+    return {std::string(NO_NAME_LABEL), source.file, false, true};
 }
 
 // All of the player's folders: their names differ only in what does not tell
@@ -97,7 +99,7 @@ std::variant<ReportRequest, UnknownPlayer> report_request_for(
     if (!named) {
         return UnknownPlayer{"no player is named \"" + *player + "\" in " +
                              utf8_text(book.sessions_dir()) +
-                             " (each player is a folder there; \"" + std::string(UNNAMED_PLAYER) +
+                             " (each player is a folder there; \"" + std::string(NO_NAME_LABEL) +
                              "\" is the file beside them)"};
     }
     request.sources = {player_source(book, *named)};

@@ -3,8 +3,6 @@
 #include "report.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -13,6 +11,7 @@
 
 #include "report_parts.hpp"
 #include "utf8_path.hpp"
+#include "whole_file.hpp"
 
 namespace tirrow {
 
@@ -119,34 +118,15 @@ Contents contents_of(const ReportRequest& request, const LocalDateTime& made_at)
     return from_sources({own}, request.own_sessions_file, made_at);
 }
 
-// Written under another name and moved into place, so an open report is never half written.
+// Written under another name and moved into place, so an open report is never
+// half written; hidden while it is written.
 void write_whole(const std::filesystem::path& output, const std::string& text) {
-    std::error_code error;
     // Appended: GCC 12 at -O3 warns, wrongly, of an overlapping copy in "." + std::string.
     std::string temporary_name = ".";
     temporary_name += utf8_text(output.filename());
     temporary_name += ".new";
-    const std::filesystem::path temporary = output.parent_path() / temporary_name;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error(utf8_text(output) + ": cannot be written");
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temporary, error);
-            throw std::runtime_error(utf8_text(output) + ": cannot be written");
-        }
-    }
-    std::filesystem::rename(temporary, output, error);
-    if (error && std::filesystem::exists(output)) {
-        // A system whose rename does not replace: the old report goes first.
-        std::filesystem::remove(output, error);
-        std::filesystem::rename(temporary, output, error);
-    }
-    if (error) {
-        std::filesystem::remove(temporary, error);
+    if (replace_file_durably(output, text, output.parent_path() / utf8_path(temporary_name)))
         throw std::runtime_error(utf8_text(output) + ": cannot be written");
-    }
 }
 
 }  // namespace
@@ -169,9 +149,8 @@ std::filesystem::path write_report(const ReportRequest& request, const LocalDate
 
 std::string own_sessions_report_json(const std::filesystem::path& own_sessions_file,
                                      const LocalDateTime& made_at) {
-    std::string text;
-    std::ifstream in(own_sessions_file, std::ios::binary);
-    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // No file yet, or none that can be read: no game to show.
+    const std::string text = read_whole_file(own_sessions_file).bytes;
     return report_json(
         {summarize(utf8_text(own_sessions_file.filename()), parse_sessions_csv(text, made_at))},
         made_at);

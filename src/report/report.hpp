@@ -235,9 +235,6 @@ std::string report_html(const std::string& json, const ReportAssets& assets);
 // Files
 // ---------------------------------------------------------------------------
 
-// What a report calls the games played without choosing a player.
-inline constexpr std::string_view UNNAMED_PLAYER = "이름 없이";
-
 // A person whose sessions file a report shows, as the program knows them.
 struct ReportSource {
     std::string name;  // the section's title
@@ -296,9 +293,9 @@ bool is_tree_sessions_file(const std::filesystem::path& file, std::string_view s
 // Whose games a file found in a folder tree holds, by its path: a file in a
 // player's folder inside session_logs is that player's, on the device whose
 // folder holds session_logs; one directly in session_logs, or in no player's
-// folder, is UNNAMED_PLAYER's on that device (the file's folder when there is
-// no session_logs); "<player>_기록.csv" is that player's. A file tied to no
-// player has an empty player.
+// folder, is NO_NAME_LABEL's (players.hpp) on that device (the file's folder
+// when there is no session_logs); "<player>_기록.csv" is that player's. A file
+// tied to no player has an empty player.
 struct TreeTie {
     std::string player;
     std::filesystem::path device;

@@ -3,8 +3,6 @@
 // a device by its path.
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -15,19 +13,20 @@
 #include <vector>
 
 #include "person_name.hpp"
+#include "players.hpp"
 #include "report_parts.hpp"
+#include "sessions_file.hpp"
 #include "utf8_path.hpp"
+#include "whole_file.hpp"
 
 namespace tirrow {
 
 namespace report_parts {
 
 std::string read_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error(utf8_text(file) + ": cannot be read");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error(utf8_text(file) + ": cannot be read");
-    return text;
+    WholeFile read = read_whole_file(file);
+    if (read.error) throw std::runtime_error(utf8_text(file) + ": cannot be read");
+    return std::move(read.bytes);
 }
 
 std::filesystem::path without_trailing_separator(std::filesystem::path folder) {
@@ -91,7 +90,6 @@ ReportSection source_section(const ReportSource& source, const LocalDateTime& ma
 
 namespace {
 
-constexpr std::string_view SESSIONS_FOLDER = "session_logs";
 // What the web page calls a player's file when it hands it over: "<player>_기록.csv".
 constexpr std::string_view HANDED_OVER_MARK = "_\xEA\xB8\xB0\xEB\xA1\x9D";
 
@@ -146,9 +144,11 @@ std::vector<FoundFile> files_under(const std::vector<std::filesystem::path>& ent
              it.increment(error)) {
             const std::string name = utf8_text(it->path().filename());
             std::error_code kind_error;
-            // Hidden folders hold a rename in progress or a tool's own files, never a player.
+            // Hidden folders hold a tool's own files, never a player; but a
+            // rename cut short holds a player's games until the game next starts.
             if (!name.empty() && name[0] == '.') {
-                if (it->is_directory(kind_error)) it.disable_recursion_pending();
+                if (it->is_directory(kind_error) && !name.starts_with(RENAMING_PREFIX))
+                    it.disable_recursion_pending();
                 continue;
             }
             if (it->is_regular_file(kind_error) && is_tree_sessions_file(it->path(), sessions_name))
@@ -195,10 +195,14 @@ TreeTie tie_tree_file(const std::filesystem::path& file, std::string_view sessio
     const std::filesystem::path folder = file.parent_path();
     if (!is_sessions_copy(name, sessions_name)) return {handed_over_player(name), folder};
     if (folder.filename() == SESSIONS_FOLDER)
-        return {std::string(UNNAMED_PLAYER), folder.parent_path()};
-    if (folder.parent_path().filename() == SESSIONS_FOLDER)
-        return {utf8_text(folder.filename()), folder.parent_path().parent_path()};
-    return {std::string(UNNAMED_PLAYER), folder};
+        return {std::string(NO_NAME_LABEL), folder.parent_path()};
+    if (folder.parent_path().filename() == SESSIONS_FOLDER) {
+        // .renaming-<name>: the player's folder on its way to that name.
+        std::string player = utf8_text(folder.filename());
+        if (player.starts_with(RENAMING_PREFIX)) player.erase(0, RENAMING_PREFIX.size());
+        return {player, folder.parent_path().parent_path()};
+    }
+    return {std::string(NO_NAME_LABEL), folder};
 }
 
 TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
@@ -218,10 +222,10 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
             key = "file\x1f" + utf8_text(found.file);
             fresh.name = utf8_text(found.file.filename());
             fresh.rank = 2;
-        } else if (tie.player == UNNAMED_PLAYER) {
+        } else if (tie.player == NO_NAME_LABEL) {
             // Games without a name on two devices are no one person's.
             key = "unnamed\x1f" + utf8_text(tie.device);
-            fresh.name = std::string(UNNAMED_PLAYER) + " (" + read.device + ")";
+            fresh.name = std::string(NO_NAME_LABEL) + " (" + read.device + ")";
             fresh.rank = 1;
         } else {
             // "Kim" on one tablet and "kim" on another, or a name a Mac keeps
