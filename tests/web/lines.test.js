@@ -76,6 +76,12 @@ const SCREENS = {
     await page.click('#name-ok');
     await page.waitForFunction(() => document.getElementById('name-problem').textContent !== '');
   },
+  'the device name field refusing a name': async (page) => {
+    await page.click('#device-button');
+    await page.fill('#name-input', '거실_태블릿');
+    await page.click('#name-ok');
+    await page.waitForFunction(() => document.getElementById('name-problem').textContent !== '');
+  },
 };
 
 describe('Korean lines break between words', () => {
