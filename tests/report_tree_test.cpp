@@ -9,6 +9,7 @@
 #include <map>
 
 #include "support/temp_files.hpp"
+#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 
@@ -257,6 +258,22 @@ TEST(ReportTree, AFilesPathTiesItToAPlayerAndADevice) {
         {"/c/내려받기/김영희_기록.csv", true, "김영희", "/c/내려받기"},
         {"/c/내려받기/김영희_기록 (1).csv", true, "김영희", "/c/내려받기"},
         {"/c/내려받기/_기록.csv", false, "", "/c/내려받기"},
+        // Named for the player and the device: the device is a place of its own in the folder.
+        {"/c/올린 것/김영희_A7K3_기록.csv", true, "김영희", "/c/올린 것/A7K3"},
+        {"/c/올린 것/김영희_A7K3_기록 (1).csv", true, "김영희", "/c/올린 것/A7K3"},
+        {"/c/올린 것/김영희_A7K3_기록-2.csv", true, "김영희", "/c/올린 것/A7K3"},
+        {"/c/올린 것/김영희_A7K3_기록 (conflicted copy 2026-12-14).csv", true, "김영희",
+         "/c/올린 것/A7K3"},
+        {"/c/올린 것/김영희_A7K3_기록.sync-conflict-20261214-093000-ABCD.csv", true, "김영희",
+         "/c/올린 것/A7K3"},
+        {"/c/올린 것/김영희_거실 태블릿.2_기록.csv", true, "김영희", "/c/올린 것/거실 태블릿.2"},
+        // A player's name may hold "_"; a device's never does.
+        {"/c/올린 것/홍_길동_A7K3_기록.csv", true, "홍_길동", "/c/올린 것/A7K3"},
+        {"/c/올린 것/이름 없이_A7K3_기록.csv", true, "이름 없이", "/c/올린 것/A7K3"},
+        {"/c/올린 것/_A7K3_기록.csv", false, "", "/c/올린 것"},
+        {"/c/올린 것/김영희__기록.csv", false, "", "/c/올린 것"},
+        // Named the old way, such a name cannot be told from a device's file.
+        {"/c/내려받기/홍_길동_기록.csv", true, "홍", "/c/내려받기/길동"},
         {"/c/kim.csv", false, "", "/c"},
         {"/c/session_logs/players.tsv", false, "", "/c/session_logs"},
         {"/c/velno_45_visual_discrimination_sessions.csv.bak", false, "", "/c"},
@@ -269,6 +286,72 @@ TEST(ReportTree, AFilesPathTiesItToAPlayerAndADevice) {
         EXPECT_EQ(tie.player, c.player);
         EXPECT_EQ(tie.device, c.device);
     }
+}
+
+TEST(ReportTree, FilesUploadedFromTabletsCountEachGameOnce) {
+    // One folder that two tablets' cloud apps upload into: every download
+    // holds the player's whole record, so a later one repeats the earlier
+    // games, and the browser names a second download "... (1)". A tablet's
+    // file from before it had a name repeats a game too.
+    const TempTree tree;
+    const std::string h(HEADER);
+    const fs::path up = "올린 기록";
+    tree.write(up / "김영희_A7K3_기록.csv",
+               h + row(1, "stopped", 5, 8, 4) + row(2, "completed", 20, 90, 10));
+    tree.write(up / "김영희_A7K3_기록 (1).csv", h + row(1, "stopped", 5, 8, 4) +
+                                                    row(2, "completed", 20, 90, 10) +
+                                                    row(3, "stopped", 2, 3, 1));
+    tree.write(up / "김영희_기록.csv", h + row(1, "stopped", 5, 8, 4));
+    tree.write(up / "김영희_M4XR_기록.csv", h + row(4, "stopped", 10, 40, 10));
+    tree.write(up / "홍_길동_A7K3_기록.csv", h + row(5, "completed", 15, 95, 5));
+    tree.write(up / "이름 없이_A7K3_기록.csv", h + row(6, "stopped", 1, 1, 1));
+    tree.write(up / "이름 없이_M4XR_기록.csv", h + row(7, "stopped", 1, 1, 1));
+    const TreeReport report = tree_report({tree.path / up}, SESSIONS, MADE_AT);
+
+    struct Expected {
+        std::string name;
+        bool player;
+        std::size_t games, devices, files;
+    };
+    const Expected expected[] = {
+        {"홍_길동", true, 1, 1, 1},
+        // A7K3, M4XR, and the folder itself for the file that names no device.
+        {"김영희", true, 4, 3, 4},
+        {"이름 없이 (A7K3)", false, 1, 1, 1},
+        {"이름 없이 (M4XR)", false, 1, 1, 1},
+    };
+    ASSERT_EQ(report.sections.size(), std::size(expected));
+    for (std::size_t k = 0; k < std::size(expected); ++k) {
+        const Expected& e = expected[k];
+        const ReportSection& s = report.sections[k];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(s.name, e.name);
+        EXPECT_EQ(s.player, e.player);
+        EXPECT_EQ(s.games, e.games);
+        EXPECT_EQ(s.devices, e.devices);
+        EXPECT_EQ(s.files, e.files);
+    }
+    std::vector<int> days;
+    for (const SessionRow& game : report.sections[1].newest_first)
+        days.push_back(game.started_at.day);
+    EXPECT_EQ(days, (std::vector<int>{4, 3, 2, 1}));
+
+    std::map<std::string, FileRead> read;
+    for (const FileRead& file : report.files_read)
+        read[utf8_text(utf8_path(file.file).filename())] = file;
+    ASSERT_EQ(read.size(), 7u);
+    std::size_t repeated = 0;
+    for (const char* name :
+         {"김영희_A7K3_기록.csv", "김영희_A7K3_기록 (1).csv", "김영희_기록.csv"}) {
+        SCOPED_TRACE(name);
+        const FileRead& file = read.at(name);
+        EXPECT_EQ(file.player, "김영희");
+        repeated += file.repeated;
+    }
+    EXPECT_EQ(repeated, 3u);  // days 1 and 2 again, and day 1 once more
+    EXPECT_EQ(read.at("김영희_A7K3_기록 (1).csv").device, "A7K3");
+    EXPECT_EQ(read.at("김영희_M4XR_기록.csv").device, "M4XR");
+    EXPECT_EQ(read.at("김영희_기록.csv").device, "올린 기록");
 }
 
 TEST(ReportTree, TheWrittenReportSaysWhereEachPlayersGamesCameFrom) {

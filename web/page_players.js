@@ -3,7 +3,8 @@
 //  [X] "<이름> 님" on the title screen, with the player's coloured initial
 //  [X] "사람 바꾸기" opening the players screen: one button per player with a
 //      coloured initial, most recently played first; a new player; no name
-//  [X] the name field for a new player or a mended name
+//  [X] the name field for a new player or a mended name; the same field names
+//      this device, from the title screen's "기기 이름 바꾸기"
 //  [X] the game's own way there (P on the canvas) opens this players screen too
 //  [X] keeps the keys from the game while either screen is open; Up, Down,
 //      Page Up, Page Down, Home and End move between the players
@@ -16,7 +17,7 @@
   'use strict';
 
   const shared = window.__tirrowPage;
-  const { byId, canvas, refreshDownload, reportShown } = shared;
+  const { byId, canvas, refreshDownload, reportShown, deviceName, setDeviceName } = shared;
 
   const menu = byId('menu');
 
@@ -29,6 +30,7 @@
   const menuPlayerInitial = menuPlayer.querySelector('.initial');
   const menuPlayerName = byId('menu-player-name');
   const playersButton = byId('players-button');
+  const deviceButton = byId('device-button');
   const playersScreen = byId('players');
   const playersList = byId('players-list');
   const playersEmpty = byId('players-empty');
@@ -113,7 +115,8 @@
   let onTitle = false;
   const choosing = () => !playersScreen.hidden || !nameForm.hidden;
 
-  function backToTitle() {
+  // Back on the title screen, the focus on the button that led away from it.
+  function backToTitle(focusOn = playersButton) {
     playersScreen.hidden = true;
     nameForm.hidden = true;
     playersList.replaceChildren();
@@ -121,7 +124,7 @@
     if (!onTitle) return;
     showWhoPlays();
     refreshDownload();
-    playersButton.focus({ preventScroll: true });
+    focusOn.focus({ preventScroll: true });
   }
 
   // The list: one row per player, a button to choose and a smaller one to mend
@@ -226,37 +229,65 @@
     else openPlayers();  // the game knows the players otherwise: show them as it does
   }
 
-  // The name field: a new player (renaming null) or a mended name.
+  // The name field: a new player (renaming null), a mended name, or this
+  // device's name (namingDevice).
   let renaming = null;
   let renamingRow = 0;
+  let namingDevice = false;
 
   function showProblem(text) {
     nameProblem.textContent = text;
     nameInput.setAttribute('aria-invalid', text ? 'true' : 'false');
   }
 
-  function openNameForm(oldName, row = 0) {
-    renaming = oldName;
-    renamingRow = row;
-    nameTitle.textContent = oldName === null ? '새 사람 추가' : '이름 고치기';
-    nameLabel.textContent = oldName === null ? '이름을 적어 주세요.' : `${oldName} 님의 이름을 고쳐 적어 주세요.`;
-    nameInput.value = oldName === null ? '' : oldName;
+  function showNameForm(title, label, value) {
+    nameTitle.textContent = title;
+    nameLabel.textContent = label;
+    nameInput.value = value;
     showProblem('');
     playersScreen.hidden = true;
     playersList.replaceChildren();
+    menu.hidden = true;
     nameForm.hidden = false;
     nameInput.focus({ preventScroll: true });
     nameInput.setSelectionRange(nameInput.value.length, nameInput.value.length);
   }
 
-  function closeNameForm() {
-    openPlayers(renaming === null ? { add: true } : { row: renamingRow, column: 1 });
+  function openNameForm(oldName, row = 0) {
+    renaming = oldName;
+    renamingRow = row;
+    namingDevice = false;
+    showNameForm(oldName === null ? '새 사람 추가' : '이름 고치기',
+      oldName === null ? '이름을 적어 주세요.' : `${oldName} 님의 이름을 고쳐 적어 주세요.`,
+      oldName === null ? '' : oldName);
   }
 
-  // The game says why a name cannot be taken, or takes it; a refused name
-  // stays in the field to be mended.
+  function openDeviceForm() {
+    namingDevice = true;
+    showNameForm('기기 이름', '이 기기를 알아볼 이름을 적어 주세요. 내려받는 기록 파일의 이름에 들어갑니다.',
+      deviceName());
+  }
+
+  function closeNameForm() {
+    if (namingDevice) backToTitle(deviceButton);
+    else openPlayers(renaming === null ? { add: true } : { row: renamingRow, column: 1 });
+  }
+
+  // The game says why a player's name cannot be taken, or takes it (the page
+  // itself judges the device's name); a refused name stays in the field to
+  // be mended.
   function submitName() {
     const typed = nameInput.value.normalize('NFC');
+    if (namingDevice) {
+      const refused = setDeviceName(typed);
+      if (refused === '') {
+        backToTitle(deviceButton);
+        return;
+      }
+      showProblem(refused);
+      nameInput.focus({ preventScroll: true });
+      return;
+    }
     const problem = renaming === null
       ? callGame('tirrow_add_player', 'string', ['string'], [typed])
       : callGame('tirrow_rename_player', 'string', ['string', 'string'], [renaming, typed]);
@@ -271,9 +302,10 @@
   }
 
   playersButton.addEventListener('click', () => openPlayers());
+  deviceButton.addEventListener('click', openDeviceForm);
   playersAdd.addEventListener('click', () => openNameForm(null));
   byId('players-unnamed').addEventListener('click', () => choosePlayer(''));
-  byId('players-back').addEventListener('click', backToTitle);
+  byId('players-back').addEventListener('click', () => backToTitle());
   byId('name-cancel').addEventListener('click', closeNameForm);
   nameForm.addEventListener('submit', (event) => {
     event.preventDefault();

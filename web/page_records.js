@@ -1,14 +1,18 @@
 // page_records.js: the sessions files the game writes, on the page's side.
 //
-//  [X] the menu's sessions download of whoever plays now, named for the player
+//  [X] the menu's sessions download of whoever plays now, the whole file,
+//      named for the player and this device: "<이름>_<기기>_기록.csv"
 //  [X] "보내기": the same file to the system's share sheet, where the browser
 //      can share files
+//  [X] this device's name: made up once, kept in the browser, changed on the
+//      title screen ("기기 이름 바꾸기"), refused where a file name cannot hold it
 //  [X] looks for the file again now and then while the title screen is
 //      shown, since the stored copy is read after the menu first appears
 //  [X] saves the game's files to the browser's storage when the page is hidden
 //      or closed, and asks the browser to keep them once there is a first row
 // Requires: page.js before it; calls readPlayers (page_players.js) on a press.
-// Adds: refreshDownload(), followDownload(titleShown).
+// Adds: refreshDownload(), followDownload(titleShown), deviceName(),
+// setDeviceName(typed).
 
 (function () {
   'use strict';
@@ -24,6 +28,89 @@
 
   const downloadButton = byId('download-button');
   const shareButton = byId('share-button');
+  const deviceNameShown = byId('device-name');
+
+  // ---------------------------------------------------------------------------
+  // This device's name
+  // ---------------------------------------------------------------------------
+
+  // The files a device hands over carry its name, so that every tablet's copy
+  // of a player's file can lie in one folder (a cloud app's upload folder)
+  // beside the others'. The report takes "<이름>_<기기>_기록.csv" apart at its
+  // last "_" before "기록": a player's name may hold one, a device's never.
+  const DEVICE_KEY = 'tirrow.deviceName';
+  const DEVICE_NAME_MAX = 20;
+  // A made-up name: four of these, none that could be read as another
+  // (0 and O, 1, I and L, 2 and Z, 5 and S, 8 and B).
+  const DEVICE_LETTERS = 'ACEFHJKMNPRTWXY34679';
+  const DEVICE_TAG_LENGTH = 4;
+  // How the report names the games played without a name.
+  const NO_NAME = '이름 없이';
+  // Invisible characters that would hide what the name is: controls, the
+  // line and paragraph separators, zero-width spaces and joiners, the marks
+  // of text direction, the soft hyphen, the byte-order mark.
+  const INVISIBLE = /[\u0000-\u001f\u007f-\u009f\u00ad\u061c\u200b-\u200f\u2028-\u202e\u2060-\u206f\ufeff]/u;
+
+  // Spaces of any kind made one plain space, trimmed, in NFC.
+  const tidyDeviceName = (typed) => String(typed).normalize('NFC').replace(/\s+/gu, ' ').trim();
+
+  // One Korean line saying why the name cannot be this device's, or ''.
+  function deviceNameProblem(name) {
+    if (name === '') return '기기 이름을 적어 주세요.';
+    if ([...name].length > DEVICE_NAME_MAX) return `기기 이름은 ${DEVICE_NAME_MAX}자까지 쓸 수 있습니다.`;
+    if (/[_/\\:*?"<>|]/.test(name)) return '기기 이름에 _ / \\ : * ? " < > | 는 쓸 수 없습니다.';
+    if (INVISIBLE.test(name)) return '기기 이름에 보이지 않는 글자는 쓸 수 없습니다.';
+    if (name.startsWith('.') || name.endsWith('.')) return '기기 이름은 점(.)으로 시작하거나 끝날 수 없습니다.';
+    return '';
+  }
+
+  function madeUpDeviceName() {
+    const picks = new Uint32Array(DEVICE_TAG_LENGTH);
+    crypto.getRandomValues(picks);
+    return [...picks].map((n) => DEVICE_LETTERS[n % DEVICE_LETTERS.length]).join('');
+  }
+
+  // Kept in the browser's storage for the page's address, beside the records;
+  // a browser that keeps nothing has it for this visit.
+  let device = null;
+  function readDeviceName() {
+    try {
+      const kept = window.localStorage.getItem(DEVICE_KEY);
+      if (kept !== null && deviceNameProblem(kept) === '' && tidyDeviceName(kept) === kept) return kept;
+    } catch (e) {
+      // no storage
+    }
+    return null;
+  }
+  function keepDeviceName(name) {
+    device = name;
+    deviceNameShown.textContent = name;
+    try {
+      window.localStorage.setItem(DEVICE_KEY, name);
+    } catch (e) {
+      // kept for this visit only
+    }
+  }
+
+  function deviceName() {
+    if (device === null) keepDeviceName(readDeviceName() || madeUpDeviceName());
+    return device;
+  }
+
+  // '' when the typed name is this device's from now on; else why not, and
+  // the name stays as it was.
+  function setDeviceName(typed) {
+    const name = tidyDeviceName(typed);
+    const problem = deviceNameProblem(name);
+    if (problem === '') keepDeviceName(name);
+    return problem;
+  }
+
+  deviceName();
+
+  // ---------------------------------------------------------------------------
+  // The sessions file
+  // ---------------------------------------------------------------------------
 
   function fileSystem() {
     return (window.Module && window.Module.FS) || null;
@@ -106,12 +193,14 @@
       refreshDownload();
       return null;
     }
-    // Named for the player, or as the game names it for no one.
+    // The whole file every time, named for the player (the games without a
+    // name as the report calls them) and this device: a newer copy stands
+    // for an older one wherever both arrive.
     const who = shared.readPlayers();
     const player = who && who.current;
     return {
       bytes,
-      name: player ? `${player}_기록.csv` : path.slice(path.lastIndexOf('/') + 1),
+      name: `${player || NO_NAME}_${deviceName()}_기록.csv`,
       title: player ? `${player} 님의 기록` : SHARE_TITLE,
     };
   }
@@ -172,5 +261,5 @@
     }
   }
 
-  Object.assign(shared, { refreshDownload, followDownload });
+  Object.assign(shared, { refreshDownload, followDownload, deviceName, setDeviceName });
 })();

@@ -287,15 +287,18 @@ ReportSection source_section(const ReportSource& source, const LocalDateTime& ma
 // (sessions_name, "<key>_sessions.csv"): that name itself, a sync service's
 // conflict copy of it ("<key>_sessions.sync-conflict-....csv", "<key>_sessions
 // (... conflicted copy ...).csv"), or a file the web page handed over,
-// "<player>_기록.csv".
+// "<player>_<device>_기록.csv" or "<player>_기록.csv", and a copy of one.
 bool is_tree_sessions_file(const std::filesystem::path& file, std::string_view sessions_name);
 
 // Whose games a file found in a folder tree holds, by its path: a file in a
 // player's folder inside session_logs is that player's, on the device whose
 // folder holds session_logs; one directly in session_logs, or in no player's
 // folder, is NO_NAME_LABEL's (players.hpp) on that device (the file's folder
-// when there is no session_logs); "<player>_기록.csv" is that player's. A file
-// tied to no player has an empty player.
+// when there is no session_logs); "<player>_<device>_기록.csv" is that player's
+// on that device (split at the last "_", which a device's name never holds; the
+// device is `device` inside the file's folder), "<player>_기록.csv" is that
+// player's on the file's folder, and either with NO_NAME_LABEL for the player
+// is the games without a name. A file tied to no player has an empty player.
 struct TreeTie {
     std::string player;
     std::filesystem::path device;

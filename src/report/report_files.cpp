@@ -90,7 +90,9 @@ ReportSection source_section(const ReportSource& source, const LocalDateTime& ma
 
 namespace {
 
-// What the web page calls a player's file when it hands it over: "<player>_기록.csv".
+// What the web page calls a player's file when it hands it over:
+// "<player>_<device>_기록.csv", or "<player>_기록.csv" from a page that named
+// no device.
 constexpr std::string_view HANDED_OVER_MARK = "_\xEA\xB8\xB0\xEB\xA1\x9D";
 
 bool ends_with_csv(std::string_view name) {
@@ -103,13 +105,25 @@ bool is_sessions_copy(std::string_view name, std::string_view sessions_name) {
     return ends_with_csv(name) && name.size() > stem.size() && name.substr(0, stem.size()) == stem;
 }
 
-// The player a handed-over file names ("김영희_기록.csv", "김영희_기록 (1).csv");
-// empty when it names none.
-std::string handed_over_player(std::string_view name) {
+// The player and the device a handed-over file names ("김영희_태블릿1_기록.csv",
+// a copy such as "김영희_태블릿1_기록 (1).csv", or "김영희_기록.csv" with no
+// device); an empty player when it names none.
+struct HandedOver {
+    std::string player;
+    std::string device;
+};
+
+HandedOver handed_over(std::string_view name) {
     if (!ends_with_csv(name)) return {};
     const auto mark = name.rfind(HANDED_OVER_MARK);
     if (mark == std::string_view::npos || mark == 0) return {};
-    return std::string(name.substr(0, mark));
+    const std::string_view named = name.substr(0, mark);
+    // The page refuses "_" in a device's name but a player's name may hold
+    // one: the device is what follows the last.
+    const auto split = named.rfind('_');
+    if (split == std::string_view::npos) return {std::string(named), {}};
+    if (split == 0 || split + 1 == named.size()) return {};
+    return {std::string(named.substr(0, split)), std::string(named.substr(split + 1))};
 }
 
 struct FoundFile {
@@ -185,7 +199,7 @@ struct Gathering {
 
 bool is_tree_sessions_file(const std::filesystem::path& file, std::string_view sessions_name) {
     const std::string name = utf8_text(file.filename());
-    return is_sessions_copy(name, sessions_name) || !handed_over_player(name).empty();
+    return is_sessions_copy(name, sessions_name) || !handed_over(name).player.empty();
 }
 
 bool same_person(std::string_view a, std::string_view b) { return same_name(a, b); }
@@ -193,7 +207,13 @@ bool same_person(std::string_view a, std::string_view b) { return same_name(a, b
 TreeTie tie_tree_file(const std::filesystem::path& file, std::string_view sessions_name) {
     const std::string name = utf8_text(file.filename());
     const std::filesystem::path folder = file.parent_path();
-    if (!is_sessions_copy(name, sessions_name)) return {handed_over_player(name), folder};
+    if (!is_sessions_copy(name, sessions_name)) {
+        // A device named in the file is a device of its own beside the
+        // folder's: one folder gathers the files that every tablet uploads.
+        HandedOver named = handed_over(name);
+        if (named.device.empty()) return {std::move(named.player), folder};
+        return {std::move(named.player), folder / utf8_path(named.device)};
+    }
     if (folder.filename() == SESSIONS_FOLDER)
         return {std::string(NO_NAME_LABEL), folder.parent_path()};
     if (folder.parent_path().filename() == SESSIONS_FOLDER) {

@@ -367,6 +367,7 @@ describe('each player\'s records in the real web build', { skip: skip || (hasPla
       await playOneQuestion(page);
       await chooseByTouch(page, '박철수');
       assert.equal(await titlePlayer(page), '박철수 님');
+      const device = await page.textContent('#device-name');
 
       await page.waitForTimeout(500);
       await page.reload();
@@ -379,7 +380,7 @@ describe('each player\'s records in the real web build', { skip: skip || (hasPla
 
       await page.waitForSelector('#download-button', { state: 'visible', timeout: 10000 });
       const [download] = await Promise.all([page.waitForEvent('download'), page.tap('#download-button')]);
-      assert.equal(download.suggestedFilename(), '박철수_기록.csv');
+      assert.equal(download.suggestedFilename(), `박철수_${device}_기록.csv`, 'named for the player and this device');
       const saved = fs.readFileSync(await download.path(), 'utf8');
       assert.equal(saved.split('\r\n').filter(Boolean).length, 2, 'the header and 박철수\'s one row');
       assert.deepEqual(page.scriptErrors.map(String), []);

@@ -435,6 +435,12 @@ const SCREENS = {
     await page.click('#name-ok');
     await page.waitForFunction(() => document.getElementById('name-problem').textContent !== '');
   },
+  'the device name field refusing a name': async (page) => {
+    await page.click('#device-button');
+    await page.fill('#name-input', '거실_태블릿');
+    await page.click('#name-ok');
+    await page.waitForFunction(() => document.getElementById('name-problem').textContent !== '');
+  },
 };
 
 describe('readability', () => {
@@ -492,7 +498,8 @@ describe('sessions download', () => {
     assert.equal(await page.textContent('#download-button'), '세션 기록 내려받기');
 
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-button')]);
-    assert.equal(download.suggestedFilename(), 'velno_45_visual_discrimination_sessions.csv');
+    const device = await page.textContent('#device-name');
+    assert.equal(download.suggestedFilename(), `이름 없이_${device}_기록.csv`);
     assert.equal(fs.readFileSync(await download.path(), 'utf8'), csv);
     await closePage(page);
   });

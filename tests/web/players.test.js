@@ -1,6 +1,7 @@
 // players.test.js: who plays, on the host page with the fake game: the title
 // screen's "<이름> 님" and "사람 바꾸기", the players screen, the name field,
-// and the sessions file saved and shared under the player's name.
+// this device's name, and the sessions file saved and shared under the
+// player's and the device's names.
 //
 // The fake game keeps its players in memory and records every call the page
 // makes, so these tests read both what the page shows and what it asked.
@@ -72,6 +73,23 @@ function choose(page, name) {
 
 function setFile(page, path, text) {
   return page.evaluate(([file, csv]) => window.__fakeGame.files.set(file, csv), [path, text]);
+}
+
+// This device's name as the title screen shows it.
+function deviceName(page) {
+  return page.textContent('#device-name');
+}
+
+// Names this device by its field on the title screen, by taps; returns the
+// refusal line, '' when the name was taken.
+async function nameDevice(page, typed) {
+  if (await page.isHidden('#name-form')) {
+    await page.click('#device-button');
+    await page.waitForSelector('#name-form', { state: 'visible' });
+  }
+  await page.fill('#name-input', typed);
+  await page.click('#name-ok');
+  return (await page.isVisible('#name-form')) ? page.textContent('#name-problem') : '';
 }
 
 // Nothing of who plays went through the game's state or its actions.
@@ -489,6 +507,73 @@ describe('a hundred players', () => {
 });
 
 // ---------------------------------------------------------------------------
+// This device's name
+// ---------------------------------------------------------------------------
+
+describe('this device\'s name', () => {
+  const REFUSED_SIGN = '기기 이름에 _ / \\ : * ? " < > | 는 쓸 수 없습니다.';
+  const REFUSED_INVISIBLE = '기기 이름에 보이지 않는 글자는 쓸 수 없습니다.';
+  const REFUSED_DOT = '기기 이름은 점(.)으로 시작하거나 끝날 수 없습니다.';
+
+  test('is made up once, easy to read aloud, and kept across a reload', async () => {
+    const page = await fake.gamePage(TABLET, TOUCH);
+    const made = await deviceName(page);
+    assert.match(made, /^[ACEFHJKMNPRTWXY34679]{4}$/);
+    assert.equal(await page.textContent('#device-line p'), `이 기기의 이름: ${made}`);
+    await page.reload();
+    await page.waitForFunction(() => window.__tirrowTest && window.__tirrowTest.setStateCalls >= 1);
+    assert.equal(await deviceName(page), made);
+    await closePage(page);
+  });
+
+  test('is changed on the title screen, tidied, kept; a name a file cannot hold is refused', async () => {
+    const page = await fake.gamePage(DESKTOP);
+    const made = await deviceName(page);
+    await page.click('#device-button');
+    await page.waitForSelector('#name-form', { state: 'visible' });
+    assert.ok(await page.isHidden('#menu'));
+    assert.equal(await page.textContent('#name-title'), '기기 이름');
+    assert.equal(await page.inputValue('#name-input'), made);
+    assert.equal(await focused(page), 'name-input');
+
+    const refused = [
+      ['', '기기 이름을 적어 주세요.'],
+      ['   ', '기기 이름을 적어 주세요.'],
+      ['거실_태블릿', REFUSED_SIGN],  // the report splits a file's name at its last "_"
+      ...['태블릿/1', '태블릿\\1', 'C:', '태블릿?', '"태블릿"', '<태블릿>', '가|나', '태블릿*'].map((n) => [n, REFUSED_SIGN]),
+      ['거실\u200b태블릿', REFUSED_INVISIBLE],
+      ['\u202e블릿태', REFUSED_INVISIBLE],
+      ['.태블릿', REFUSED_DOT],
+      ['태블릿.', REFUSED_DOT],
+    ];
+    for (const [typed, line] of refused) {
+      assert.equal(await nameDevice(page, typed), line, JSON.stringify(typed));
+      assert.equal(await page.getAttribute('#name-input', 'aria-invalid'), 'true');
+    }
+    assert.equal(await deviceName(page), made, 'a refused name changes nothing');
+    assert.equal(await page.evaluate(() => window.__tirrowPage.setDeviceName('가'.repeat(21))),
+      '기기 이름은 20자까지 쓸 수 있습니다.');
+
+    // Escape leaves it unchanged, back on the title screen at its button.
+    await page.fill('#name-input', '다른 이름');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('#menu', { state: 'visible' });
+    assert.equal(await focused(page), 'device-button');
+    assert.equal(await deviceName(page), made);
+
+    assert.equal(await nameDevice(page, '  거실\u00a0  태블릿.2 '), '');
+    assert.ok(await page.isVisible('#menu'));
+    assert.equal(await focused(page), 'device-button');
+    assert.equal(await deviceName(page), '거실 태블릿.2');
+    await page.reload();
+    await page.waitForFunction(() => window.__tirrowTest && window.__tirrowTest.setStateCalls >= 1);
+    assert.equal(await deviceName(page), '거실 태블릿.2');
+    assert.deepEqual(await page.evaluate(() => window.__fakeGame.taken), [], 'no key reached the game');
+    await closePage(page);
+  });
+});
+
+// ---------------------------------------------------------------------------
 // The sessions file of whoever plays
 // ---------------------------------------------------------------------------
 
@@ -501,15 +586,23 @@ describe('the sessions file of whoever plays', () => {
     return [saved.suggestedFilename(), fs.readFileSync(await saved.path(), 'utf8')];
   }
 
-  test('is saved named for the player, from the player\'s own file; for no name as before', async () => {
+  test('is saved whole, named for the player and the device; for no name as "이름 없이"', async () => {
     const page = await fake.gamePage(DESKTOP);
-    await addPlayers(page, ['김영희', '박철수']);
+    const device = await deviceName(page);
+    await addPlayers(page, ['김영희', '박철수', '홍_길동']);
     await setFile(page, `/session_logs/김영희/${SESSIONS}`, OWN);
+    await setFile(page, `/session_logs/홍_길동/${SESSIONS}`, OWN);
     await setFile(page, `/session_logs/${SESSIONS}`, NO_NAME);
 
     await choose(page, '김영희');
     await page.waitForSelector('#download-button', { state: 'visible', timeout: 5000 });
-    assert.deepEqual(await download(page), ['김영희_기록.csv', OWN]);
+    assert.deepEqual(await download(page), [`김영희_${device}_기록.csv`, OWN]);
+    // A second download holds the whole file again, rows added since included.
+    const MORE = `${OWN}velno,stopped\r\n`;
+    await setFile(page, `/session_logs/김영희/${SESSIONS}`, MORE);
+    assert.deepEqual(await download(page), [`김영희_${device}_기록.csv`, MORE]);
+    await choose(page, '홍_길동');
+    assert.deepEqual(await download(page), [`홍_길동_${device}_기록.csv`, OWN]);
 
     // A player with no games yet has nothing to save.
     await choose(page, '박철수');
@@ -517,7 +610,7 @@ describe('the sessions file of whoever plays', () => {
 
     await choose(page, '');
     await page.waitForSelector('#download-button', { state: 'visible', timeout: 5000 });
-    assert.deepEqual(await download(page), [SESSIONS, NO_NAME]);
+    assert.deepEqual(await download(page), [`이름 없이_${device}_기록.csv`, NO_NAME]);
     await closePage(page);
   });
 
@@ -548,13 +641,14 @@ describe('the sessions file of whoever plays', () => {
     await addPlayers(page, ['김영희']);
     await choose(page, '김영희');
     await setFile(page, `/session_logs/김영희/${SESSIONS}`, OWN);
+    await nameDevice(page, '거실 태블릿');
 
     await page.waitForSelector('#share-button', { state: 'visible', timeout: 5000 });
     assert.equal(await page.textContent('#share-button'), '보내기');
     await page.tap('#share-button');
     await page.waitForFunction(() => window.shared);
     assert.deepEqual(await page.evaluate(() => window.shared),
-      { title: '김영희 님의 기록', files: [['김영희_기록.csv', 'text/csv', OWN]] });
+      { title: '김영희 님의 기록', files: [['김영희_거실 태블릿_기록.csv', 'text/csv', OWN]] });
     await closePage(page);
   });
 });
