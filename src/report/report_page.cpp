@@ -22,6 +22,52 @@ double one_decimal(double value) { return std::round(value * 10.0) / 10.0; }
 
 Json date_json(const std::optional<LocalDateTime>& t) { return t ? Json(korean_date(*t)) : Json(); }
 
+// A side of the first games beside the last: each game, and all of them
+// together (accuracy over their picks, the average level and time).
+Json side_json(const std::vector<SessionRow>& games) {
+    Json::Array each;
+    long long correct = 0, picks = 0, seconds = 0, levels = 0;
+    for (const SessionRow& row : games) {
+        each.emplace_back(Json::Object{
+            {"date", korean_date(row.started_at)},
+            {"time", clock_time(row.started_at)},
+            {"accuracy", one_decimal(accuracy(row.correct, row.picks()))},
+            {"level", level_reached(row.picks())},
+            {"duration", korean_duration(row.duration_seconds)},
+        });
+        correct += row.correct;
+        picks += row.picks();
+        seconds += row.duration_seconds;
+        levels += level_reached(row.picks());
+    }
+    const auto count = static_cast<long long>(games.size());
+    return Json(Json::Object{
+        {"games", Json(std::move(each))},
+        {"accuracy", one_decimal(accuracy(correct, picks))},
+        {"averageLevel", count ? one_decimal(static_cast<double>(levels) / count) : 0.0},
+        {"averageTime", korean_duration(count ? (seconds + count / 2) / count : 0)},
+    });
+}
+
+Json calendar_json(const std::vector<CalendarMonth>& months) {
+    Json::Array items;
+    for (const CalendarMonth& m : months) {
+        Json::Array played;
+        for (const auto& [day, games] : m.played)
+            played.emplace_back(Json::Array{day, static_cast<long long>(games)});
+        items.emplace_back(Json::Object{
+            {"label", std::to_string(m.year) + "년 " + std::to_string(m.month) + "월"},
+            {"year", m.year},
+            {"month", m.month},
+            {"firstWeekday", m.first_weekday},
+            {"days", m.days},
+            {"periodDays", Json(Json::Array{m.period_first, m.period_last})},
+            {"played", Json(std::move(played))},
+        });
+    }
+    return Json(std::move(items));
+}
+
 Json section_json(const ReportSection& s) {
     Json::Array skipped_lines;
     for (const SkippedLine& skipped : s.skipped_lines) {
@@ -98,6 +144,13 @@ Json section_json(const ReportSection& s) {
         {"barUnit", s.bar_unit},
         {"barYears", s.bar_years},
         {"bars", Json(std::move(bars))},
+        {"calendar", calendar_json(s.calendar)},
+        {"calendarLeftOut", static_cast<long long>(s.calendar_left_out)},
+        {"firstLast", Json(Json::Object{
+                          {"games", static_cast<long long>(s.first_games.size())},
+                          {"first", side_json(s.first_games)},
+                          {"last", side_json(s.last_games)},
+                      })},
     };
     if (s.files > 0) {
         top.emplace_back("devices", static_cast<long long>(s.devices));
@@ -119,6 +172,7 @@ Json overview_json(const std::vector<OverviewRow>& rows) {
             {"games", static_cast<long long>(row.games)},
             {"days", static_cast<long long>(row.days)},
             {"lastDay", date_json(row.last_day)},
+            {"totalMinutes", static_cast<long long>(std::llround(row.total_seconds / 60.0))},
             {"recentMinutes", static_cast<long long>(std::llround(row.recent_seconds / 60.0))},
             {"trendGames", static_cast<long long>(row.trend_games)},
             {"firstAccuracy", row.trend_games ? Json(one_decimal(row.first_accuracy)) : Json()},
@@ -152,10 +206,20 @@ Json files_read_json(const std::vector<FileRead>& files) {
 
 std::string report_json(const std::vector<ReportSection>& sections, const LocalDateTime& made_at,
                         const std::vector<OverviewRow>& overview,
-                        const std::vector<FileRead>& files_read) {
+                        const std::vector<FileRead>& files_read, const ReportPeriod& period) {
     Json::Array items;
     for (const ReportSection& section : sections) items.push_back(section_json(section));
     Json::Object top = {{"madeAt", korean_date(made_at) + " " + clock_time(made_at)}};
+    if (!period.whole()) {
+        const auto date = [](const std::optional<LocalDateTime>& day) {
+            return day ? Json(format_iso(*day).substr(0, 10)) : Json();
+        };
+        top.emplace_back("period", Json(Json::Object{
+                                       {"from", date(period.from)},
+                                       {"to", date(period.to)},
+                                       {"text", period_text(period)},
+                                   }));
+    }
     if (!overview.empty()) top.emplace_back("overview", overview_json(overview));
     top.emplace_back("sections", Json(std::move(items)));
     if (!files_read.empty()) top.emplace_back("filesRead", files_read_json(files_read));
