@@ -22,14 +22,14 @@ constexpr LocalDateTime NOW = {2026, 12, 14, 10, 0, 0, 0};
 // A row started at `start` ("2026-09-30T23:50:00"), lasting `seconds`.
 std::string row(std::string_view start, int seconds = 600, int correct = 8, int wrong = 2) {
     return "velno_45_visual_discrimination,stopped," + std::string(start) + "," +
-           std::string(start) + "," + std::to_string(seconds) + ",ko,0," +
-           std::to_string(correct) + "," + std::to_string(wrong) + ",0,0," +
-           std::to_string(correct) + "\r\n";
+           std::string(start) + "," + std::to_string(seconds) + ",ko,0," + std::to_string(correct) +
+           "," + std::to_string(wrong) + ",0,0," + std::to_string(correct) + "\r\n";
 }
 
 std::vector<std::string> starts_of(const ReportSection& section) {
     std::vector<std::string> starts;
-    for (const SessionRow& game : section.newest_first) starts.push_back(format_iso(game.started_at));
+    for (const SessionRow& game : section.newest_first)
+        starts.push_back(format_iso(game.started_at));
     return starts;
 }
 
@@ -44,11 +44,11 @@ TEST(ReportPeriod, AGameBelongsToTheDayItStarted) {
     // Around September: the last second before it, its first second, a day in
     // the middle, a game that starts on its last day and ends on the next, and
     // the first second after it.
-    const ParsedSessions parsed = parse_sessions_csv(
-        std::string(HEADER) + row("2026-08-31T23:59:59") + row("2026-09-01T00:00:00") +
-            row("2026-09-15T10:00:00") + row("2026-09-30T23:50:00", 1800) +
-            row("2026-10-01T00:00:00"),
-        NOW);
+    const ParsedSessions parsed =
+        parse_sessions_csv(std::string(HEADER) + row("2026-08-31T23:59:59") +
+                               row("2026-09-01T00:00:00") + row("2026-09-15T10:00:00") +
+                               row("2026-09-30T23:50:00", 1800) + row("2026-10-01T00:00:00"),
+                           NOW);
     struct Case {
         std::string_view from, to;
         std::vector<std::string> starts;  // newest first
@@ -119,18 +119,18 @@ TEST(ReportCalendar, AMonthWithAKnownPattern) {
     // 3rd, two on the 30th (one of them running into October).
     const ParsedSessions parsed = parse_sessions_csv(
         std::string(HEADER) + row("2026-09-01T09:00:00") + row("2026-09-01T09:20:00") +
-            row("2026-09-01T14:00:00") + row("2026-09-03T09:00:00") +
-            row("2026-09-30T10:00:00") + row("2026-09-30T23:55:00", 900),
+            row("2026-09-01T14:00:00") + row("2026-09-03T09:00:00") + row("2026-09-30T10:00:00") +
+            row("2026-09-30T23:55:00", 900),
         NOW);
-    const ReportSection s =
-        summarize("c.csv", parsed, period("2026-09-01", "2026-10-15"), NOW);
+    const ReportSection s = summarize("c.csv", parsed, period("2026-09-01", "2026-10-15"), NOW);
     ASSERT_EQ(s.calendar.size(), 2u);  // the period's October is shown too, with no games
     const CalendarMonth& september = s.calendar[0];
     EXPECT_EQ(std::make_pair(september.year, september.month), std::make_pair(2026, 9));
     EXPECT_EQ(september.first_weekday, 1);
     EXPECT_EQ(september.days, 30);
     EXPECT_EQ(std::make_pair(september.period_first, september.period_last), std::make_pair(1, 30));
-    EXPECT_EQ(september.played, (std::vector<std::pair<int, std::size_t>>{{1, 3}, {3, 1}, {30, 2}}));
+    EXPECT_EQ(september.played,
+              (std::vector<std::pair<int, std::size_t>>{{1, 3}, {3, 1}, {30, 2}}));
     const CalendarMonth& october = s.calendar[1];
     EXPECT_EQ(october.first_weekday, 3);
     EXPECT_EQ(std::make_pair(october.period_first, october.period_last), std::make_pair(1, 15));
@@ -183,9 +183,12 @@ TEST(ReportFirstAndLast, TheSameNumberAtEachEndNeverOverlapping) {
         std::vector<int> first, last;
     };
     const Case cases[] = {
-        {0, {}, {}},           {1, {}, {}},
-        {2, {1}, {2}},         {5, {1, 2}, {4, 5}},
-        {6, {1, 2, 3}, {4, 5, 6}}, {9, {1, 2, 3}, {7, 8, 9}},
+        {0, {}, {}},
+        {1, {}, {}},
+        {2, {1}, {2}},
+        {5, {1, 2}, {4, 5}},
+        {6, {1, 2, 3}, {4, 5, 6}},
+        {9, {1, 2, 3}, {7, 8, 9}},
     };
     for (const Case& c : cases) {
         const ReportSection s = games(c.games);
@@ -195,10 +198,10 @@ TEST(ReportFirstAndLast, TheSameNumberAtEachEndNeverOverlapping) {
 }
 
 TEST(ReportPeriodJson, NamesThePeriodAndCarriesTheNewParts) {
-    const ParsedSessions parsed = parse_sessions_csv(
-        std::string(HEADER) + row("2026-09-01T09:00:00", 600, 6, 4) +
-            row("2026-09-08T09:00:00", 1200, 9, 1),
-        NOW);
+    const ParsedSessions parsed =
+        parse_sessions_csv(std::string(HEADER) + row("2026-09-01T09:00:00", 600, 6, 4) +
+                               row("2026-09-08T09:00:00", 1200, 9, 1),
+                           NOW);
     const ReportPeriod p = period("2026-09-01", "");
     const std::string json = report_json({summarize("j.csv", parsed, p, NOW)}, NOW, {}, {}, p);
     EXPECT_NE(json.find("\"period\": {\"from\": \"2026-09-01\", \"to\": null, \"text\": "),
@@ -211,8 +214,7 @@ TEST(ReportPeriodJson, NamesThePeriodAndCarriesTheNewParts) {
     // 10 picks reach level 2; ten minutes, written in Korean.
     EXPECT_NE(json.find("\"averageLevel\": 2, \"averageTime\": \"10\\ubd84\"}"), std::string::npos);
     // The whole record names no period.
-    EXPECT_EQ(report_json({summarize("j.csv", parsed)}, NOW).find("\"period\""),
-              std::string::npos);
+    EXPECT_EQ(report_json({summarize("j.csv", parsed)}, NOW).find("\"period\""), std::string::npos);
 }
 
 }  // namespace

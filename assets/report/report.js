@@ -713,6 +713,30 @@
     box.append(gamesTable(games, Boolean(period)));
   }
 
+  // A page of several sections holds the first with the report's figures and
+  // each other one in a part after the renderer (a title with `part`, its
+  // place, until then), so the browser shows the first while it reads the rest.
+  // The page calls partsRead() once it has read them all.
+  let partElements = null;
+  let resumeFilling = null;
+  function partsRead() {
+    partElements = [...document.querySelectorAll('script.tirrow-report-part')];
+    if (resumeFilling) resumeFilling();
+  }
+
+  // The section's figures, from its part when it has one; null until read.
+  function sectionData(section) {
+    const part = number(section.part);
+    if (part == null) return section;
+    if (!partElements) return null;
+    try {
+      const data = JSON.parse((partElements[part - 1] || {}).textContent);
+      return data && typeof data === 'object' ? data : {};
+    } catch (error) {
+      return {};
+    }
+  }
+
   function render(root, data, options = {}) {
     const sections = list(data && data.sections).map((s) => (s && typeof s === 'object' ? s : {}));
     const overview = list(data && data.overview);
@@ -740,10 +764,14 @@
     delete root.dataset.reportReady;
     const shells = sections.map((section, i) => sectionShell(section, named, `tirrow-person-${i + 1}`));
     const filled = sections.map(() => false);
+    // False while the section's part is not read yet.
     const fill = (i) => {
-      if (filled[i] || root.__tirrowRender !== token) return;
+      if (i < 0 || filled[i] || root.__tirrowRender !== token) return true;
+      const section = sectionData(sections[i]);
+      if (!section) return false;
       filled[i] = true;
-      fillSection(shells[i], sections[i], named, period);
+      fillSection(shells[i], section, named, period);
+      return true;
     };
     const anchors = new Map();
     sections.forEach((section, i) => {
@@ -767,8 +795,8 @@
     };
     // Printing needs every section: whatever is left is drawn at once.
     function fillAll() {
-      sections.forEach((section, i) => fill(i));
-      if (root.__tirrowRender === token && !root.dataset.reportReady) finish();
+      const all = sections.map((section, i) => fill(i)).every(Boolean);
+      if (all && root.__tirrowRender === token && !root.dataset.reportReady) finish();
     }
     if (sections.length) fill(0);
     mark('tirrow-first-section');
@@ -782,17 +810,22 @@
     const fillNext = () => {
       if (root.__tirrowRender !== token) return;
       while (next < sections.length && filled[next]) next++;
-      if (next < sections.length) {
-        fill(next++);
+      if (next >= sections.length) {
+        if (!root.dataset.reportReady) finish();
+      } else if (fill(next)) {
+        next++;
         setTimeout(fillNext, 0);
-      } else if (!root.dataset.reportReady) {
-        finish();
+      } else {
+        resumeFilling = () => {
+          resumeFilling = null;
+          setTimeout(fillNext, 0);
+        };
       }
     };
     requestAnimationFrame(() => setTimeout(fillNext, 0));
   }
 
-  window.TirrowReport = { render };
+  window.TirrowReport = { render, partsRead };
 
   const dataElement = document.getElementById('tirrow-report-data');
   const reportRoot = document.getElementById('report');

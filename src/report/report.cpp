@@ -163,8 +163,8 @@ std::filesystem::path write_report(const ReportRequest& request, const LocalDate
     const auto absolute = std::filesystem::absolute(output, error);
     if (!error) output = absolute;
 
-    write_whole(output, report_html(report_json(contents.sections, made_at, contents.overview,
-                                                contents.files_read, request.period),
+    write_whole(output, report_html(report_json_parts(contents.sections, made_at, contents.overview,
+                                                      contents.files_read, request.period),
                                     load_report_assets(request.assets_dir)));
     return output;
 }

@@ -10,7 +10,9 @@
 //  [X] report_json: the figures as ASCII JSON with <, > and & escaped, so the
 //      text can sit inside a <script type="application/json"> element
 //  [X] report_html: one self-contained page with the renderer, the chart
-//      library and the data inlined; its content policy allows no request at all
+//      library and the data inlined; its content policy allows no request at
+//      all; a report of several sections holds the first before the renderer
+//      and the others after it, so the first shows while the rest is read
 //  [X] several people's files: an overview with a row per person (games, days,
 //      last day, minutes in the last four weeks, accuracy of the first and the
 //      latest games) before their sections, each titled with the name
@@ -288,6 +290,24 @@ ReportAssets load_report_assets(const std::filesystem::path& dir);
 std::string inline_script_text(std::string_view text);
 
 std::string report_html(const std::string& json, const ReportAssets& assets);
+
+// The same figures cut for a page that shows its first section while the
+// browser still reads the others: `head` is the report's JSON with the first
+// section whole and each other one as its title alone (`name`, `player`, and
+// `part`, its place), and `more` the JSON of each other section, in order.
+struct ReportJsonParts {
+    std::string head;
+    std::vector<std::string> more;
+};
+ReportJsonParts report_json_parts(const std::vector<ReportSection>& sections,
+                                  const LocalDateTime& made_at,
+                                  const std::vector<OverviewRow>& overview = {},
+                                  const std::vector<FileRead>& files_read = {},
+                                  const ReportPeriod& period = {});
+
+// The page with the head's JSON before the renderer and the other sections'
+// after it, then a call that hands them over.
+std::string report_html(const ReportJsonParts& parts, const ReportAssets& assets);
 
 // ---------------------------------------------------------------------------
 // Files

@@ -204,11 +204,29 @@ Json files_read_json(const std::vector<FileRead>& files) {
 
 }  // namespace
 
-std::string report_json(const std::vector<ReportSection>& sections, const LocalDateTime& made_at,
-                        const std::vector<OverviewRow>& overview,
-                        const std::vector<FileRead>& files_read, const ReportPeriod& period) {
-    Json::Array items;
-    for (const ReportSection& section : sections) items.push_back(section_json(section));
+namespace {
+
+// Outside strings JSON has no <, > or &, so every one is inside a string,
+// where its escape reads back as the same character.
+std::string script_safe(const Json& json) {
+    const std::string text = json.dump();
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '<': out += "\\u003c"; break;
+            case '>': out += "\\u003e"; break;
+            case '&': out += "\\u0026"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+// The report's top object around the sections given.
+Json report_top(Json::Array sections, const LocalDateTime& made_at,
+                const std::vector<OverviewRow>& overview, const std::vector<FileRead>& files_read,
+                const ReportPeriod& period) {
     Json::Object top = {{"madeAt", korean_date(made_at) + " " + clock_time(made_at)}};
     if (!period.whole()) {
         const auto date = [](const std::optional<LocalDateTime>& day) {
@@ -221,22 +239,43 @@ std::string report_json(const std::vector<ReportSection>& sections, const LocalD
                                    }));
     }
     if (!overview.empty()) top.emplace_back("overview", overview_json(overview));
-    top.emplace_back("sections", Json(std::move(items)));
+    top.emplace_back("sections", Json(std::move(sections)));
     if (!files_read.empty()) top.emplace_back("filesRead", files_read_json(files_read));
-    const std::string text = Json(std::move(top)).dump();
-    // Outside strings JSON has no <, > or &, so every one is inside a string,
-    // where its escape reads back as the same character.
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '<': out += "\\u003c"; break;
-            case '>': out += "\\u003e"; break;
-            case '&': out += "\\u0026"; break;
-            default: out += c;
+    return Json(std::move(top));
+}
+
+}  // namespace
+
+std::string report_json(const std::vector<ReportSection>& sections, const LocalDateTime& made_at,
+                        const std::vector<OverviewRow>& overview,
+                        const std::vector<FileRead>& files_read, const ReportPeriod& period) {
+    Json::Array items;
+    for (const ReportSection& section : sections) items.push_back(section_json(section));
+    return script_safe(report_top(std::move(items), made_at, overview, files_read, period));
+}
+
+ReportJsonParts report_json_parts(const std::vector<ReportSection>& sections,
+                                  const LocalDateTime& made_at,
+                                  const std::vector<OverviewRow>& overview,
+                                  const std::vector<FileRead>& files_read,
+                                  const ReportPeriod& period) {
+    ReportJsonParts parts;
+    Json::Array items;
+    for (std::size_t k = 0; k < sections.size(); ++k) {
+        if (k == 0) {
+            items.push_back(section_json(sections[k]));
+            continue;
         }
+        // Until its part is read, a section is its title.
+        items.emplace_back(Json::Object{
+            {"name", sections[k].name},
+            {"player", sections[k].player},
+            {"part", static_cast<long long>(k)},
+        });
+        parts.more.push_back(script_safe(section_json(sections[k])));
     }
-    return out;
+    parts.head = script_safe(report_top(std::move(items), made_at, overview, files_read, period));
+    return parts;
 }
 
 ReportAssets load_report_assets(const std::filesystem::path& dir) {
@@ -268,8 +307,15 @@ std::string inline_script_text(std::string_view text) {
 }
 
 std::string report_html(const std::string& json, const ReportAssets& assets) {
+    return report_html(ReportJsonParts{json, {}}, assets);
+}
+
+std::string report_html(const ReportJsonParts& parts, const ReportAssets& assets) {
+    const std::string& json = parts.head;
+    std::size_t size = json.size() + assets.css.size() + 600000;
+    for (const std::string& part : parts.more) size += part.size() + 80;
     std::string html;
-    html.reserve(json.size() + assets.css.size() + 600000);
+    html.reserve(size);
     html +=
         "<!doctype html>\n<html lang=\"ko\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -288,6 +334,15 @@ std::string report_html(const std::string& json, const ReportAssets& assets) {
         html += inline_script_text(script);
         html += "\n</script>\n";
     }
+    // The other sections come after the renderer: the browser shows the first
+    // while it still reads them.
+    for (const std::string& part : parts.more) {
+        html += "<script type=\"application/json\" class=\"tirrow-report-part\">";
+        html += part;
+        html += "</script>\n";
+    }
+    if (!parts.more.empty())
+        html += "<script>window.TirrowReport && window.TirrowReport.partsRead();</script>\n";
     html += "</body>\n</html>\n";
     return html;
 }
