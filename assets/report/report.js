@@ -25,7 +25,9 @@
 //      second page too when they are few); the overview has its own page, and
 //      each section (a person's or a file's) starts a new one
 //  [X] many people: the first section is drawn at once, the others one by one
-//      after it; a link followed, or printing, draws what it needs first
+//      after it; a link followed, or printing, draws what it needs first; a
+//      page may hold the other sections' figures after this script, in parts
+//      it hands over with TirrowReport.partsRead()
 //
 // TirrowReport.render(root, data, options) fills root and marks it with
 // data-report-ready="true" once every section is drawn. A page that holds the
