@@ -1,5 +1,5 @@
-// report_speed.js: how long the progress report of a large sessions file takes,
-// run by bench/report_speed.sh.
+// report_speed.js: how long the progress report of a large sessions file, and
+// of a care centre's folder tree, takes; run by bench/report_speed.sh.
 //
 //   node bench/report_speed.js TIRROW_PROGRAM [ROWS]
 //
@@ -9,6 +9,11 @@
 //  - in headless Chromium, from the start of navigation to the report drawn
 //    (the renderer's performance mark), the part of it after the document
 //    was created, and the first frame after it.
+// Then a centre's tree (tests/fixtures/make_centre_tree.py: 60 people, 1,000
+// games each, over 4 devices, with conflict copies) and the same for it:
+//  - `tirrow --report DIR -o OUT.html`;
+//  - in Chromium, the first chart shown (the first frame after the first
+//    section is drawn), every section drawn, and how tall the page is then.
 'use strict';
 
 const { execFileSync } = require('node:child_process');
@@ -44,6 +49,43 @@ function sessionsFile(count) {
 }
 
 const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+function timeProgram(args) {
+  const runs = [];
+  for (let i = 0; i < RUNS; i++) {
+    const begin = process.hrtime.bigint();
+    execFileSync(program, args, { stdio: 'ignore' });
+    runs.push(Number(process.hrtime.bigint() - begin) / 1e6);
+  }
+  return median(runs);
+}
+
+// In a fresh page each run: [first section drawn, every section drawn, the
+// frame after the first section, the page's height], in ms after navigation start.
+async function timePage(browser, html) {
+  const runs = [];
+  for (let i = 0; i < RUNS; i++) {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
+    // The frame after the first section is drawn is the one that shows its charts.
+    await page.addInitScript(() => {
+      new PerformanceObserver((list) => {
+        if (list.getEntries().some((e) => e.name === 'tirrow-first-section')) {
+          requestAnimationFrame(() => performance.mark('bench-first-frame'));
+        }
+      }).observe({ entryTypes: ['mark'] });
+    });
+    await page.goto('file://' + html);
+    await page.waitForSelector('[data-report-ready="true"]', { state: 'attached', timeout: 120000 });
+    await page.waitForFunction(() => performance.getEntriesByName('bench-first-frame').length > 0);
+    runs.push(await page.evaluate(() => {
+      const at = (name) => (performance.getEntriesByName(name)[0] || { startTime: NaN }).startTime;
+      return [at('tirrow-first-section'), at('tirrow-report-ready'), at('bench-first-frame'),
+        document.documentElement.scrollHeight];
+    }));
+    await page.close();
+  }
+  return [0, 1, 2, 3].map((k) => median(runs.map((run) => run[k])));
+}
 
 (async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tirrow-report-speed-'));
@@ -83,6 +125,14 @@ const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(value
     framed.push(times[2]);
     await page.close();
   }
+
+  // A centre's tree, from the fixture's generator.
+  const tree = path.join(dir, 'centre');
+  execFileSync('python3', [path.join(__dirname, '..', 'tests', 'fixtures', 'make_centre_tree.py'), tree],
+    { stdio: 'ignore' });
+  const centreHtml = path.join(dir, 'centre.html');
+  const centreProgram = timeProgram(['--report', tree, '-o', centreHtml]);
+  const [centreFirst, centreAll, centreFrame, centreHeight] = await timePage(browser, centreHtml);
   await browser.close();
 
   const size = fs.statSync(html).size;
@@ -92,6 +142,11 @@ const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(value
   console.log(`Chromium: report drawn ${median(drawn).toFixed(0)} ms after navigation start (target within 1000 ms)`);
   console.log(`          of which     ${median(own).toFixed(0)} ms the page's own work, from its document's start`);
   console.log(`          first frame  ${median(framed).toFixed(0)} ms after navigation start`);
+  console.log(`centre tree            60 people, 1,000 games each, 4 devices: report file ${fs.statSync(centreHtml).size} bytes`);
+  console.log(`tirrow --report DIR    ${centreProgram.toFixed(0)} ms (median of ${RUNS}; target about 1000 ms)`);
+  console.log(`Chromium: first chart  ${centreFrame.toFixed(0)} ms after navigation start (target within 1500 ms;` +
+    ` first section drawn at ${centreFirst.toFixed(0)} ms)`);
+  console.log(`          all drawn    ${centreAll.toFixed(0)} ms; the page is then ${centreHeight} px tall`);
   console.log(`load average           ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} processors (figures grow with it)`);
   fs.rmSync(dir, { recursive: true, force: true });
 })().catch((error) => {

@@ -66,6 +66,51 @@ TEST(CommandLine, OptionsAndMistakes) {
         std::get<ReportCommand>(parse_command_line({"--report", "--", "--data-dir", "d"})).files,
         (std::vector<fs::path>{"--data-dir", "d"}));
 
+    // A period in every form of --report; an end left out is open.
+    struct PeriodCase {
+        std::vector<std::string> args;
+        std::optional<std::string> from, to;
+    };
+    const PeriodCase period_cases[] = {
+        {{"--report", "--from", "2026-09-01", "--to", "2026-11-30"}, "2026-09-01", "2026-11-30"},
+        {{"--report", "--to", "2026-11-30", "센터"}, std::nullopt, "2026-11-30"},
+        {{"--report", "a.csv", "--from", "2026-09-01", "-o", "o.html"}, "2026-09-01", std::nullopt},
+        {{"--report", "--player", "김영희", "--from", "2026-09-01", "--to", "2026-09-01"},
+         "2026-09-01",
+         "2026-09-01"},
+        {{"--report"}, std::nullopt, std::nullopt},
+    };
+    for (const PeriodCase& c : period_cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const Command command = parse_command_line(c.args);
+        ASSERT_TRUE(std::holds_alternative<ReportCommand>(command));
+        const ReportPeriod& period = std::get<ReportCommand>(command).period;
+        const auto day = [](const std::optional<LocalDateTime>& date) {
+            return date ? std::optional<std::string>(format_iso(*date).substr(0, 10))
+                        : std::nullopt;
+        };
+        EXPECT_EQ(day(period.from), c.from);
+        EXPECT_EQ(day(period.to), c.to);
+    }
+
+    // A wrong date, or a period that would hold no day, is said in one line
+    // that names what was typed.
+    const std::pair<std::vector<std::string>, std::string> wrong_periods[] = {
+        {{"--report", "--from", "2026-13-01"}, "2026-13-01"},
+        {{"--report", "--to", "2026-02-30"}, "2026-02-30"},
+        {{"--report", "--from", "9/1/2026"}, "9/1/2026"},
+        {{"--report", "--from", "2026-11-01", "--to", "2026-10-31"}, "2026-11-01"},
+        {{"--report", "--from"}, "--from"},
+        {{"--report", "--from", "2026-09-01", "--from", "2026-09-02"}, "--from"},
+    };
+    for (const auto& [args, named] : wrong_periods) {
+        const Command command = parse_command_line(args);
+        ASSERT_TRUE(std::holds_alternative<CommandError>(command)) << args.back();
+        const std::string& message = std::get<CommandError>(command).message;
+        EXPECT_NE(message.find(named), std::string::npos) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos);
+    }
+
     for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--bogus"},
                                                   {"a.csv"},
                                                   {"--report", "-o"},
@@ -74,6 +119,7 @@ TEST(CommandLine, OptionsAndMistakes) {
                                                   {"--report", "--player"},
                                                   {"--report", "--player", "a", "--player", "b"},
                                                   {"--player", "a"},
+                                                  {"--from", "2026-09-01"},
                                                   {"--data-dir"},
                                                   {"--report", "--data-dir"},
                                                   {"--data-dir", "a", "--data-dir", "b"},

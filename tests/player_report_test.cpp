@@ -261,6 +261,16 @@ TEST_F(PlayerReport, ThePageShowsWhoPlaysNowAfterTheOverview) {
               std::string::npos);
     EXPECT_EQ(kim.find("\"sections\": [{\"name\": \"\\ubc15"), std::string::npos);
 
+    // Over a period, the overview and the section hold its games alone, and say which.
+    ReportPeriod december;
+    december.from = LocalDateTime{2026, 12, 1, 0, 0, 0, 0};
+    const std::string recent = player_report_json(book(), "김영희", NOW, december);
+    EXPECT_NE(recent.find("\"overview\": [{\"name\": \"\\uae40\\uc601\\ud76c\", \"games\": 2"),
+              std::string::npos);
+    EXPECT_NE(recent.find("{\"name\": \"\\ubc15\\ucca0\\uc218\", \"games\": 0"), std::string::npos);
+    EXPECT_NE(recent.find("\"period\": {\"from\": \"2026-12-01\", \"to\": null"),
+              std::string::npos);
+
     const std::string unnamed = player_report_json(book(), std::nullopt, NOW);
     EXPECT_NE(unnamed.find("\"sections\": [{\"name\": \"\\uc774\\ub984 \\uc5c6\\uc774\", "
                            "\"player\": false"),

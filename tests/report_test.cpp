@@ -419,6 +419,40 @@ TEST(ReportText, PageHoldsOnlyItsOwnScripts) {
     EXPECT_NE(html.find("default-src 'none'"), std::string::npos);
 }
 
+TEST(ReportText, SectionsAfterTheFirstComeAfterTheRendererAsTheyAreInTheWholeJson) {
+    const ParsedSessions parsed = parse_sessions_csv(fixture(), NOW);
+    const std::vector<ReportSection> sections = {
+        summarize("a.csv", parsed), summarize("b<c>.csv", parsed), summarize("d.csv", parsed)};
+    const std::string whole = report_json(sections, NOW);
+    const ReportJsonParts parts = report_json_parts(sections, NOW);
+    ASSERT_EQ(parts.more.size(), 2u);
+    // The first section whole in the head, each other one as its title and place.
+    EXPECT_NE(
+        parts.head.find("\"sections\": [{\"name\": \"a.csv\", \"player\": false, \"skipped\""),
+        std::string::npos);
+    EXPECT_NE(
+        parts.head.find("{\"name\": \"b\\u003cc\\u003e.csv\", \"player\": false, \"part\": 1}, "
+                        "{\"name\": \"d.csv\", \"player\": false, \"part\": 2}]"),
+        std::string::npos);
+    for (const std::string& part : parts.more) {
+        EXPECT_NE(whole.find(part), std::string::npos) << "a part is its section of the whole";
+        EXPECT_EQ(part.find_first_of("<>&"), std::string::npos);
+    }
+
+    const ReportAssets assets{"", {"/* d3 */", "/* plot */", "/* report.js */"}};
+    const std::string html = report_html(parts, assets);
+    const std::size_t order[] = {html.find(parts.head), html.find("/* report.js */"),
+                                 html.find(parts.more[0]), html.find(parts.more[1]),
+                                 html.find("window.TirrowReport.partsRead();")};
+    for (std::size_t k = 1; k < std::size(order); ++k) {
+        EXPECT_NE(order[k], std::string::npos);
+        EXPECT_LT(order[k - 1], order[k]);
+    }
+    // One section alone is the page it always was.
+    EXPECT_EQ(report_html(report_json_parts({sections[0]}, NOW), assets),
+              report_html(report_json({sections[0]}, NOW), assets));
+}
+
 // ---------------------------------------------------------------------------
 // Files
 

@@ -154,6 +154,27 @@ TEST(ReportTree, AFolderLeftHalfRenamedIsStillThePlayers) {
               "Park");
 }
 
+TEST(ReportTree, APeriodHoldsEachPlayersGamesOfItsDaysAndTheFilesAllTheirs) {
+    const TempTree tree;
+    make_centre(tree);
+    ReportPeriod period;
+    period.from = LocalDateTime{2026, 12, 2, 0, 0, 0, 0};
+    period.to = LocalDateTime{2026, 12, 6, 0, 0, 0, 0};
+    const TreeReport report = tree_report({tree.path / "센터"}, SESSIONS, MADE_AT, period);
+    std::map<std::string, std::vector<int>> days;
+    for (const ReportSection& section : report.sections) {
+        for (const SessionRow& game : section.newest_first)
+            days[section.name].push_back(game.started_at.day);
+        if (section.newest_first.empty()) days[section.name];
+    }
+    // 이민호 played on the 6th and the 7th; the games without a name, on the 8th.
+    EXPECT_EQ(days, (std::map<std::string, std::vector<int>>{
+                        {"김영희", {4, 3, 2}}, {"박철수", {5}}, {"이민호", {6}}}));
+    std::size_t games_read = 0;
+    for (const FileRead& file : report.files_read) games_read += file.games;
+    EXPECT_EQ(games_read, 11u);  // every row of the seven files, as without a period
+}
+
 TEST(ReportTree, AFolderReadTwiceOrBesideItsOwnFilesIsReadOnce) {
     const TempTree tree;
     make_centre(tree);

@@ -15,20 +15,34 @@
 //  [X] a report over several devices' folders: how many devices and files
 //      each person's games came from, the folders taken as one person
 //      although they spell the name differently, and the list of the files read
-//  [X] A4 print: summary and charts on the first page, the latest games on the
-//      second; the overview has its own page, and each section (a person's or
-//      a file's) starts a new one
+//  [X] a period: the page names it; a period without games says so in one line
+//  [X] the calendar of the days played (Monday first), each day with its number
+//      of games in words, and the first games beside the last, worded neutrally
+//  [X] the overview links to each person's section; a table shows the period's
+//      games, or the latest SHOWN_GAMES with the rest folded under one button
+//  [X] A4 print: summary and charts on the first page, the first and last games
+//      and the calendar on the second, the latest games after them (on the
+//      second page too when they are few); the overview has its own page, and
+//      each section (a person's or a file's) starts a new one
+//  [X] many people: the first section is drawn at once, the others one by one
+//      after it; a link followed, or printing, draws what it needs first; a
+//      page may hold the other sections' figures after this script, in parts
+//      it hands over with TirrowReport.partsRead()
 //
 // TirrowReport.render(root, data, options) fills root and marks it with
-// data-report-ready="true" when done. A page that holds the data in
-// <script type="application/json" id="tirrow-report-data"> and an element
-// #report is rendered on load.
+// data-report-ready="true" once every section is drawn. A page that holds the
+// data in <script type="application/json" id="tirrow-report-data"> and an
+// element #report is rendered on load.
 (function () {
   'use strict';
 
   const INK = '#1c2329';
   const LINE = '#0f5b52';
   const PRINTED_ROWS = 28;
+  // Without a period a table shows the latest games; the rest wait, folded.
+  const SHOWN_GAMES = 30;
+  // Printed tables this short share the page of the calendar.
+  const SHORT_TABLE_ROWS = 8;
   const LABELLED_BARS = 26;
   const CHART_WIDTH = 920;
   const CHART_HEIGHT = 280;
@@ -321,43 +335,209 @@
   const FIRST_ROWS = 60;
   const PART_ROWS = 400;
 
-  function gamesTable(games) {
+  // Rows from..games.length added to `into` in parts; `done` when all are there.
+  function addRowsInParts(into, games, from, done) {
+    let next = from;
+    function addPart() {
+      if (next >= games.length || !into.isConnected) return;
+      const to = Math.min(games.length, next + PART_ROWS);
+      const part = el('div', 'table-part screen-only');
+      part.style.containIntrinsicSize = `auto ${(to - next) * 44}px`;
+      part.append(tablePart(games, next, to, false));
+      into.append(part);
+      next = to;
+      if (next < games.length) setTimeout(addPart, 0);
+      else done();
+    }
+    // The parts begin after the first frame, so the report shows before them.
+    if (next < games.length) requestAnimationFrame(() => setTimeout(addPart, 0));
+    else done();
+  }
+
+  // A period's games are all shown; without one, the latest SHOWN_GAMES, and
+  // the rest are one press away, drawn when first unfolded.
+  function gamesTable(games, inPeriod) {
     const block = el('div', 'table-block');
+    if (games.length <= SHORT_TABLE_ROWS) block.classList.add('short');
     block.append(el('h3', null, `게임 기록 (최근 것부터, ${games.length}회)`));
     if (games.length > PRINTED_ROWS) {
       block.append(el('p', 'print-only chart-note',
         `인쇄에는 최근 ${PRINTED_ROWS}게임만 넣었습니다. 나머지 ${games.length - PRINTED_ROWS}게임은 화면에서 볼 수 있습니다.`));
     }
-    const first = Math.min(games.length, Math.max(FIRST_ROWS, PRINTED_ROWS));
-    block.append(tablePart(games, 0, first, true));
-    let next = first;
-    function addPart() {
-      if (next >= games.length || !block.isConnected) return;
-      const to = Math.min(games.length, next + PART_ROWS);
-      const part = el('div', 'table-part screen-only');
-      part.style.containIntrinsicSize = `auto ${(to - next) * 44}px`;
-      part.append(tablePart(games, next, to, false));
-      block.append(part);
-      next = to;
-      if (next < games.length) setTimeout(addPart, 0);
-      else block.dataset.allRows = 'true';
+    const allDone = () => { block.dataset.allRows = 'true'; };
+    if (inPeriod) {
+      const first = Math.min(games.length, Math.max(FIRST_ROWS, PRINTED_ROWS));
+      block.append(tablePart(games, 0, first, true));
+      addRowsInParts(block, games, first, allDone);
+      return block;
     }
-    // The parts begin after the first frame, so the report shows before them.
-    if (next < games.length) requestAnimationFrame(() => setTimeout(addPart, 0));
-    else block.dataset.allRows = 'true';
+    const shown = Math.min(games.length, SHOWN_GAMES);
+    block.append(tablePart(games, 0, shown, true));
+    if (shown >= games.length) {
+      allDone();
+      return block;
+    }
+    const more = el('details', 'more-games no-print');
+    const label = el('summary', null, `나머지 ${games.length - shown}게임 더 보기`);
+    more.append(label);
+    more.addEventListener('toggle', () => {
+      if (!more.open || more.dataset.filled) return;
+      more.dataset.filled = 'true';
+      addRowsInParts(more, games, shown, allDone);
+    });
+    block.append(more);
     return block;
+  }
+
+  // ---------------------------------------------------------------------------
+  // First games beside the last, and the calendar of the days played
+  // ---------------------------------------------------------------------------
+
+  const firstLastColumns = ['날짜', '정답률', '도달한 단계', '걸린 시간'];
+
+  function sideTable(caption, side) {
+    const table = el('table', 'first-last-side');
+    table.append(el('caption', null, caption));
+    const head = document.createElement('thead');
+    const headRow = document.createElement('tr');
+    for (const name of firstLastColumns) {
+      const th = el('th', null, name);
+      th.scope = 'col';
+      headRow.append(th);
+    }
+    head.append(headRow);
+    const body = document.createElement('tbody');
+    for (const game of list(side.games)) {
+      const item = game && typeof game === 'object' ? game : {};
+      const row = document.createElement('tr');
+      const accuracy = number(item.accuracy);
+      for (const value of [`${text(item.date)} ${text(item.time)}`, accuracy == null ? '-' : percent(accuracy),
+        `${number(item.level) || 0}단계`, text(item.duration)]) {
+        row.append(el('td', null, value));
+      }
+      body.append(row);
+    }
+    const foot = document.createElement('tfoot');
+    const footRow = document.createElement('tr');
+    const all = el('th', null, '모두');
+    all.scope = 'row';
+    const level = number(side.averageLevel) || 0;
+    footRow.append(all, el('td', null, percent(number(side.accuracy) || 0)),
+      el('td', null, `평균 ${Number.isInteger(level) ? level : level.toFixed(1)}단계`),
+      el('td', null, `평균 ${text(side.averageTime)}`));
+    foot.append(footRow);
+    table.append(head, body, foot);
+    return table;
+  }
+
+  // Side by side and in the same words: no colour or arrow says better or worse.
+  function firstLastBlock(firstLast) {
+    const box = el('section', 'first-last');
+    const count = number(firstLast && firstLast.games) || 0;
+    if (!count) {
+      box.append(el('h3', null, '처음 게임과 마지막 게임'));
+      box.append(el('p', 'chart-note', '처음과 마지막을 나란히 보려면 답을 고른 게임이 두 번 이상 있어야 합니다.'));
+      return box;
+    }
+    const first = firstLast.first && typeof firstLast.first === 'object' ? firstLast.first : {};
+    const last = firstLast.last && typeof firstLast.last === 'object' ? firstLast.last : {};
+    box.append(el('h3', null, `처음 ${count}게임과 마지막 ${count}게임`));
+    const sides = el('div', 'first-last-sides');
+    sides.append(sideTable(`처음 ${count}게임`, first), sideTable(`마지막 ${count}게임`, last));
+    box.append(sides);
+    box.append(el('p', 'chart-note',
+      `정답률은 처음 ${count}게임에서 ${percent(number(first.accuracy) || 0)}, 마지막 ${count}게임에서 ` +
+      `${percent(number(last.accuracy) || 0)}입니다. 연습 결과는 그날그날 다를 수 있습니다.`));
+    return box;
+  }
+
+  const WEEKDAYS = ['월', '화', '수', '목', '금', '토', '일'];
+
+  // A month as a grid of weeks from Monday. A day played has a thick frame and
+  // its number of games written under it, so it reads the same in black and white.
+  function calendarMonth(month) {
+    const year = number(month.year) || 0;
+    const monthNumber = number(month.month) || 0;
+    const days = number(month.days) || 0;
+    const firstWeekday = number(month.firstWeekday) || 0;
+    const inPeriod = list(month.periodDays);
+    const periodFirst = number(inPeriod[0]) || 1;
+    const periodLast = number(inPeriod[1]) || days;
+    const played = new Map(list(month.played).filter(Array.isArray).map(([day, games]) => [number(day), number(games) || 0]));
+
+    const table = el('table', 'calendar-month');
+    table.append(el('caption', null, `${text(month.label)} (연습한 날 ${played.size}일)`));
+    const head = document.createElement('thead');
+    const headRow = document.createElement('tr');
+    for (const name of WEEKDAYS) {
+      const th = el('th', null, name);
+      th.scope = 'col';
+      headRow.append(th);
+    }
+    head.append(headRow);
+    const body = document.createElement('tbody');
+    let row = null;
+    for (let cell = 0; cell < firstWeekday + days; cell++) {
+      if (cell % 7 === 0) {
+        row = document.createElement('tr');
+        body.append(row);
+      }
+      const day = cell - firstWeekday + 1;
+      const td = document.createElement('td');
+      if (day >= 1) {
+        td.append(el('span', 'day', day));
+        const games = played.get(day);
+        if (games) {
+          td.className = 'played';
+          td.append(el('span', 'count', `${games}회`));
+          td.setAttribute('aria-label', `${monthNumber}월 ${day}일, ${games}회`);
+        } else if (day < periodFirst || day > periodLast) {
+          td.className = 'outside';
+        }
+      }
+      row.append(td);
+    }
+    // Every month keeps six rows, so the grids line up side by side.
+    while (body.rows.length < 6) {
+      const filler = document.createElement('tr');
+      filler.className = 'filler';
+      for (let k = 0; k < 7; k++) filler.append(document.createElement('td'));
+      body.append(filler);
+    }
+    const trailing = body.rows[Math.floor((firstWeekday + days - 1) / 7)];
+    while (trailing && trailing.cells.length < 7) trailing.append(document.createElement('td'));
+    table.append(head, body);
+    table.dataset.month = `${year}-${String(monthNumber).padStart(2, '0')}`;
+    return table;
+  }
+
+  function calendarBlock(section) {
+    const months = list(section.calendar).filter((m) => m && typeof m === 'object');
+    if (!months.length) return null;
+    const box = el('section', 'calendar-block');
+    box.append(el('h3', null, '연습한 날'));
+    box.append(el('p', 'chart-note', '굵은 테두리의 날이 연습한 날이고, 날짜 아래 숫자는 그날 한 게임 수입니다.'));
+    const leftOut = number(section.calendarLeftOut) || 0;
+    if (leftOut) {
+      box.append(el('p', 'chart-note', `달력에는 마지막 ${months.length}개월만 넣었습니다. 그 앞의 ${leftOut}개월은 그래프와 표에 있습니다.`));
+    }
+    const grid = el('div', 'calendar-months');
+    for (const month of months) grid.append(calendarMonth(month));
+    box.append(grid);
+    return box;
   }
 
   // ---------------------------------------------------------------------------
   // Overview of several people
   // ---------------------------------------------------------------------------
 
-  const OVERVIEW_COLUMNS = ['이름', '게임 횟수', '연습한 날', '마지막으로 한 날', '최근 4주 연습 시간',
-    '처음 정답률', '최근 정답률'];
+  const overviewColumns = (period) => ['이름', '게임 횟수', '연습한 날', '마지막으로 한 날',
+    period ? '이 기간 연습 시간' : '최근 4주 연습 시간', '처음 정답률', '최근 정답률'];
 
   // The accuracies are those of the summary's trend: the same few games at
-  // each end, so a person with one game has none yet.
-  function overviewCells(row, sources) {
+  // each end, so a person with one game has none yet. Over a period the time
+  // is the period's.
+  function overviewCells(row, sources, period) {
     const trend = number(row.trendGames) || 0;
     const first = number(row.firstAccuracy);
     const latest = number(row.latestAccuracy);
@@ -368,23 +548,27 @@
       `${number(row.games) || 0}회`,
       `${number(row.days) || 0}일`,
       text(row.lastDay) || '없음',
-      `${number(row.recentMinutes) || 0}분`,
+      `${number(period ? row.totalMinutes : row.recentMinutes) || 0}분`,
       accuracy(first),
       accuracy(latest),
       ...from,
     ];
   }
 
-  function overviewBlock(rows) {
+  // Each name links to its person's section (`anchors`: the section's id by
+  // name, each used once); `follow(id)` draws it first when it is not yet.
+  function overviewBlock(rows, anchors, period, follow) {
     const box = el('section', 'overview');
     box.append(el('h2', null, '한눈에 보기'));
-    box.append(el('p', 'chart-note', `${rows.length}명의 기록입니다. 한 사람씩 다음 쪽부터 자세히 나옵니다.`));
+    box.append(el('p', 'chart-note', `${rows.length}명의 기록입니다. 이름을 누르면 그 사람의 자세한 기록으로 갑니다. 인쇄하면 한 사람씩 다음 쪽부터 나옵니다.`));
+    const scroller = el('div', 'table-scroll');
     const table = el('table', 'overview-table');
     const head = document.createElement('thead');
     const headRow = document.createElement('tr');
     // A report over several devices' folders says where each person's games came from.
     const sources = rows.some((row) => row && number(row.files) != null);
-    for (const name of sources ? [...OVERVIEW_COLUMNS, '가져온 곳'] : OVERVIEW_COLUMNS) {
+    const columns = overviewColumns(period);
+    for (const name of sources ? [...columns, '가져온 곳'] : columns) {
       const th = el('th', null, name);
       th.scope = 'col';
       headRow.append(th);
@@ -393,15 +577,28 @@
     const body = document.createElement('tbody');
     for (const row of rows) {
       const tr = document.createElement('tr');
-      overviewCells(row && typeof row === 'object' ? row : {}, sources).forEach((value, i) => {
-        const cell = el(i === 0 ? 'th' : 'td', null, value);
-        if (i === 0) cell.scope = 'row';
+      overviewCells(row && typeof row === 'object' ? row : {}, sources, period).forEach((value, i) => {
+        const cell = el(i === 0 ? 'th' : 'td', null, i === 0 ? null : value);
+        if (i === 0) {
+          cell.scope = 'row';
+          const queue = anchors.get(value);
+          const id = queue && queue.shift();
+          if (id) {
+            const link = el('a', null, value);
+            link.href = `#${id}`;
+            link.addEventListener('click', () => follow(id));
+            cell.append(link);
+          } else {
+            cell.textContent = value;
+          }
+        }
         tr.append(cell);
       });
       body.append(tr);
     }
     table.append(head, body);
-    box.append(table);
+    scroller.append(table);
+    box.append(scroller);
     return box;
   }
 
@@ -449,10 +646,16 @@
     return note;
   }
 
-  function renderSection(section, named) {
+  // A section's frame: its heading, with the id the overview links to. What is
+  // inside comes with fillSection.
+  function sectionShell(section, named, id) {
     const box = el('section', 'report-section');
-    const heading = el('h2', null, named ? text(section.name) : '연습 요약');
-    box.append(heading);
+    box.id = id;
+    box.append(el('h2', null, named ? text(section.name) : '연습 요약'));
+    return box;
+  }
+
+  function fillSection(box, section, named, period) {
     if (!named && section.name && section.player !== true) {
       box.append(el('p', 'file-name', `파일: ${text(section.name)}`));
     }
@@ -477,8 +680,8 @@
       return game;
     });
     if (!games.length) {
-      box.append(el('p', 'empty', '아직 기록된 게임이 없습니다.'));
-      return box;
+      box.append(el('p', 'empty', period ? '이 기간에는 기록된 게임이 없습니다.' : '아직 기록된 게임이 없습니다.'));
+      return;
     }
     box.append(summaryBlock(summary));
 
@@ -506,20 +709,48 @@
       timeChart(section, plotOptions)]) {
       if (chart) charts.append(chart);
     }
-    box.append(charts, gamesTable(games));
-    return box;
+    box.append(charts, firstLastBlock(section.firstLast));
+    const calendar = calendarBlock(section);
+    if (calendar) box.append(calendar);
+    box.append(gamesTable(games, Boolean(period)));
+  }
+
+  // A page of several sections holds the first with the report's figures and
+  // each other one in a part after the renderer (a title with `part`, its
+  // place, until then), so the browser shows the first while it reads the rest.
+  // The page calls partsRead() once it has read them all.
+  let partElements = null;
+  let resumeFilling = null;
+  function partsRead() {
+    partElements = [...document.querySelectorAll('script.tirrow-report-part')];
+    if (resumeFilling) resumeFilling();
+  }
+
+  // The section's figures, from its part when it has one; null until read.
+  function sectionData(section) {
+    const part = number(section.part);
+    if (part == null) return section;
+    if (!partElements) return null;
+    try {
+      const data = JSON.parse((partElements[part - 1] || {}).textContent);
+      return data && typeof data === 'object' ? data : {};
+    } catch (error) {
+      return {};
+    }
   }
 
   function render(root, data, options = {}) {
-    const sections = list(data && data.sections);
+    const sections = list(data && data.sections).map((s) => (s && typeof s === 'object' ? s : {}));
     const overview = list(data && data.overview);
+    const period = data && data.period && typeof data.period === 'object' ? data.period : null;
     const header = el('header', 'report-header');
     // One person's report is titled with their name.
-    const only = sections.length === 1 && sections[0] && typeof sections[0] === 'object' ? sections[0] : null;
+    const only = sections.length === 1 ? sections[0] : null;
     const title = only && only.player === true && text(only.name)
       ? `${text(only.name)} 님의 연습 기록` : 'Tirrow 연습 기록';
     header.append(el('h1', null, title));
     if (data && data.madeAt) header.append(el('p', 'made-at', `만든 때: ${text(data.madeAt)}`));
+    header.append(el('p', 'period', `기간: ${period ? text(period.text) : '모든 기록'}`));
     if (options.printButton) {
       const print = el('button', 'print-button no-print', '인쇄하기');
       print.type = 'button';
@@ -527,18 +758,76 @@
       header.append(print);
     }
     const parts = [header];
-    if (overview.length) parts.push(overviewBlock(overview));
     const named = sections.length > 1;
-    for (const section of sections) parts.push(renderSection(section && typeof section === 'object' ? section : {}, named));
-    if (!sections.length) parts.push(el('p', 'empty', '아직 기록된 게임이 없습니다.'));
+    // The sections' frames first, so that every link of the overview has its
+    // place; each is filled once, in order, or sooner when asked for.
+    const token = {};
+    root.__tirrowRender = token;
+    delete root.dataset.reportReady;
+    const shells = sections.map((section, i) => sectionShell(section, named, `tirrow-person-${i + 1}`));
+    const filled = sections.map(() => false);
+    // False while the section's part is not read yet.
+    const fill = (i) => {
+      if (i < 0 || filled[i] || root.__tirrowRender !== token) return true;
+      const section = sectionData(sections[i]);
+      if (!section) return false;
+      filled[i] = true;
+      fillSection(shells[i], section, named, period);
+      return true;
+    };
+    const anchors = new Map();
+    sections.forEach((section, i) => {
+      const name = text(section.name);
+      if (!anchors.has(name)) anchors.set(name, []);
+      anchors.get(name).push(shells[i].id);
+    });
+    const follow = (id) => fill(shells.findIndex((shell) => shell.id === id));
+    if (overview.length) parts.push(overviewBlock(overview, anchors, period, follow));
+    parts.push(...shells);
+    if (!sections.length) parts.push(el('p', 'empty', period ? '이 기간에는 기록된 게임이 없습니다.' : '아직 기록된 게임이 없습니다.'));
     const filesRead = list(data && data.filesRead);
     if (filesRead.length) parts.push(filesReadBlock(filesRead));
     root.replaceChildren(...parts);
-    root.dataset.reportReady = 'true';
-    if (window.performance && performance.mark) performance.mark('tirrow-report-ready');
+
+    const mark = (name) => { if (window.performance && performance.mark) performance.mark(name); };
+    const finish = () => {
+      window.removeEventListener('beforeprint', fillAll);
+      root.dataset.reportReady = 'true';
+      mark('tirrow-report-ready');
+    };
+    // Printing needs every section: whatever is left is drawn at once.
+    function fillAll() {
+      const all = sections.map((section, i) => fill(i)).every(Boolean);
+      if (all && root.__tirrowRender === token && !root.dataset.reportReady) finish();
+    }
+    if (sections.length) fill(0);
+    mark('tirrow-first-section');
+    if (sections.length <= 1) {
+      finish();
+      return;
+    }
+    window.addEventListener('beforeprint', fillAll);
+    let next = 1;
+    // One section a task after the first frame, so the page answers in between.
+    const fillNext = () => {
+      if (root.__tirrowRender !== token) return;
+      while (next < sections.length && filled[next]) next++;
+      if (next >= sections.length) {
+        if (!root.dataset.reportReady) finish();
+      } else if (fill(next)) {
+        next++;
+        setTimeout(fillNext, 0);
+      } else {
+        resumeFilling = () => {
+          resumeFilling = null;
+          setTimeout(fillNext, 0);
+        };
+      }
+    };
+    requestAnimationFrame(() => setTimeout(fillNext, 0));
   }
 
-  window.TirrowReport = { render };
+  window.TirrowReport = { render, partsRead };
 
   const dataElement = document.getElementById('tirrow-report-data');
   const reportRoot = document.getElementById('report');

@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* OPTIONS_LINE =
     "the options are --data-dir DIR and --report [FILE.csv|DIR ...] [--player NAME] "
-    "[-o OUT.html] [--open]";
+    "[--from DATE] [--to DATE] [-o OUT.html] [--open]";
 
 // `--data-dir DIR` taken out of the arguments wherever it stands before a
 // `--`, since it goes with playing and with the report alike.
@@ -60,6 +60,15 @@ Command parse_command_line(const std::vector<std::string>& all_args) {
             if (k + 1 >= args.size()) return CommandError{"--player needs the name of a player"};
             if (report.player) return CommandError{"only one --player may be given"};
             report.player = args[++k];
+        } else if (arg == "--from" || arg == "--to") {
+            if (k + 1 >= args.size()) return CommandError{arg + " needs a date such as 2026-09-01"};
+            auto& end = arg == "--from" ? report.period.from : report.period.to;
+            if (end) return CommandError{"only one " + arg + " may be given"};
+            end = parse_report_date(args[++k]);
+            if (!end) {
+                return CommandError{arg + " " + args[k] +
+                                    " is not a date: write it as 2026-09-01 (year-month-day)"};
+            }
         } else if (arg == "--open") {
             report.open = true;
         } else if (arg == "--") {
@@ -69,6 +78,11 @@ Command parse_command_line(const std::vector<std::string>& all_args) {
         } else {
             report.files.push_back(utf8_path(arg));
         }
+    }
+    const auto& [from, to] = report.period;
+    if (from && to && format_iso(*from) > format_iso(*to)) {
+        return CommandError{"--from " + format_iso(*from).substr(0, 10) + " comes after --to " +
+                            format_iso(*to).substr(0, 10) + ": the period would hold no day"};
     }
     return report;
 }

@@ -1,8 +1,9 @@
 // command_line: what the program is asked to do when it starts.
 //
 //  [X] no arguments: play
-//  [X] `--report [FILE.csv|DIR ...] [--player NAME] [-o OUT.html] [--open]`:
-//      write the progress report
+//  [X] `--report [FILE.csv|DIR ...] [--player NAME] [--from DATE] [--to DATE]
+//      [-o OUT.html] [--open]`: write the progress report, of the days from one
+//      date to another when asked (dates as 2026-09-01, either end open)
 //  [X] `--data-dir DIR`, with either: the folder that holds the records
 //  [X] anything else: one line naming the mistake
 //
@@ -16,6 +17,8 @@
 #include <variant>
 #include <vector>
 
+#include "report.hpp"
+
 namespace tirrow {
 
 struct PlayCommand {
@@ -26,6 +29,7 @@ struct ReportCommand {
         files;                          // files and folders; empty: every player of this copy
     std::optional<std::string> player;  // --player: that player alone (UTF-8, as typed)
     std::optional<std::filesystem::path> output;
+    ReportPeriod period;  // --from and --to
     bool open = false;
     std::optional<std::filesystem::path> data_dir;  // --data-dir, as typed
 };

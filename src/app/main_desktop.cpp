@@ -31,9 +31,9 @@ int run_report(const tirrow::ReportCommand& command) {
         // Every player of this copy, or the one named, or the files named.
         const tirrow::PlayerBook book(tirrow::sessions_dir(),
                                       tirrow::Game::class_settings_of_game().SESSION_NAME);
-        const auto made =
-            tirrow::report_request_for(book, command.files, command.player, command.output,
-                                       tirrow::resource_base_dir() / "assets" / "report");
+        const auto made = tirrow::report_request_for(
+            book, command.files, command.player, command.output,
+            tirrow::resource_base_dir() / "assets" / "report", command.period);
         if (const auto* error = std::get_if<tirrow::UnknownPlayer>(&made)) {
             std::cerr << "tirrow: " << error->message << std::endl;
             return 2;

@@ -60,9 +60,10 @@ const Player* player_named(const PlayerBook& book, std::string_view typed) {
 }
 
 // A section that never throws: a file that cannot be read shows no games.
-ReportSection section_or_empty(const ReportSource& source, const LocalDateTime& made_at) {
+ReportSection section_or_empty(const ReportSource& source, const LocalDateTime& made_at,
+                               const ReportPeriod& period) {
     try {
-        return source_section(source, made_at);
+        return source_section(source, made_at, period);
     } catch (const std::exception&) {
         ReportSection section = summarize(source.name, ParsedSessions{});
         section.player = source.player;
@@ -75,8 +76,9 @@ ReportSection section_or_empty(const ReportSource& source, const LocalDateTime& 
 std::variant<ReportRequest, UnknownPlayer> report_request_for(
     const PlayerBook& book, const std::vector<std::filesystem::path>& files,
     const std::optional<std::string>& player, const std::optional<std::filesystem::path>& output,
-    const std::filesystem::path& assets_dir) {
+    const std::filesystem::path& assets_dir, const ReportPeriod& period) {
     ReportRequest request;
+    request.period = period;
     request.files = files;
     request.output = output;
     request.assets_dir = assets_dir;
@@ -109,20 +111,20 @@ std::variant<ReportRequest, UnknownPlayer> report_request_for(
 }
 
 std::string player_report_json(const PlayerBook& book, std::optional<std::string_view> current,
-                               const LocalDateTime& made_at) {
+                               const LocalDateTime& made_at, const ReportPeriod& period) {
     const Player* player = current ? book.find(*current) : nullptr;
     const ReportSource shown = player ? player_source(book, *player) : unnamed_source(book);
 
     std::vector<OverviewRow> overview;
     if (!book.players().empty()) {
         for (const ReportSource& source : everyone(book)) {
-            const ReportSection section = section_or_empty(source, made_at);
+            const ReportSection section = section_or_empty(source, made_at, period);
             if (source.only_if_games && section.games == 0) continue;
             overview.push_back(overview_row(section, made_at));
         }
         if (overview.size() < 2) overview.clear();
     }
-    return report_json({section_or_empty(shown, made_at)}, made_at, overview);
+    return report_json({section_or_empty(shown, made_at, period)}, made_at, overview, {}, period);
 }
 
 }  // namespace tirrow

@@ -50,8 +50,8 @@ bool reads_folders(const ReportRequest& request) {
 // The files and folders named, read as a folder tree: a section a person
 // across devices, or one person's alone.
 Contents from_folders(const ReportRequest& request, const LocalDateTime& made_at) {
-    TreeReport tree =
-        tree_report(request.files, utf8_text(request.own_sessions_file.filename()), made_at);
+    TreeReport tree = tree_report(request.files, utf8_text(request.own_sessions_file.filename()),
+                                  made_at, request.period);
     Contents contents;
     contents.sections = std::move(tree.sections);
     contents.files_read = std::move(tree.files_read);
@@ -82,11 +82,13 @@ Contents from_folders(const ReportRequest& request, const LocalDateTime& made_at
 }
 
 // A section a file, read as the user named them; the report beside the first.
-Contents from_files(const std::vector<std::filesystem::path>& files, const LocalDateTime& made_at) {
+Contents from_files(const std::vector<std::filesystem::path>& files, const ReportPeriod& period,
+                    const LocalDateTime& made_at) {
     Contents contents;
     for (const auto& file : files) {
-        contents.sections.push_back(
-            summarize(utf8_text(file.filename()), parse_sessions_csv(read_file(file), made_at)));
+        contents.sections.push_back(summarize(utf8_text(file.filename()),
+                                              parse_sessions_csv(read_file(file), made_at), period,
+                                              made_at));
     }
     contents.output = files.front().parent_path() / "report.html";
     return contents;
@@ -94,11 +96,11 @@ Contents from_files(const std::vector<std::filesystem::path>& files, const Local
 
 // A section a person the program names; the report beside its own sessions file.
 Contents from_sources(const std::vector<ReportSource>& sources,
-                      const std::filesystem::path& own_sessions_file,
+                      const std::filesystem::path& own_sessions_file, const ReportPeriod& period,
                       const LocalDateTime& made_at) {
     Contents contents;
     for (const ReportSource& source : sources) {
-        ReportSection section = source_section(source, made_at);
+        ReportSection section = source_section(source, made_at, period);
         if (source.only_if_games && section.games == 0 && sources.size() > 1) continue;
         contents.sections.push_back(std::move(section));
     }
@@ -109,13 +111,13 @@ Contents from_sources(const std::vector<ReportSource>& sources,
 
 Contents contents_of(const ReportRequest& request, const LocalDateTime& made_at) {
     if (reads_folders(request)) return from_folders(request, made_at);
-    if (!request.files.empty()) return from_files(request.files, made_at);
+    if (!request.files.empty()) return from_files(request.files, request.period, made_at);
     if (!request.sources.empty())
-        return from_sources(request.sources, request.own_sessions_file, made_at);
+        return from_sources(request.sources, request.own_sessions_file, request.period, made_at);
     // No game played yet: an empty report says so.
     const ReportSource own{utf8_text(request.own_sessions_file.filename()),
                            request.own_sessions_file};
-    return from_sources({own}, request.own_sessions_file, made_at);
+    return from_sources({own}, request.own_sessions_file, request.period, made_at);
 }
 
 // Written under another name and moved into place, so an open report is never
@@ -141,19 +143,19 @@ std::filesystem::path write_report(const ReportRequest& request, const LocalDate
     const auto absolute = std::filesystem::absolute(output, error);
     if (!error) output = absolute;
 
-    write_whole(output, report_html(report_json(contents.sections, made_at, contents.overview,
-                                                contents.files_read),
+    write_whole(output, report_html(report_json_parts(contents.sections, made_at, contents.overview,
+                                                      contents.files_read, request.period),
                                     load_report_assets(request.assets_dir)));
     return output;
 }
 
 std::string own_sessions_report_json(const std::filesystem::path& own_sessions_file,
-                                     const LocalDateTime& made_at) {
+                                     const LocalDateTime& made_at, const ReportPeriod& period) {
     // No file yet, or none that can be read: no game to show.
     const std::string text = read_whole_file(own_sessions_file).bytes;
-    return report_json(
-        {summarize(utf8_text(own_sessions_file.filename()), parse_sessions_csv(text, made_at))},
-        made_at);
+    return report_json({summarize(utf8_text(own_sessions_file.filename()),
+                                  parse_sessions_csv(text, made_at), period, made_at)},
+                       made_at, {}, {}, period);
 }
 
 }  // namespace tirrow

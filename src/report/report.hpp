@@ -10,7 +10,9 @@
 //  [X] report_json: the figures as ASCII JSON with <, > and & escaped, so the
 //      text can sit inside a <script type="application/json"> element
 //  [X] report_html: one self-contained page with the renderer, the chart
-//      library and the data inlined; its content policy allows no request at all
+//      library and the data inlined; its content policy allows no request at
+//      all; a report of several sections holds the first before the renderer
+//      and the others after it, so the first shows while the rest is read
 //  [X] several people's files: an overview with a row per person (games, days,
 //      last day, minutes in the last four weeks, accuracy of the first and the
 //      latest games) before their sections, each titled with the name
@@ -18,6 +20,10 @@
 //  [X] folder trees: every sessions file under a folder (conflict copies and
 //      the web page's downloads too), tied to a player and a device by its
 //      path, one section per player across devices, a game read twice counted once
+//  [X] a period: the days from one date to another (either end open); a game
+//      belongs to the day it started on
+//  [X] the calendar of the days played in the period, month by month, and the
+//      first few games beside the last few
 //
 // Everything here is a plain function of its inputs, but load_report_assets and
 // the functions under "Files", which read and write files. The program says
@@ -30,6 +36,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "local_time.hpp"
@@ -105,6 +112,28 @@ std::string clock_time(const LocalDateTime& time);         // "09:05"
 std::string korean_duration(long long seconds);            // "45초", "12분 30초", "1시간 5분"
 
 // ---------------------------------------------------------------------------
+// Period
+// ---------------------------------------------------------------------------
+
+// The days a report covers, both ends included; an end left out is open. A
+// game belongs to the day it started on, as its row's started_at says: a game
+// that runs past midnight on the last day is in the period.
+struct ReportPeriod {
+    std::optional<LocalDateTime> from;  // dates, at 00:00:00
+    std::optional<LocalDateTime> to;
+
+    bool whole() const { return !from && !to; }
+    bool holds(const LocalDateTime& start) const;
+};
+
+// A date as typed or sent by the page, "2026-09-01" and nothing else.
+std::optional<LocalDateTime> parse_report_date(std::string_view text);
+
+// "2026년 9월 1일 (화)부터 2026년 11월 30일 (월)까지", or one end alone; empty
+// for the whole record.
+std::string period_text(const ReportPeriod& period);
+
+// ---------------------------------------------------------------------------
 // Summary and chart series
 // ---------------------------------------------------------------------------
 
@@ -123,6 +152,18 @@ struct ChartPoint {
     long long picks = 0;
     int level = 0;           // the highest level reached
     bool completed = false;  // some game of the point was completed
+};
+
+// One month of the calendar of days played: where its first day falls, and
+// each day of the period that has games, with how many started on it.
+struct CalendarMonth {
+    int year = 0;
+    int month = 0;
+    int first_weekday = 0;  // of the 1st: 0 for Monday up to 6 for Sunday
+    int days = 0;
+    int period_first = 1;  // the days of the month inside the period
+    int period_last = 0;
+    std::vector<std::pair<int, std::size_t>> played;  // day of the month, games
 };
 
 // Minutes played in one week (Monday to Sunday), month, year or run of years.
@@ -161,6 +202,16 @@ struct ReportSection {
 
     std::vector<SessionRow> newest_first;
 
+    // The months from the period's first day (or the first game's) to its
+    // last (or the last game's), at most REPORT_CALENDAR_MONTHS of them, the
+    // latest; how many earlier ones were left out.
+    std::vector<CalendarMonth> calendar;
+    std::size_t calendar_left_out = 0;
+    // The first and the last games with picks, side by side: the same number at
+    // each end (up to REPORT_FIRST_LAST_GAMES), never overlapping, in time order.
+    std::vector<SessionRow> first_games;
+    std::vector<SessionRow> last_games;
+
     // The chart's periods, and for "year" how many years each spans (1, 2, 5,
     // 10, 20, ...): whatever the dates, points and bars stay within their caps.
     std::string point_unit;  // "game", "day", "week", "month" or "year"
@@ -174,8 +225,14 @@ struct ReportSection {
 inline constexpr std::size_t REPORT_MAX_CHART_POINTS = 200;
 inline constexpr std::size_t REPORT_MAX_TIME_BARS = 120;
 inline constexpr std::size_t REPORT_TREND_GAMES = 5;
+inline constexpr std::size_t REPORT_CALENDAR_MONTHS = 6;
+inline constexpr std::size_t REPORT_FIRST_LAST_GAMES = 3;
 
-ReportSection summarize(std::string name, const ParsedSessions& parsed);
+// The section of the rows started in the period. `today`, when given, is the
+// last day a calendar runs to: a period may end after the report is made.
+ReportSection summarize(std::string name, const ParsedSessions& parsed,
+                        const ReportPeriod& period = {},
+                        const std::optional<LocalDateTime>& today = std::nullopt);
 
 // One person's row of the overview that opens a report of several people.
 struct OverviewRow {
@@ -184,6 +241,7 @@ struct OverviewRow {
     std::size_t days = 0;
     std::optional<LocalDateTime> last_day;
     long long recent_seconds = 0;  // time of the games started in the last four weeks
+    long long total_seconds = 0;   // time of all its games (of the period, in a report of one)
     std::size_t trend_games = 0;   // as in ReportSection, and the same two accuracies
     double first_accuracy = 0.0;
     double latest_accuracy = 0.0;
@@ -212,9 +270,11 @@ struct FileRead {
 
 // The JSON that the renderer reads. ASCII only; <, > and & never appear raw.
 // An overview, when given, comes before the sections; the files read after them.
+// A period other than the whole record is named in it.
 std::string report_json(const std::vector<ReportSection>& sections, const LocalDateTime& made_at,
                         const std::vector<OverviewRow>& overview = {},
-                        const std::vector<FileRead>& files_read = {});
+                        const std::vector<FileRead>& files_read = {},
+                        const ReportPeriod& period = {});
 
 // The renderer and the chart library, as shipped beside the program.
 struct ReportAssets {
@@ -230,6 +290,24 @@ ReportAssets load_report_assets(const std::filesystem::path& dir);
 std::string inline_script_text(std::string_view text);
 
 std::string report_html(const std::string& json, const ReportAssets& assets);
+
+// The same figures cut for a page that shows its first section while the
+// browser still reads the others: `head` is the report's JSON with the first
+// section whole and each other one as its title alone (`name`, `player`, and
+// `part`, its place), and `more` the JSON of each other section, in order.
+struct ReportJsonParts {
+    std::string head;
+    std::vector<std::string> more;
+};
+ReportJsonParts report_json_parts(const std::vector<ReportSection>& sections,
+                                  const LocalDateTime& made_at,
+                                  const std::vector<OverviewRow>& overview = {},
+                                  const std::vector<FileRead>& files_read = {},
+                                  const ReportPeriod& period = {});
+
+// The page with the head's JSON before the renderer and the other sections'
+// after it, then a call that hands them over.
+std::string report_html(const ReportJsonParts& parts, const ReportAssets& assets);
 
 // ---------------------------------------------------------------------------
 // Files
@@ -263,6 +341,7 @@ struct ReportRequest {
     std::optional<std::string> player;
     std::optional<std::filesystem::path> output;  // none: report.html beside the first file
     std::filesystem::path assets_dir;             // where load_report_assets reads
+    ReportPeriod period;                          // the days shown; the whole record by default
 };
 
 // Reads the files, writes the report and returns its path. made_at is also the
@@ -273,11 +352,12 @@ std::filesystem::path write_report(const ReportRequest& request, const LocalDate
 // The JSON of the game's own sessions file alone, as the web page's "기록 보기"
 // shows it; a file that is not there (or cannot be read) has no games.
 std::string own_sessions_report_json(const std::filesystem::path& own_sessions_file,
-                                     const LocalDateTime& made_at);
+                                     const LocalDateTime& made_at, const ReportPeriod& period = {});
 
-// A source's section; a file that is not there has no games, and one that
-// cannot be read throws std::runtime_error naming it.
-ReportSection source_section(const ReportSource& source, const LocalDateTime& made_at);
+// A source's section of the period; a file that is not there has no games, and
+// one that cannot be read throws std::runtime_error naming it.
+ReportSection source_section(const ReportSource& source, const LocalDateTime& made_at,
+                             const ReportPeriod& period = {});
 
 // ---------------------------------------------------------------------------
 // Folder trees
@@ -318,7 +398,9 @@ bool same_person(std::string_view a, std::string_view b);
 // and the files among them, merging each player's rows across devices and
 // files, ordered by start, each game once. The games without a name are a
 // section for each device; a file tied to no player is a section of its own.
+// The sections hold the period's games; the files read count all of theirs.
 TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
-                       std::string_view sessions_name, const LocalDateTime& made_at);
+                       std::string_view sessions_name, const LocalDateTime& made_at,
+                       const ReportPeriod& period = {});
 
 }  // namespace tirrow

@@ -67,7 +67,8 @@ std::size_t add_rows(ParsedSessions& into, std::set<std::string>& identities, Pa
 
 }  // namespace
 
-ReportSection source_section(const ReportSource& source, const LocalDateTime& made_at) {
+ReportSection source_section(const ReportSource& source, const LocalDateTime& made_at,
+                             const ReportPeriod& period) {
     std::vector<std::filesystem::path> files = {source.file};
     files.insert(files.end(), source.also.begin(), source.also.end());
     ParsedSessions parsed;
@@ -82,7 +83,7 @@ ReportSection source_section(const ReportSource& source, const LocalDateTime& ma
         add_rows(parsed, identities, parse_sessions_csv(read_file(file), made_at),
                  files.size() > 1 ? folder : "");
     }
-    ReportSection section = summarize(source.name, parsed);
+    ReportSection section = summarize(source.name, parsed, period, made_at);
     section.player = source.player;
     section.joined = std::move(joined);
     return section;
@@ -226,7 +227,8 @@ TreeTie tie_tree_file(const std::filesystem::path& file, std::string_view sessio
 }
 
 TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
-                       std::string_view sessions_name, const LocalDateTime& made_at) {
+                       std::string_view sessions_name, const LocalDateTime& made_at,
+                       const ReportPeriod& period) {
     TreeReport report;
     std::map<std::string, Gathering> gatherings;
     std::vector<std::string> keys_read;  // beside report.files_read: the section of each
@@ -300,7 +302,7 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
 
     std::vector<std::pair<int, ReportSection>> ranked;
     for (auto& [key, gathering] : gatherings) {
-        ReportSection section = summarize(gathering.name, gathering.parsed);
+        ReportSection section = summarize(gathering.name, gathering.parsed, period, made_at);
         section.player = gathering.player;
         section.devices = gathering.devices.size();
         section.files = gathering.files;

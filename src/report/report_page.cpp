@@ -22,6 +22,52 @@ double one_decimal(double value) { return std::round(value * 10.0) / 10.0; }
 
 Json date_json(const std::optional<LocalDateTime>& t) { return t ? Json(korean_date(*t)) : Json(); }
 
+// A side of the first games beside the last: each game, and all of them
+// together (accuracy over their picks, the average level and time).
+Json side_json(const std::vector<SessionRow>& games) {
+    Json::Array each;
+    long long correct = 0, picks = 0, seconds = 0, levels = 0;
+    for (const SessionRow& row : games) {
+        each.emplace_back(Json::Object{
+            {"date", korean_date(row.started_at)},
+            {"time", clock_time(row.started_at)},
+            {"accuracy", one_decimal(accuracy(row.correct, row.picks()))},
+            {"level", level_reached(row.picks())},
+            {"duration", korean_duration(row.duration_seconds)},
+        });
+        correct += row.correct;
+        picks += row.picks();
+        seconds += row.duration_seconds;
+        levels += level_reached(row.picks());
+    }
+    const auto count = static_cast<long long>(games.size());
+    return Json(Json::Object{
+        {"games", Json(std::move(each))},
+        {"accuracy", one_decimal(accuracy(correct, picks))},
+        {"averageLevel", count ? one_decimal(static_cast<double>(levels) / count) : 0.0},
+        {"averageTime", korean_duration(count ? (seconds + count / 2) / count : 0)},
+    });
+}
+
+Json calendar_json(const std::vector<CalendarMonth>& months) {
+    Json::Array items;
+    for (const CalendarMonth& m : months) {
+        Json::Array played;
+        for (const auto& [day, games] : m.played)
+            played.emplace_back(Json::Array{day, static_cast<long long>(games)});
+        items.emplace_back(Json::Object{
+            {"label", std::to_string(m.year) + "년 " + std::to_string(m.month) + "월"},
+            {"year", m.year},
+            {"month", m.month},
+            {"firstWeekday", m.first_weekday},
+            {"days", m.days},
+            {"periodDays", Json(Json::Array{m.period_first, m.period_last})},
+            {"played", Json(std::move(played))},
+        });
+    }
+    return Json(std::move(items));
+}
+
 Json section_json(const ReportSection& s) {
     Json::Array skipped_lines;
     for (const SkippedLine& skipped : s.skipped_lines) {
@@ -98,6 +144,13 @@ Json section_json(const ReportSection& s) {
         {"barUnit", s.bar_unit},
         {"barYears", s.bar_years},
         {"bars", Json(std::move(bars))},
+        {"calendar", calendar_json(s.calendar)},
+        {"calendarLeftOut", static_cast<long long>(s.calendar_left_out)},
+        {"firstLast", Json(Json::Object{
+                          {"games", static_cast<long long>(s.first_games.size())},
+                          {"first", side_json(s.first_games)},
+                          {"last", side_json(s.last_games)},
+                      })},
     };
     if (s.files > 0) {
         top.emplace_back("devices", static_cast<long long>(s.devices));
@@ -119,6 +172,7 @@ Json overview_json(const std::vector<OverviewRow>& rows) {
             {"games", static_cast<long long>(row.games)},
             {"days", static_cast<long long>(row.days)},
             {"lastDay", date_json(row.last_day)},
+            {"totalMinutes", static_cast<long long>(std::llround(row.total_seconds / 60.0))},
             {"recentMinutes", static_cast<long long>(std::llround(row.recent_seconds / 60.0))},
             {"trendGames", static_cast<long long>(row.trend_games)},
             {"firstAccuracy", row.trend_games ? Json(one_decimal(row.first_accuracy)) : Json()},
@@ -150,18 +204,12 @@ Json files_read_json(const std::vector<FileRead>& files) {
 
 }  // namespace
 
-std::string report_json(const std::vector<ReportSection>& sections, const LocalDateTime& made_at,
-                        const std::vector<OverviewRow>& overview,
-                        const std::vector<FileRead>& files_read) {
-    Json::Array items;
-    for (const ReportSection& section : sections) items.push_back(section_json(section));
-    Json::Object top = {{"madeAt", korean_date(made_at) + " " + clock_time(made_at)}};
-    if (!overview.empty()) top.emplace_back("overview", overview_json(overview));
-    top.emplace_back("sections", Json(std::move(items)));
-    if (!files_read.empty()) top.emplace_back("filesRead", files_read_json(files_read));
-    const std::string text = Json(std::move(top)).dump();
-    // Outside strings JSON has no <, > or &, so every one is inside a string,
-    // where its escape reads back as the same character.
+namespace {
+
+// Outside strings JSON has no <, > or &, so every one is inside a string,
+// where its escape reads back as the same character.
+std::string script_safe(const Json& json) {
+    const std::string text = json.dump();
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -173,6 +221,61 @@ std::string report_json(const std::vector<ReportSection>& sections, const LocalD
         }
     }
     return out;
+}
+
+// The report's top object around the sections given.
+Json report_top(Json::Array sections, const LocalDateTime& made_at,
+                const std::vector<OverviewRow>& overview, const std::vector<FileRead>& files_read,
+                const ReportPeriod& period) {
+    Json::Object top = {{"madeAt", korean_date(made_at) + " " + clock_time(made_at)}};
+    if (!period.whole()) {
+        const auto date = [](const std::optional<LocalDateTime>& day) {
+            return day ? Json(format_iso(*day).substr(0, 10)) : Json();
+        };
+        top.emplace_back("period", Json(Json::Object{
+                                       {"from", date(period.from)},
+                                       {"to", date(period.to)},
+                                       {"text", period_text(period)},
+                                   }));
+    }
+    if (!overview.empty()) top.emplace_back("overview", overview_json(overview));
+    top.emplace_back("sections", Json(std::move(sections)));
+    if (!files_read.empty()) top.emplace_back("filesRead", files_read_json(files_read));
+    return Json(std::move(top));
+}
+
+}  // namespace
+
+std::string report_json(const std::vector<ReportSection>& sections, const LocalDateTime& made_at,
+                        const std::vector<OverviewRow>& overview,
+                        const std::vector<FileRead>& files_read, const ReportPeriod& period) {
+    Json::Array items;
+    for (const ReportSection& section : sections) items.push_back(section_json(section));
+    return script_safe(report_top(std::move(items), made_at, overview, files_read, period));
+}
+
+ReportJsonParts report_json_parts(const std::vector<ReportSection>& sections,
+                                  const LocalDateTime& made_at,
+                                  const std::vector<OverviewRow>& overview,
+                                  const std::vector<FileRead>& files_read,
+                                  const ReportPeriod& period) {
+    ReportJsonParts parts;
+    Json::Array items;
+    for (std::size_t k = 0; k < sections.size(); ++k) {
+        if (k == 0) {
+            items.push_back(section_json(sections[k]));
+            continue;
+        }
+        // Until its part is read, a section is its title.
+        items.emplace_back(Json::Object{
+            {"name", sections[k].name},
+            {"player", sections[k].player},
+            {"part", static_cast<long long>(k)},
+        });
+        parts.more.push_back(script_safe(section_json(sections[k])));
+    }
+    parts.head = script_safe(report_top(std::move(items), made_at, overview, files_read, period));
+    return parts;
 }
 
 ReportAssets load_report_assets(const std::filesystem::path& dir) {
@@ -204,8 +307,15 @@ std::string inline_script_text(std::string_view text) {
 }
 
 std::string report_html(const std::string& json, const ReportAssets& assets) {
+    return report_html(ReportJsonParts{json, {}}, assets);
+}
+
+std::string report_html(const ReportJsonParts& parts, const ReportAssets& assets) {
+    const std::string& json = parts.head;
+    std::size_t size = json.size() + assets.css.size() + 600000;
+    for (const std::string& part : parts.more) size += part.size() + 80;
     std::string html;
-    html.reserve(json.size() + assets.css.size() + 600000);
+    html.reserve(size);
     html +=
         "<!doctype html>\n<html lang=\"ko\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -224,6 +334,15 @@ std::string report_html(const std::string& json, const ReportAssets& assets) {
         html += inline_script_text(script);
         html += "\n</script>\n";
     }
+    // The other sections come after the renderer: the browser shows the first
+    // while it still reads them.
+    for (const std::string& part : parts.more) {
+        html += "<script type=\"application/json\" class=\"tirrow-report-part\">";
+        html += part;
+        html += "</script>\n";
+    }
+    if (!parts.more.empty())
+        html += "<script>window.TirrowReport && window.TirrowReport.partsRead();</script>\n";
     html += "</body>\n</html>\n";
     return html;
 }

@@ -15,6 +15,8 @@ namespace tirrow::report_parts {
 // Text as a spreadsheet may leave it (report_rows.cpp).
 std::string trimmed(std::string_view text);
 std::string lower(std::string text);
+// Days in a month of the civil calendar (month 1 to 12).
+int days_in_month(int year, int month);
 
 // Orders two readings by date and time.
 inline std::array<int, 6> time_key(const LocalDateTime& t) {

@@ -29,8 +29,15 @@ std::string lower(std::string text) {
     return text;
 }
 
+int days_in_month(int year, int month) {
+    static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : DAYS[month - 1];
+}
+
 }  // namespace report_parts
 
+using report_parts::days_in_month;
 using report_parts::lower;
 using report_parts::trimmed;
 
@@ -70,12 +77,6 @@ std::optional<long long> parse_count(std::string_view raw, long long limit) {
     }
     if (i != text.size()) return std::nullopt;
     return negative ? -value : value;
-}
-
-int days_in_month(int year, int month) {
-    static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : DAYS[month - 1];
 }
 
 // Reads a run of 1 to max_digits digits.

@@ -18,6 +18,7 @@
 namespace tirrow {
 
 using report_parts::accuracy;
+using report_parts::days_in_month;
 using report_parts::lower;
 using report_parts::time_key;
 
@@ -97,6 +98,47 @@ std::string korean_duration(long long seconds) {
         if (rest > 0) unit(text, rest, "초");
     } else {
         unit(text, rest, "초");
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Period
+// ---------------------------------------------------------------------------
+
+bool ReportPeriod::holds(const LocalDateTime& start) const {
+    const long long day = day_number(start);
+    return (!from || day >= day_number(*from)) && (!to || day <= day_number(*to));
+}
+
+std::optional<LocalDateTime> parse_report_date(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    const auto digits = [&](std::size_t at, std::size_t count) -> std::optional<int> {
+        int value = 0;
+        for (std::size_t k = at; k < at + count; ++k) {
+            if (text[k] < '0' || text[k] > '9') return std::nullopt;
+            value = value * 10 + (text[k] - '0');
+        }
+        return value;
+    };
+    const auto year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+    if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 ||
+        *day > days_in_month(*year, *month)) {
+        return std::nullopt;
+    }
+    return LocalDateTime{*year, *month, *day, 0, 0, 0, 0};
+}
+
+std::string period_text(const ReportPeriod& period) {
+    std::string text;
+    if (period.from) {
+        text += korean_date(*period.from);
+        text += "부터";
+    }
+    if (period.to) {
+        if (!text.empty()) text += ' ';
+        text += korean_date(*period.to);
+        text += "까지";
     }
     return text;
 }
@@ -258,15 +300,69 @@ void time_bars(ReportSection& section, const std::vector<SessionRow>& in_order) 
     }
 }
 
+// The months of the calendar: from the period's first day, or the first game's,
+// to its last day (never past today), or the last game's; the latest of them
+// when there are too many to print.
+void calendar(ReportSection& section, const std::vector<SessionRow>& in_order,
+              const ReportPeriod& period, const std::optional<LocalDateTime>& today) {
+    if (in_order.empty()) return;
+    const long long first =
+        period.from ? day_number(*period.from) : day_number(in_order.front().started_at);
+    long long last = day_number(in_order.back().started_at);
+    if (period.to) {
+        long long end = day_number(*period.to);
+        if (today) end = std::min(end, day_number(*today));
+        last = std::max(last, end);
+    }
+    const LocalDateTime a = civil_from_days(first);
+    const LocalDateTime b = civil_from_days(last);
+    const long long first_month = a.year * 12LL + (a.month - 1);
+    const long long months = b.year * 12LL + (b.month - 1) - first_month + 1;
+    const long long shown = std::min<long long>(months, REPORT_CALENDAR_MONTHS);
+    section.calendar_left_out = static_cast<std::size_t>(months - shown);
+
+    std::map<long long, std::size_t> games_on;
+    for (const SessionRow& row : in_order) ++games_on[day_number(row.started_at)];
+    for (long long k = months - shown; k < months; ++k) {
+        CalendarMonth month;
+        month.year = static_cast<int>(floor_div(first_month + k, 12));
+        month.month = static_cast<int>(first_month + k - month.year * 12LL + 1);
+        month.first_weekday = weekday(month.year, month.month, 1);
+        month.days = days_in_month(month.year, month.month);
+        const long long day_one = days_from_civil(month.year, month.month, 1);
+        const auto in_month = [&](long long day) {
+            return day >= day_one && day < day_one + month.days;
+        };
+        month.period_first =
+            period.from && in_month(first) ? static_cast<int>(first - day_one + 1) : 1;
+        month.period_last = period.to && in_month(day_number(*period.to))
+                                ? static_cast<int>(day_number(*period.to) - day_one + 1)
+                                : month.days;
+        for (auto it = games_on.lower_bound(day_one); it != games_on.end() && in_month(it->first);
+             ++it) {
+            month.played.emplace_back(static_cast<int>(it->first - day_one + 1), it->second);
+        }
+        section.calendar.push_back(std::move(month));
+    }
+}
+
 }  // namespace
 
-ReportSection summarize(std::string name, const ParsedSessions& parsed) {
+ReportSection summarize(std::string name, const ParsedSessions& parsed, const ReportPeriod& period,
+                        const std::optional<LocalDateTime>& today) {
     ReportSection section;
     section.name = std::move(name);
     section.skipped = parsed.skipped;
     section.skipped_lines = parsed.skipped_lines;
 
-    std::vector<SessionRow> in_order = parsed.rows;
+    std::vector<SessionRow> in_order;
+    if (period.whole()) {
+        in_order = parsed.rows;
+    } else {
+        for (const SessionRow& row : parsed.rows) {
+            if (period.holds(row.started_at)) in_order.push_back(row);
+        }
+    }
     std::stable_sort(in_order.begin(), in_order.end(),
                      [](const SessionRow& a, const SessionRow& b) {
                          return time_key(a.started_at) < time_key(b.started_at);
@@ -303,8 +399,15 @@ ReportSection summarize(std::string name, const ParsedSessions& parsed) {
         section.latest_accuracy = accuracy(latest_correct, latest_picks);
     }
 
+    const std::size_t side = std::min(REPORT_FIRST_LAST_GAMES, with_picks.size() / 2);
+    for (std::size_t k = 0; k < side; ++k) {
+        section.first_games.push_back(*with_picks[k]);
+        section.last_games.push_back(*with_picks[with_picks.size() - side + k]);
+    }
+
     chart_points(section, in_order);
     time_bars(section, in_order);
+    calendar(section, in_order, period, today);
     section.newest_first.assign(in_order.rbegin(), in_order.rend());
     return section;
 }
@@ -320,6 +423,7 @@ OverviewRow overview_row(const ReportSection& section, const LocalDateTime& made
     row.latest_accuracy = section.latest_accuracy;
     row.devices = section.devices;
     row.files = section.files;
+    row.total_seconds = section.total_seconds;
     const long long first_recent_day = day_number(made_at) - (REPORT_RECENT_DAYS - 1);
     for (const SessionRow& game : section.newest_first) {
         if (day_number(game.started_at) < first_recent_day)

@@ -141,14 +141,42 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tirrow_current_odd_cell() {
     return trial->odd_index;
 }
 
+namespace {
+
+// The report's JSON text of the rows this browser keeps, over a period.
+std::string report_json_of(const tirrow::ReportPeriod& period) {
+    const auto now = tirrow::read_system_clock().wall;
+    return web_loop.game
+               ? tirrow::player_report_json(web_loop.game->player_book(),
+                                            web_loop.game->current_player(), now, period)
+               : tirrow::own_sessions_report_json(tirrow::game_sessions_file(), now, period);
+}
+
+}  // namespace
+
 // For the page's "기록 보기": the report of the rows this browser keeps, as the
 // JSON text the report's renderer reads. The text lives until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_report_json() {
     static std::string json;
-    const auto now = tirrow::read_system_clock().wall;
-    json = web_loop.game ? tirrow::player_report_json(web_loop.game->player_book(),
-                                                      web_loop.game->current_player(), now)
-                         : tirrow::own_sessions_report_json(tirrow::game_sessions_file(), now);
+    json = report_json_of({});
+    return json.c_str();
+}
+
+// The same over the days from `from` to `to` ("2026-09-01"; "" leaves an end
+// open), through Module.ccall. An empty text when a date is not one or `from`
+// comes after `to`. The text lives until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_report_json_for(const char* from,
+                                                                   const char* to) {
+    static std::string json;
+    tirrow::ReportPeriod period;
+    const std::string_view from_text = from ? from : "";
+    const std::string_view to_text = to ? to : "";
+    if (!from_text.empty()) period.from = tirrow::parse_report_date(from_text);
+    if (!to_text.empty()) period.to = tirrow::parse_report_date(to_text);
+    const bool wrong = (!from_text.empty() && !period.from) || (!to_text.empty() && !period.to) ||
+                       (period.from && period.to &&
+                        tirrow::format_iso(*period.from) > tirrow::format_iso(*period.to));
+    json = wrong ? std::string() : report_json_of(period);
     return json.c_str();
 }
 

@@ -60,6 +60,9 @@ function markupFile() {
   return text;
 }
 
+// A stopped game of 5 right and 1 wrong, started at `at`.
+const game2 = (at) => `${GAME},stopped,${at},${at},120,ko,0,5,1,0,0,5\r\n`;
+
 // Pages of a PDF that Chromium printed.
 const pdfPages = (bytes) => (bytes.toString('latin1').match(/\/Type\s*\/Page[^s]/g) || []).length;
 
@@ -181,13 +184,48 @@ describe('the report that tirrow --report writes', { skip: built ? false : `no d
     await page.close();
   });
 
-  test('printed on A4: summary and charts on one page, the games on the next', async () => {
-    for (const [name, text] of [['sessions.csv', FIXTURE], ['three-months.csv', monthsOfPlay()]]) {
+  test('printed on A4: summary and charts on one page, the calendar on the next, then the games', async () => {
+    // A few games share the calendar's page; many have a page of their own.
+    for (const [name, text, pages] of [['sessions.csv', FIXTURE, 2], ['three-months.csv', monthsOfPlay(), 3]]) {
       const page = await report({ [name]: text });
       const pdf = await page.pdf({ format: 'A4', printBackground: true });
-      assert.equal(pdfPages(pdf), 2, `${name} prints on two pages`);
+      assert.equal(pdfPages(pdf), pages, `${name} prints on ${pages} pages`);
       await page.close();
     }
+  });
+
+  test('the calendar marks each day played with its games in words, Monday first', async () => {
+    // November 2026 begins on a Sunday; the fixture's games are on the 2nd,
+    // 4th, 10th and 24th, one each; two more on the 2nd make three that day.
+    const twice = HEADER + game2('2026-11-02T11:00:00') + game2('2026-11-02T15:00:00');
+    const page = await report({ 'sessions.csv': FIXTURE + twice.slice(HEADER.length) });
+    const months = await page.$$eval('.calendar-month', (tables) => tables.map((table) => ({
+      caption: table.caption.textContent,
+      head: [...table.tHead.rows[0].cells].map((c) => c.textContent),
+      weeks: [...table.tBodies[0].rows].map((row) => [...row.cells].map((c) => c.textContent)),
+      played: [...table.querySelectorAll('td.played')].map((c) => c.getAttribute('aria-label')),
+    })));
+    assert.equal(months.length, 1);
+    assert.equal(months[0].caption, '2026년 11월 (연습한 날 4일)');
+    assert.deepEqual(months[0].head, ['월', '화', '수', '목', '금', '토', '일']);
+    assert.deepEqual(months[0].weeks.slice(0, 5), [
+      ['', '', '', '', '', '', '1'],
+      ['23회', '3', '41회', '5', '6', '7', '8'],
+      ['9', '101회', '11', '12', '13', '14', '15'],
+      ['16', '17', '18', '19', '20', '21', '22'],
+      ['23', '241회', '25', '26', '27', '28', '29'],
+    ]);
+    assert.deepEqual(months[0].played, ['11월 2일, 3회', '11월 4일, 1회', '11월 10일, 1회', '11월 24일, 1회']);
+
+    // Six games with picks: the first three beside the last three, in the same words.
+    const sides = await page.$$eval('.first-last-side', (tables) => tables.map((table) =>
+      [table.caption.textContent, ...[...table.tBodies[0].rows].map((row) => row.cells[1].textContent)]));
+    assert.deepEqual(sides, [['처음 3게임', '67%', '83%', '83%'], ['마지막 3게임', '90%', '90%', '80%']]);
+    // 18 of 24 picks, then 112 of 125.
+    assert.deepEqual(await texts(page, '.first-last > .chart-note'),
+      ['정답률은 처음 3게임에서 75%, 마지막 3게임에서 90%입니다. 연습 결과는 그날그날 다를 수 있습니다.']);
+    assert.deepEqual(page.problems, []);
+    await page.close();
   });
 
   test('markup in fields and file names is shown as text and never runs', async () => {
@@ -218,7 +256,11 @@ describe('the report that tirrow --report writes', { skip: built ? false : `no d
     }
     const text = '\ufeff' + HEADER + good.slice(0, 50000).join('') + '"garbage\r\n\r\n,,,\r\nnonsense\r\n' + good.slice(50000).join('');
     const page = await report({ 'big.csv': text });
-    await page.waitForSelector('.table-block[data-all-rows="true"]', { timeout: 60000 });
+    // The latest 30 are shown; the rest wait, folded, one press away.
+    assert.equal(await page.$$eval('table.games tbody tr', (trs) => trs.length), 30);
+    assert.deepEqual(await texts(page, '.more-games summary'), ['나머지 99970게임 더 보기']);
+    await page.click('.more-games summary');
+    await page.waitForSelector('.table-block[data-all-rows="true"]', { state: 'attached', timeout: 60000 });
     assert.equal(await page.$$eval('table.games tbody tr', (trs) => trs.length), 100000);
     assert.deepEqual(await texts(page, '.skipped'), ['읽을 수 없는 줄 2개는 건너뛰었습니다 (줄 50002: 따옴표가 닫히지 않았습니다; 줄 50005: 필요한 칸이 없습니다).']);
     assert.equal(await page.$eval('.summary-item dd', (dd) => dd.textContent), '100000회');
