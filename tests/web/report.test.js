@@ -437,3 +437,164 @@ describe('기록 보기 in the web build', { skip: web.skip }, () => {
     await page.context().close();
   });
 });
+
+describe('기록 보기 over a period in the web build', { skip: web.skip }, () => {
+  // One stopped game on each day that a period's edge falls on or beside,
+  // told apart by its right picks (the table's "4 / 1").
+  const today = new Date();
+  // The same day three months back, or that month's last day when it is shorter.
+  const threeMonthsBack = Math.round((today - new Date(today.getFullYear(), today.getMonth() - 3,
+    Math.min(today.getDate(), new Date(today.getFullYear(), today.getMonth() - 2, 0).getDate()))) / 86400000);
+  const DAYS = { 1: 0, 2: 27, 3: 28, 4: threeMonthsBack, 5: threeMonthsBack + 1, 6: 400 };
+  const ROWS = HEADER + Object.entries(DAYS).map(([right, days]) => game('stopped', daysAgo(days, 0, 0), 60, right, 1)).join('');
+  const iso = (days) => daysAgo(days).slice(0, 10);
+
+  async function reportPage() {
+    const page = await web.gamePage({ width: 1200, height: 800 });
+    await page.evaluate((text) => {
+      const file = window.Module.ccall('tirrow_sessions_file', 'string', [], []);
+      window.Module.FS.mkdirTree(file.slice(0, file.lastIndexOf('/')));
+      window.Module.FS.writeFile(file, text);
+    }, ROWS);
+    await page.click('#report-button');
+    await page.waitForSelector('#report-root[data-report-ready="true"]');
+    return page;
+  }
+  // The period the report names, and its games by their right picks, once drawn for `period`.
+  async function shown(page, period) {
+    await page.waitForFunction((text) => {
+      const line = document.querySelector('#report-root[data-report-ready="true"] .report-header .period');
+      return line && line.textContent === text;
+    }, `기간: ${period}`, { timeout: 5000 });
+    return page.$$eval('#report-root table.games tbody tr', (trs) => trs.map((tr) => Number(tr.cells[4].textContent.split(' / ')[0])));
+  }
+  const pressed = (page) => page.$$eval('#report-period [aria-pressed="true"]', (b) => b.map((n) => n.textContent));
+
+  test('each choice shows the games of its days, newest first', async () => {
+    const page = await reportPage();
+    assert.deepEqual(await pressed(page), ['전체'], 'the whole record, as before');
+    assert.deepEqual(await shown(page, '모든 기록'), [1, 2, 3, 4, 5, 6]);
+    const cases = [
+      { choice: '최근 4주', period: `${koreanDate(27)}부터 ${koreanDate(0)}까지`, games: [1, 2] },
+      { choice: '최근 3개월', period: `${koreanDate(threeMonthsBack)}부터 ${koreanDate(0)}까지`, games: [1, 2, 3, 4] },
+      { choice: '전체', period: '모든 기록', games: [1, 2, 3, 4, 5, 6] },
+      { choice: '기간 정하기', from: iso(28), to: iso(27), period: `${koreanDate(28)}부터 ${koreanDate(27)}까지`, games: [2, 3] },
+      { choice: '기간 정하기', from: '', to: iso(28), period: `${koreanDate(28)}까지`, games: [3, 4, 5, 6] },
+      { choice: '기간 정하기', from: iso(3), to: '', period: `${koreanDate(3)}부터`, games: [1] },
+      { choice: '기간 정하기', from: iso(10), to: iso(5), period: `${koreanDate(10)}부터 ${koreanDate(5)}까지`, games: [] },
+    ];
+    for (const c of cases) {
+      await page.click(`#report-period button:text-is("${c.choice}")`);
+      if (c.from !== undefined) {
+        assert.ok(await page.isVisible('#report-dates'));
+        await page.fill('#report-from', c.from);
+        await page.fill('#report-to', c.to);
+        await page.click('#report-dates-show');
+      } else {
+        assert.ok(await page.isHidden('#report-dates'));
+      }
+      assert.deepEqual(await shown(page, c.period), c.games, c.choice + (c.from === undefined ? '' : ` ${c.from}..${c.to}`));
+      assert.deepEqual(await pressed(page), [c.choice]);
+      if (!c.games.length) {
+        assert.deepEqual(await page.$$eval('#report-root .empty', (p) => p.map((n) => n.textContent)), ['이 기간에는 기록된 게임이 없습니다.']);
+      }
+    }
+    assert.deepEqual(page.scriptErrors.map(String), []);
+    await page.context().close();
+  });
+
+  test('four weeks and three months count back over the ends of months and years', async () => {
+    const page = await web.gamePage({ width: 1200, height: 800 });
+    // [today, the last four weeks' first day, the last three months' first day]
+    const cases = [
+      ['2026-12-15', '2026-11-18', '2026-09-15'],
+      ['2027-01-05', '2026-12-09', '2026-10-05'],
+      ['2026-05-31', '2026-05-04', '2026-02-28'],
+      ['2028-05-31', '2028-05-04', '2028-02-29'],
+      ['2026-12-31', '2026-12-04', '2026-09-30'],
+      ['2026-03-01', '2026-02-02', '2025-12-01'],
+    ];
+    for (const [today, weeks, months] of cases) {
+      const got = await page.evaluate((day) => {
+        const [y, m, d] = day.split('-').map(Number);
+        const dates = (kind) => window.__tirrowPage.reportPeriodDates(kind, new Date(y, m - 1, d));
+        return [dates('weeks'), dates('months'), dates('all')];
+      }, today);
+      assert.deepEqual(got, [{ from: weeks, to: today }, { from: months, to: today }, null], today);
+    }
+    await page.context().close();
+  });
+
+  test('a first day after the last is said in one line, and the report shown stays', async () => {
+    const page = await reportPage();
+    await page.click('#report-period button:text-is("최근 4주")');
+    const weeks = `${koreanDate(27)}부터 ${koreanDate(0)}까지`;
+    assert.deepEqual(await shown(page, weeks), [1, 2]);
+
+    await page.click('#report-period button:text-is("기간 정하기")');
+    // The dates start as the period shown.
+    assert.deepEqual([await page.inputValue('#report-from'), await page.inputValue('#report-to')], [iso(27), iso(0)]);
+    await page.fill('#report-from', iso(0));
+    await page.fill('#report-to', iso(27));
+    await page.click('#report-dates-show');
+    await page.waitForFunction(() => document.getElementById('report-period-problem').textContent !== '');
+    assert.equal(await page.textContent('#report-period-problem'), '처음 날이 마지막 날보다 뒤에 있습니다. 날짜를 다시 골라 주세요.');
+    assert.equal(await page.getAttribute('#report-from', 'aria-invalid'), 'true');
+    await page.waitForTimeout(200);
+    assert.deepEqual(await shown(page, weeks), [1, 2], 'the last four weeks are still shown');
+
+    // Mended, the line goes and the period is drawn.
+    await page.fill('#report-from', iso(28));
+    await page.click('#report-dates-show');
+    assert.deepEqual(await shown(page, `${koreanDate(28)}부터 ${koreanDate(27)}까지`), [2, 3]);
+    assert.equal(await page.textContent('#report-period-problem'), '');
+    assert.ok(await page.isHidden('#report-period-problem'));
+    assert.deepEqual(page.scriptErrors.map(String), []);
+    await page.context().close();
+  });
+
+  test('the choices are large, reached with the keys, and the print names the period chosen', async () => {
+    const page = await reportPage();
+    for (const box of await page.$$eval('#report-period button, #report-period input', (nodes) =>
+      nodes.filter((n) => n.offsetParent).map((n) => n.getBoundingClientRect().height))) {
+      assert.ok(box >= 44, `a choice ${box}px high`);
+    }
+    // From 돌아가기: 인쇄하기, then the choices in their order.
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), '최근 4주');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await shown(page, `${koreanDate(threeMonthsBack)}부터 ${koreanDate(0)}까지`), [1, 2, 3, 4]);
+
+    // Typed dates, shown with Enter in the field.
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'report-from');
+    await page.fill('#report-from', iso(400));
+    await page.fill('#report-to', iso(28));
+    await page.focus('#report-to');
+    await page.keyboard.press('Enter');
+    const chosen = `${koreanDate(400)}부터 ${koreanDate(28)}까지`;
+    assert.deepEqual(await shown(page, chosen), [3, 4, 5, 6]);
+    assert.equal((await lastState(page)).menuVisible, true, 'no key reached the game');
+
+    await page.emulateMedia({ media: 'print' });
+    assert.ok(await page.isHidden('#report-period'));
+    assert.ok(await page.isHidden('.report-toolbar'));
+    assert.equal(await page.textContent('#report-root .report-header .period'), `기간: ${chosen}`);
+    assert.ok(await page.isVisible('#report-root .report-header .period'));
+    const pdf = await page.pdf({ format: 'A4' });
+    assert.equal(pdfPages(pdf), 2, 'the report of the period alone is printed');
+    await page.emulateMedia({ media: 'screen' });
+
+    // Left and opened again, the report keeps the period chosen.
+    await page.keyboard.press('Escape');
+    await page.click('#report-button');
+    assert.deepEqual(await shown(page, chosen), [3, 4, 5, 6]);
+    assert.deepEqual(await pressed(page), ['기간 정하기']);
+    assert.deepEqual(page.scriptErrors.map(String), []);
+    await page.context().close();
+  });
+});
