@@ -410,6 +410,7 @@ TEST_F(PlayerBookTest, ARenameCutShortByACrashIsFinishedOrUndoneAtTheNextStart) 
         std::vector<std::string> names;
         std::optional<std::string> chosen;
         std::string players_file_after;
+        bool needs_capitals = false;  // a look-alike by capitals only, as a folder of its own
     };
     const Case cases[] = {
         {"between its two steps: finished",
@@ -427,7 +428,8 @@ TEST_F(PlayerBookTest, ARenameCutShortByACrashIsFinishedOrUndoneAtTheNextStart) 
          "PARK",
          {"PARK"},
          "PARK",
-         "tirrow players 1\nchosen\tPARK\nplayer\t4\tPARK\n"},
+         "tirrow players 1\nchosen\tPARK\nplayer\t4\tPARK\n",
+         true},
         {"undone with the old name lost: a numbered name beside it",
          ".renaming-Park",
          {"park"},
@@ -435,7 +437,8 @@ TEST_F(PlayerBookTest, ARenameCutShortByACrashIsFinishedOrUndoneAtTheNextStart) 
          "Park (2)",
          {"park", "Park (2)"},
          std::nullopt,
-         "tirrow players 1\nchosen\t\nplayer\t0\tpark\nplayer\t1\tPark (2)\n"},
+         "tirrow players 1\nchosen\t\nplayer\t0\tpark\nplayer\t1\tPark (2)\n",
+         true},
         {"the folder moved, the players file not yet written",
          "김영희",
          {"박철수"},
@@ -453,9 +456,13 @@ TEST_F(PlayerBookTest, ARenameCutShortByACrashIsFinishedOrUndoneAtTheNextStart) 
          "김영히",
          "tirrow players 1\nchosen\t김영히\nplayer\t3\t김영히\nplayer\t0\t박철수\n"},
     };
+    // Windows' file systems (and wine's) take "park" and "PARK" for one folder.
+    fs::create_directories(temp.path / "Aa");
+    const bool capitals_apart = !fs::exists(temp.path / "aA");
     int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.needs_capitals && !capitals_apart) continue;
         const fs::path here = temp.path / std::to_string(++number);
         const fs::path rows = here / u8(c.rows_in) / (std::string(GAME) + "_sessions.csv");
         write_bytes(rows, "rows");
