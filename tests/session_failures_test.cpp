@@ -173,7 +173,12 @@ TEST_F(GameTest, AReadOnlySessionsFolderIsReportedAndPlayGoesOn) {
             if (c.rows_kept > 0) {
                 EXPECT_NE(said.find(c.sessions_folder.string()), std::string::npos) << said;
             } else {
-                EXPECT_EQ(said, "");
+                // The answers file cannot be made beside the sessions file:
+                // said once, in one line naming it.
+                EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+                EXPECT_NE(said.find("velno_45_visual_discrimination_answers.csv"),
+                          std::string::npos)
+                    << said;
             }
             game.reset();
             SDL_Quit();
@@ -269,6 +274,13 @@ TEST_F(GameTest, AProgramKilledAfterTwoPicksLeavesItsStoppedRowAtTheNextStart) {
     EXPECT_EQ(rows[0][8], "1") << "wrong";
     EXPECT_EQ(rows[0][11], "1") << "score";
     EXPECT_GE(rows[0][3], rows[0][2]) << "ended no earlier than it started";
+    // Its answers were written as its picks happened, and join its row.
+    const auto answers = session_rows(game->logger().answers_file_path());
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0][0], rows[0][2]);
+    EXPECT_EQ(answers[1][0], rows[0][2]);
+    EXPECT_EQ(answers[0][8], "1") << "the first pick right";
+    EXPECT_EQ(answers[1][8], "0") << "the second wrong";
 
     // Written once: neither this program's end nor the one after adds it again.
     game.reset();
@@ -396,11 +408,28 @@ TEST_F(GameTest, KilledDuringPlayAgainAndAgainNoGameIsLost) {
     }
     EXPECT_GE(rows, least);
     EXPECT_LE(rows, most);
-    // Nothing is left beside it but, at most, a hidden temporary file from a
-    // kill in the instant the file was being created.
+    // The answers beside it are whole rows too, at most one per game.
+    const std::string answers =
+        tirrow::testing::read_file(log_dir / "velno_45_visual_discrimination_answers.csv");
+    ASSERT_TRUE(answers.ends_with("\r\n"));
+    std::istringstream answer_lines(answers);
+    std::getline(answer_lines, line);
+    EXPECT_EQ(line,
+              "started_at,level,question,change,picture,cells,odd_cell,picked_cell,correct,"
+              "answer_ms,input\r");
+    long long answer_rows = 0;
+    const std::regex answer_row("[0-9T:-]{19},1,1,mirrored,[^,]+,4,[1-4],[1-4],[01],[0-9]*,keys\r");
+    while (std::getline(answer_lines, line)) {
+        EXPECT_TRUE(std::regex_match(line, answer_row)) << line;
+        ++answer_rows;
+    }
+    EXPECT_LE(answer_rows, rows);
+    // Nothing else is left beside them but, at most, a hidden temporary file
+    // from a kill in the instant a file was being created.
     for (const auto& entry : std::filesystem::directory_iterator(log_dir)) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "velno_45_visual_discrimination_sessions.csv" ||
+                    name == "velno_45_visual_discrimination_answers.csv" ||
                     (name.starts_with(".") && name.ends_with(".new")))
             << name;
     }

@@ -120,6 +120,15 @@ std::optional<PlayerCommand> command_for_wheel(GameState state, int wheel_y) {
     return std::nullopt;
 }
 
+std::string_view input_kind_name(InputKind kind) {
+    switch (kind) {
+        case InputKind::keys: return "keys";
+        case InputKind::mouse: return "mouse";
+        case InputKind::touch: return "touch";
+    }
+    return "keys";
+}
+
 std::optional<PlayerCommand> command_for_page_action(GameState state, std::string_view action) {
     using K = PlayerCommand::Kind;
     if (action == "start" && state == GameState::menu) return PlayerCommand{K::start_game};
@@ -142,10 +151,13 @@ bool MultiSelectGame::handle_events() {
     while (SDL_PollEvent(&event)) events.push_back(event);
 
     for (SDL_Event& e : events) {
+        const auto stamp = [&](InputKind kind) {
+            return InputStamp{kind, input_clock_->event_ms(e.common.timestamp)};
+        };
         switch (e.type) {
             case SDL_QUIT: apply(PlayerCommand{PlayerCommand::Kind::quit}); return false;
             case SDL_KEYDOWN:
-                if (!e.key.repeat) _key_pressed(e.key.keysym.sym);
+                if (!e.key.repeat) _key_pressed(e.key.keysym.sym, stamp(InputKind::keys));
                 break;
             case SDL_WINDOWEVENT: _window_event(e.window); break;
             case SDL_MOUSEBUTTONDOWN:
@@ -153,11 +165,11 @@ bool MultiSelectGame::handle_events() {
                 // SDL's mouse emulation of a touch would count the touch twice.
                 if (e.button.which == SDL_TOUCH_MOUSEID) break;
                 if (auto point = press_on_screen(e, window_.get(), screen_.get()))
-                    _press_down(point->x, point->y);
+                    _press_down(point->x, point->y, stamp(InputKind::mouse));
                 break;
             case SDL_FINGERDOWN:
                 if (auto point = press_on_screen(e, window_.get(), screen_.get()))
-                    _press_down(point->x, point->y);
+                    _press_down(point->x, point->y, stamp(InputKind::touch));
                 break;
             case SDL_MOUSEWHEEL:
                 if (const std::optional<PlayerCommand> command =
@@ -198,14 +210,18 @@ bool MultiSelectGame::handle_events() {
     return true;
 }
 
-void MultiSelectGame::_key_pressed(SDL_Keycode key) {
-    if (const std::optional<PlayerCommand> command = command_for_key(state_, key)) apply(*command);
+void MultiSelectGame::_key_pressed(SDL_Keycode key, const InputStamp& stamp) {
+    if (std::optional<PlayerCommand> command = command_for_key(state_, key)) {
+        command->stamp = stamp;
+        apply(*command);
+    }
 }
 
-void MultiSelectGame::_pointer_pressed(int x, int y) {
-    if (const std::optional<PlayerCommand> command =
-            command_for_press(state_, _press_targets(), x, y))
+void MultiSelectGame::_pointer_pressed(int x, int y, std::optional<InputStamp> stamp) {
+    if (std::optional<PlayerCommand> command = command_for_press(state_, _press_targets(), x, y)) {
+        command->stamp = stamp;
         apply(*command);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -249,14 +265,14 @@ std::vector<PressTarget> MultiSelectGame::_press_targets() {
     return targets;
 }
 
-void MultiSelectGame::_press_down(int x, int y) {
+void MultiSelectGame::_press_down(int x, int y, const InputStamp& stamp) {
     if (state_ == GameState::players) {
         // A press on the list waits for its release: a finger drawn along
         // the list scrolls it instead.
         drag_ = Drag{SDL_Point{x, y}, people_.first_row, false};
         return;
     }
-    _pointer_pressed(x, y);
+    _pointer_pressed(x, y, stamp);
 }
 
 void MultiSelectGame::_press_moved(int x, int y) {

@@ -2,11 +2,13 @@
 //
 //  [X] PlayerCommand: one command whichever way it was asked (keys, presses,
 //      the wheel, the host page's buttons); apply is the one place acting on it
+//  [X] InputStamp: how an input event asked a command, and when it happened
 //  [X] PressTarget: a part of the screen and what a press on it asks
 //  [X] command_for_key, command_for_press, command_for_wheel and
 //      command_for_page_action: plain functions of the state and the input
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,17 @@
 #include "senior_helpers.hpp"
 
 namespace tirrow {
+
+// How the player asked a command, and when: the input event's own time on the
+// engine's input clock (InputClock), in milliseconds.
+enum class InputKind { keys, mouse, touch };
+struct InputStamp {
+    InputKind kind = InputKind::keys;
+    std::uint64_t at_ms = 0;
+    friend bool operator==(const InputStamp&, const InputStamp&) = default;
+};
+// "keys", "mouse", "touch", as the answers file writes them.
+std::string_view input_kind_name(InputKind kind);
 
 // What the player asks of the game, whichever way they asked. The desktop's
 // keys, presses and wheel and the host page's buttons are each translated into
@@ -59,6 +72,8 @@ struct PlayerCommand {
     int value = 0;
     std::string text;
     std::string name;
+    // Set for the commands read from input events; a pick times its answer by it.
+    std::optional<InputStamp> stamp;
     friend bool operator==(const PlayerCommand&, const PlayerCommand&) = default;
 };
 

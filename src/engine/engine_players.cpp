@@ -87,7 +87,7 @@ void MultiSelectGame::_follow_player() {
     }
     // Rows that could not be written yet belong to the last player's file:
     // their logger waits until they are.
-    if (!logger.unsaved_rows().empty())
+    if (!logger.unsaved_rows().empty() || !logger.unsaved_answers().empty())
         session_.waiting_loggers.push_back(std::move(session_.session_logger));
     session_.session_logger = std::move(next);
 }

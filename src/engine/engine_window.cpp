@@ -148,7 +148,30 @@ void MultiSelectGame::fit_window_to_display() {
     present_pending_ = true;
 }
 
+std::uint64_t SdlInputClock::now_ms() const { return SDL_GetTicks64(); }
+
+std::uint64_t SdlInputClock::event_ms(Uint32 sdl_timestamp) const {
+    // An event's stamp keeps only the low 32 bits of SDL's milliseconds: its
+    // age, counted in those bits, is right even across their wrap (49 days).
+    const std::uint64_t now = SDL_GetTicks64();
+    const Uint32 age = static_cast<Uint32>(now) - sdl_timestamp;
+    return age <= now ? now - age : 0;
+}
+
 void MultiSelectGame::_window_event(const SDL_WindowEvent& event) {
+    // A question during which the player could not see the board, or was
+    // elsewhere, gets no answer time: the time would not be the looking's.
+    switch (event.event) {
+        case SDL_WINDOWEVENT_HIDDEN: window_away_.hidden = true; break;
+        case SDL_WINDOWEVENT_MINIMIZED: window_away_.minimised = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: window_away_.unfocused = true; break;
+        case SDL_WINDOWEVENT_SHOWN: window_away_.hidden = false; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: window_away_.minimised = false; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: window_away_.unfocused = false; break;
+        default: break;
+    }
+    if (window_away_.any()) answer_timing_.untimed = true;
     switch (event.event) {
         // The window's pixels were lost or its size changed: what it shows is
         // presented again, even when nothing in the game changed.

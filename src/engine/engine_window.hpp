@@ -1,6 +1,8 @@
 // engine_window: the window's pacing and placing.
 //
 //  [X] FrameClock: paces the frame loop, sleeping out each frame's rest
+//  [X] InputClock: the monotonic milliseconds that time an answer, from the
+//      frame that shows a question to the pick's own event; SDL's by default
 //  [X] first_window_rect: where the first window goes in the display's usable
 //      area, a plain function of the sizes
 #pragma once
@@ -22,6 +24,24 @@ public:
 private:
     std::uint64_t last_;  // when the last tick returned
     std::uint64_t due_;   // when the last frame was due
+};
+
+// The engine's monotonic time in milliseconds, for timing answers: when a
+// frame was shown, and when an input event happened. Tests give a clock of
+// their own.
+class InputClock {
+public:
+    virtual ~InputClock() = default;
+    virtual std::uint64_t now_ms() const = 0;
+    // An SDL event's timestamp (SDL's 32-bit milliseconds) on this clock.
+    virtual std::uint64_t event_ms(Uint32 sdl_timestamp) const = 0;
+};
+
+// SDL's own clock, which stamps its events.
+class SdlInputClock final : public InputClock {
+public:
+    std::uint64_t now_ms() const override;
+    std::uint64_t event_ms(Uint32 sdl_timestamp) const override;
 };
 
 // The frame the system puts round a window: its title bar and edges.

@@ -243,6 +243,7 @@ void MultiSelectGame::draw() {
     frame_drawn_ = !shown_view_ || *shown_view_ != view;
     if (!frame_drawn_) {
         if (present_pending_) present();
+        _note_question_shown();
         return;
     }
     const FrameChange change = shown_view_ ? _frame_change(*shown_view_, view)
@@ -259,6 +260,7 @@ void MultiSelectGame::draw() {
     // A frame that was not drawn shows what the last one showed, and the page
     // already has that frame's record.
     if (page_) page_->frame_shown(*shown_view_);
+    _note_question_shown();
 }
 
 }  // namespace tirrow

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <iostream>
 #include <stdexcept>
+#include <utility>
 
 #include "keyboard_nav.hpp"
 #include "platform_utils.hpp"
@@ -29,6 +30,7 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
       settings(screen_settings),
       level_manager(seams.random ? LevelManager(*seams.random) : LevelManager()),
       page_(std::move(page)),
+      input_clock_(seams.input_clock ? seams.input_clock : std::make_shared<SdlInputClock>()),
       session_clock_(seams.clock ? seams.clock : SessionClock(read_system_clock)) {
     // Who played last on this device plays again; their games go to their own file.
     people_.book = std::make_unique<PlayerBook>(seams.log_dir ? *seams.log_dir : sessions_dir(),
@@ -122,13 +124,15 @@ void MultiSelectGame::_finish_session(std::string_view status) {
     } catch (const std::exception& failure) {
         _report_session_failure(failure);
     }
+    _write_kept_answers();
     // Rows of players played before, kept while their folder failed.
     std::erase_if(session_.waiting_loggers, [](const std::unique_ptr<SessionLogger>& waiting) {
         try {
             waiting->write_unsaved_rows();
+            waiting->write_unsaved_answers();
         } catch (const std::exception&) {
         }
-        return waiting->unsaved_rows().empty();
+        return waiting->unsaved_rows().empty() && waiting->unsaved_answers().empty();
     });
 }
 
@@ -162,6 +166,68 @@ void MultiSelectGame::_prepare_trial() {
     board_.keyboard_focus_index = 0;
     toast_.pending_advance = false;
     state_ = GameState::playing;
+    answer_timing_ = AnswerTiming{std::nullopt, window_away_.any()};
+}
+
+void MultiSelectGame::_note_question_shown() {
+    if (state_ == GameState::playing && !answer_timing_.shown_ms)
+        answer_timing_.shown_ms = input_clock_->now_ms();
+}
+
+namespace {
+
+// The change of the odd picture, as the answers file writes it.
+std::string_view change_name(Variation variation) {
+    switch (variation) {
+        case Variation::flip: return "mirrored";
+        case Variation::rotate: return "tilted";
+        case Variation::shrink: return "smaller";
+    }
+    return "mirrored";
+}
+
+}  // namespace
+
+AnswerFacts MultiSelectGame::_answer_of(int cell_index, bool right) const {
+    AnswerFacts answer;
+    answer.level = level_manager.current_level + 1;
+    answer.question = level_manager.current_trial_index + 1;
+    if (const Trial* trial = level_manager.get_current_trial()) {
+        answer.change = change_name(trial->variation);
+        answer.picture = trial->icon;
+        answer.cells = static_cast<int>(trial->cells.size());
+        answer.odd_cell = trial->odd_index + 1;
+    }
+    answer.picked_cell = cell_index + 1;
+    answer.correct = right;
+    const std::uint64_t picked_ms = pick_stamp_ ? pick_stamp_->at_ms : input_clock_->now_ms();
+    // A pick made before the question's first frame was shown (a key pressed
+    // while it was being drawn) did not answer what it showed: no time.
+    if (!answer_timing_.untimed && answer_timing_.shown_ms && picked_ms >= *answer_timing_.shown_ms)
+        answer.answer_ms = static_cast<long long>(picked_ms - *answer_timing_.shown_ms);
+    if (pick_stamp_) answer.input = input_kind_name(pick_stamp_->kind);
+    return answer;
+}
+
+void MultiSelectGame::_write_answer(const AnswerFacts& answer) {
+    try {
+        session_.logger().add_answer(answer);
+        answers_failure_said_ = false;
+    } catch (const std::exception& failure) {
+        // Kept in memory and written with the next answer or at the game's
+        // end; said once, not at every pick.
+        if (!std::exchange(answers_failure_said_, true)) _report_session_failure(failure);
+    }
+}
+
+void MultiSelectGame::_write_kept_answers() {
+    if (session_.logger().unsaved_answers().empty()) return;
+    try {
+        session_.logger().write_unsaved_answers();
+        answers_failure_said_ = false;
+    } catch (const std::exception& failure) {
+        if (!std::exchange(answers_failure_said_, true)) _report_session_failure(failure);
+    }
 }
 
 void MultiSelectGame::_set_feedback(std::string_view text_key, Color color) {
@@ -170,7 +236,8 @@ void MultiSelectGame::_set_feedback(std::string_view text_key, Color color) {
     toast_.feedback_timer = toast_.duration;
 }
 
-void MultiSelectGame::_record_pick(bool right) {
+void MultiSelectGame::_record_pick(int cell_index, bool right) {
+    _write_answer(_answer_of(cell_index, right));
     if (right) {
         ++session_.total_found;
         session_.logger().counts.correct_actions += 1;
@@ -306,8 +373,14 @@ bool MultiSelectGame::apply(const PlayerCommand& command) {
         case GameState::playing:
             if (board_.cell_rects.empty() && command.kind != K::leave) return false;
             switch (command.kind) {
-                case K::pick: _handle_cell(command.value); return true;
-                case K::pick_focused: _handle_cell(board_.keyboard_focus_index); return true;
+                case K::pick:
+                    pick_stamp_ = command.stamp;
+                    _handle_cell(command.value);
+                    return true;
+                case K::pick_focused:
+                    pick_stamp_ = command.stamp;
+                    _handle_cell(board_.keyboard_focus_index);
+                    return true;
                 case K::move_focus:
                     board_.keyboard_focus_index = move_rect_focus(
                         board_.cell_rects, board_.keyboard_focus_index, command.value);

@@ -72,6 +72,7 @@ struct EngineSeams {
     std::optional<LevelManager::Random> random;
     std::optional<std::filesystem::path> log_dir;
     SessionClock clock;
+    std::shared_ptr<InputClock> input_clock;  // SDL's when not given
 };
 
 // What adding or renaming a player did, as the player is told it: the name as
@@ -225,9 +226,10 @@ public:
 protected:
     // The game's answer rule: a pick of this cell, told to _record_pick.
     virtual void _handle_cell(int cell_index) = 0;
-    // Counts a pick the game judged, shows its toast and keeps the open game
-    // on the disk; the next question follows when the toast ends.
-    void _record_pick(bool right);
+    // Counts a pick of a cell that the game judged, writes its answer, shows
+    // its toast and keeps the open game on the disk; the next question
+    // follows when the toast ends.
+    void _record_pick(int cell_index, bool right);
     // What the current question's board shows.
     virtual BoardView _board_view() const = 0;
     // Draws a board; called in the playing and feedback states.
@@ -275,6 +277,12 @@ private:
     // called after each pick counted.
     void _save_open_game();
     void _report_session_failure(const std::exception& failure) const;
+    // The answers row of a pick of the question on screen.
+    AnswerFacts _answer_of(int cell_index, bool right) const;
+    void _write_answer(const AnswerFacts& answer);
+    // Tries the answers kept back again; a failure is said once until they are written.
+    void _write_kept_answers();
+    bool answers_failure_said_ = false;
     void start_level(int level_index);
     void _prepare_trial();
     void _set_feedback(std::string_view text_key, Color color);
@@ -291,8 +299,8 @@ private:
     // Input
     // ------------------------------------------------------------------
     bool handle_events();
-    void _pointer_pressed(int x, int y);
-    void _key_pressed(SDL_Keycode key);
+    void _pointer_pressed(int x, int y, std::optional<InputStamp> stamp = std::nullopt);
+    void _key_pressed(SDL_Keycode key, const InputStamp& stamp);
     // The parts of the current screen that a press asks something of.
     std::vector<PressTarget> _press_targets();
     // A press that a drag may yet turn into scrolling (the players' list).
@@ -302,7 +310,7 @@ private:
         bool moved = false;
     };
     std::optional<Drag> drag_;
-    void _press_down(int x, int y);
+    void _press_down(int x, int y, const InputStamp& stamp);
     void _press_moved(int x, int y);
     void _press_up();
     SDL_Point _finger_to_logical(float x, float y) const;
@@ -330,6 +338,28 @@ private:
     // Draws what `change` names of the frame of `view`, from the view alone,
     // over the frame on screen; does not present.
     void _draw_view(const FrameView& view, const FrameChange& change);
+
+    // ------------------------------------------------------------------
+    // Answer times
+    // ------------------------------------------------------------------
+    // The question on screen, timed from the first frame showing it.
+    struct AnswerTiming {
+        std::optional<std::uint64_t> shown_ms;  // when that frame was shown
+        bool untimed = false;                   // the window was away meanwhile
+    };
+    // What keeps the player from the board: each as the window last said.
+    struct WindowAway {
+        bool hidden = false;
+        bool minimised = false;
+        bool unfocused = false;
+        bool any() const { return hidden || minimised || unfocused; }
+    };
+    std::shared_ptr<InputClock> input_clock_;
+    AnswerTiming answer_timing_;
+    WindowAway window_away_;
+    std::optional<InputStamp> pick_stamp_;  // of the pick being judged
+    // Notes the first frame that shows a question, once it is shown.
+    void _note_question_shown();
 
     SessionClock session_clock_;           // the loggers' clock
     std::optional<FrameView> shown_view_;  // what the window shows

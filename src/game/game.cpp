@@ -37,7 +37,7 @@ Game::Game(const Settings& screen_settings, EngineSeams seams, std::unique_ptr<P
 void Game::_handle_cell(int cell_index) {
     if (state() != GameState::playing) return;
     if (cell_index < 0 || cell_index >= static_cast<int>(board().cell_rects.size())) return;
-    _record_pick(level_manager.check_answer(cell_index));
+    _record_pick(cell_index, level_manager.check_answer(cell_index));
 }
 
 BoardView Game::_board_view() const {

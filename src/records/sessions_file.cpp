@@ -20,4 +20,9 @@ std::filesystem::path sessions_file_in(const std::filesystem::path& sessions_dir
     return resolved_folder(sessions_dir) / sessions_file_name(game_key);
 }
 
+std::filesystem::path answers_file_in(const std::filesystem::path& sessions_dir,
+                                      std::string_view game_key) {
+    return resolved_folder(sessions_dir) / answers_file_name(game_key);
+}
+
 }  // namespace tirrow

@@ -70,8 +70,9 @@ private:
 // Appends text at the end of an open file, whole or not at all. The writers of
 // every game take the file's lock for their write, so no two rows ever
 // interleave, and the file never ends inside a row.
-void append_whole(FileHandle handle, const std::filesystem::path& file, std::string_view text) {
-    if (const std::error_code error = os_files::append_whole(handle, text)) {
+void append_whole(FileHandle handle, const std::filesystem::path& file, std::string_view text,
+                  os_files::Flush flush = os_files::Flush::to_disk) {
+    if (const std::error_code error = os_files::append_whole(handle, text, flush)) {
         throw SessionFileError(file, error.message());
     }
 }
@@ -83,8 +84,9 @@ void replace_whole(const std::filesystem::path& file, std::string_view text) {
     }
 }
 
-std::string header_row() {
-    return csv_row(std::vector<std::string>(SESSION_COLUMNS.begin(), SESSION_COLUMNS.end()));
+template <std::size_t N>
+std::string header_row(const std::array<std::string_view, N>& columns) {
+    return csv_row(std::vector<std::string>(columns.begin(), columns.end()));
 }
 
 // Creates the sessions file holding the header and the rows, unless it exists
@@ -92,7 +94,8 @@ std::string header_row() {
 // place, which fails when the name is taken: no other writer can ever see the
 // file without its header, and an existing file is never replaced. True when
 // this call created the file.
-bool create_with_rows(const std::filesystem::path& file, std::string_view rows) {
+bool create_with_rows(const std::filesystem::path& file, std::string_view header,
+                      std::string_view rows) {
     // Joined as paths, not as narrow text, so a folder named in Korean keeps
     // its name on Windows too.
     std::filesystem::path name(".");
@@ -107,7 +110,7 @@ bool create_with_rows(const std::filesystem::path& file, std::string_view rows) 
     if (handle < 0) {
         throw SessionFileError(file, error_text(errno));
     }
-    const std::string text = header_row() + std::string(rows);
+    const std::string text = std::string(header) + std::string(rows);
     try {
         const OpenFile open_file(handle);
         append_whole(open_file.get(), file, text);
@@ -260,10 +263,14 @@ ClockReading read_system_clock() {
 SessionFileError::SessionFileError(const std::filesystem::path& path, const std::string& reason)
     : std::runtime_error(utf8_text(path) + ": " + reason), path(path), reason(reason) {}
 
-void append_session_rows(const std::filesystem::path& file, std::string_view rows) {
+namespace {
+
+// Rows appended whole after the header, which only the file's creation writes.
+void append_rows(const std::filesystem::path& file, std::string_view header, std::string_view rows,
+                 os_files::Flush flush) {
     FileHandle handle = open_for_append(file, false);
     if (handle < 0 && errno == ENOENT) {
-        if (create_with_rows(file, rows)) {
+        if (create_with_rows(file, header, rows)) {
             return;
         }
         handle = open_for_append(file, false);  // another writer created it first
@@ -272,7 +279,19 @@ void append_session_rows(const std::filesystem::path& file, std::string_view row
         throw SessionFileError(file, error_text(errno));
     }
     const OpenFile open_file(handle);
-    append_whole(open_file.get(), file, rows);
+    append_whole(open_file.get(), file, rows, flush);
+}
+
+}  // namespace
+
+void append_session_rows(const std::filesystem::path& file, std::string_view rows) {
+    append_rows(file, header_row(SESSION_COLUMNS), rows, os_files::Flush::to_disk);
+}
+
+void append_answer_rows(const std::filesystem::path& file, std::string_view rows) {
+    // Left to the system, not waited for: a pick's frame must not wait on the
+    // disk. The file is created whole and flushed once, with its header.
+    append_rows(file, header_row(ANSWER_COLUMNS), rows, os_files::Flush::to_system);
 }
 
 // ---------------------------------------------------------------------------
@@ -339,6 +358,51 @@ void SessionLogger::write_unsaved_rows() {
         remove_record(record);
     }
     unsaved_records_.clear();
+}
+
+std::string answer_row(const std::string& started_at, const AnswerFacts& answer) {
+    return csv_row({
+        started_at,
+        std::to_string(answer.level),
+        std::to_string(answer.question),
+        answer.change,
+        answer.picture,
+        std::to_string(answer.cells),
+        std::to_string(answer.odd_cell),
+        std::to_string(answer.picked_cell),
+        answer.correct ? "1" : "0",
+        answer.answer_ms ? std::to_string(*answer.answer_ms) : std::string(),
+        answer.input,
+    });
+}
+
+void SessionLogger::add_answer(const AnswerFacts& answer) {
+    if (!active()) {
+        return;
+    }
+    unsaved_answers_.push_back(answer_row(format_iso(*started_at_), answer));
+    write_unsaved_answers();
+}
+
+void SessionLogger::write_unsaved_answers() {
+    if (unsaved_answers_.empty()) {
+        return;
+    }
+    std::string rows;
+    for (const std::string& row : unsaved_answers_) {
+        rows += row;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(log_dir_, error);
+    if (error) {
+        throw SessionFileError(log_dir_, error.message());
+    }
+    append_answer_rows(answers_file_path(), rows);
+    unsaved_answers_.clear();
+}
+
+std::filesystem::path SessionLogger::answers_file_path() const {
+    return answers_file_in(log_dir_, game_key);
 }
 
 std::string SessionLogger::build_row(std::string_view status) const {

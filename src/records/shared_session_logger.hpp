@@ -15,6 +15,10 @@
 //      a program that died (crash, kill, power cut) becomes its row at the next
 //      start, and never while that program still runs, even if its lock file
 //      was taken away
+//  [X] the answers file beside the sessions file: one row per pick, appended
+//      as the pick happens (left to the system, not waited for), so a game cut
+//      off keeps the answers of its picks; rows that cannot be written are
+//      kept and tried again with the next answer or row
 //  [ ] no reporting of its own: folder and file errors are thrown to the caller
 //
 // The system's own file, lock and process calls are os_files' (src/text, one
@@ -59,6 +63,29 @@ public:
 // putting the header first when this call creates the file. The rows are on the
 // disk when it returns.
 void append_session_rows(const std::filesystem::path& file, std::string_view rows);
+
+// Appends answer rows to an answers file as append_session_rows does rows
+// (whole, the header only in its creation), but leaves them to the system
+// instead of waiting for the disk.
+void append_answer_rows(const std::filesystem::path& file, std::string_view rows);
+
+// One pick, as its answers row tells it. Cells are counted from 1, row by row.
+struct AnswerFacts {
+    int level = 1;
+    int question = 1;
+    std::string change;   // mirrored, tilted, smaller
+    std::string picture;  // the picture's name
+    int cells = 0;
+    int odd_cell = 1;
+    int picked_cell = 1;
+    bool correct = false;
+    std::optional<long long> answer_ms;  // nothing: the question was not timed
+    std::string input;                   // touch, mouse, keys
+};
+
+// An answers row: the game's start time, as its sessions row writes it, then
+// the pick's facts in ANSWER_COLUMNS' order.
+std::string answer_row(const std::string& started_at, const AnswerFacts& answer);
 
 // What an open game's record holds: the game's row, and, once the row is being
 // written, the size the sessions file had before it (the row can only be found
@@ -123,6 +150,17 @@ public:
     // Tries the kept rows again; throws SessionFileError while they cannot be written.
     void write_unsaved_rows();
 
+    // --- the answers file ---
+    // Appends a pick of the open session to the answers file, after any kept
+    // ones. An answer that cannot be written is kept, and the failure thrown.
+    // Nothing is written while no session is open.
+    void add_answer(const AnswerFacts& answer);
+    // Answer rows whose write failed, oldest first.
+    const std::vector<std::string>& unsaved_answers() const { return unsaved_answers_; }
+    // Tries the kept answers again; throws SessionFileError while they cannot be written.
+    void write_unsaved_answers();
+    std::filesystem::path answers_file_path() const;
+
     // --- the open game's record ---
     // Rewrites the open session's record with the row it would get if it stopped
     // now ("stopped", ended now). Throws SessionFileError when it cannot.
@@ -157,6 +195,7 @@ private:
     std::string language_;
 
     std::vector<std::string> unsaved_rows_;
+    std::vector<std::string> unsaved_answers_;
     std::vector<std::filesystem::path> unsaved_records_;
 
     // This program's records are named by an id of its own and numbered per session.

@@ -5,7 +5,7 @@
 
 namespace tirrow::os_files {
 
-std::error_code append_whole(FileHandle handle, std::string_view text) {
+std::error_code append_whole(FileHandle handle, std::string_view text, Flush flush) {
     const bool locked = lock_file(handle);
     const long long size_before = locked ? file_size(handle) : -1;
     std::size_t written = 0;
@@ -23,7 +23,9 @@ std::error_code append_whole(FileHandle handle, std::string_view text) {
         }
         written += static_cast<std::size_t>(result);
     }
-    flush_to_disk(handle);
+    if (flush == Flush::to_disk) {
+        flush_to_disk(handle);
+    }
     return {};
 }
 

@@ -66,12 +66,18 @@ std::optional<unsigned long long> process_started(long long pid);
 // The local calendar's date and time of a moment.
 std::tm local_calendar(std::time_t moment);
 
+// Whether an append waits for its bytes to be on the disk, or leaves them to
+// the system (which writes them out within seconds, and keeps them through
+// any end of the program, but not through a power cut).
+enum class Flush { to_disk, to_system };
+
 // Appends text at the end of an open file, whole or not at all, and puts it on
-// the disk. The writer takes the file's lock for the write, so a write that
+// the disk (unless told to_system). The writer takes the file's lock for the write, so a write that
 // the system splits (a signal, a disk that fills) is never joined by another
 // writer's; a write that fails part way is cut back off, so the file never
 // ends inside the text. A file system without locks still gets one appended
 // write. What went wrong, or nothing.
-std::error_code append_whole(FileHandle handle, std::string_view text);
+std::error_code append_whole(FileHandle handle, std::string_view text,
+                             Flush flush = Flush::to_disk);
 
 }  // namespace tirrow::os_files
