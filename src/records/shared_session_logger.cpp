@@ -339,20 +339,29 @@ void SessionLogger::finish(std::string_view status) {
     write_unsaved_rows();
 }
 
+namespace {
+
+// Kept rows joined, for one append into `folder`, made first if need be.
+std::string joined_for(const std::filesystem::path& folder, const std::vector<std::string>& kept) {
+    std::string rows;
+    for (const std::string& row : kept) {
+        rows += row;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        throw SessionFileError(folder, error.message());
+    }
+    return rows;
+}
+
+}  // namespace
+
 void SessionLogger::write_unsaved_rows() {
     if (unsaved_rows_.empty()) {
         return;
     }
-    std::string rows;
-    for (const std::string& row : unsaved_rows_) {
-        rows += row;
-    }
-    std::error_code error;
-    std::filesystem::create_directories(log_dir_, error);
-    if (error) {
-        throw SessionFileError(log_dir_, error.message());
-    }
-    append_session_rows(file_path(), rows);
+    append_session_rows(file_path(), joined_for(log_dir_, unsaved_rows_));
     unsaved_rows_.clear();
     for (const auto& record : unsaved_records_) {
         remove_record(record);
@@ -388,16 +397,7 @@ void SessionLogger::write_unsaved_answers() {
     if (unsaved_answers_.empty()) {
         return;
     }
-    std::string rows;
-    for (const std::string& row : unsaved_answers_) {
-        rows += row;
-    }
-    std::error_code error;
-    std::filesystem::create_directories(log_dir_, error);
-    if (error) {
-        throw SessionFileError(log_dir_, error.message());
-    }
-    append_answer_rows(answers_file_path(), rows);
+    append_answer_rows(answers_file_path(), joined_for(log_dir_, unsaved_answers_));
     unsaved_answers_.clear();
 }
 
