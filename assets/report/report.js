@@ -2,7 +2,11 @@
 // program computed (the desktop's `tirrow --report` and the web page's
 // "기록 보기" give it the same JSON).
 //
-//  [X] per sessions file: the summary, three charts and the table of games
+//  [X] per sessions file: the summary, the charts and the table of games
+//  [X] the answer times: the median time of the right answers per point
+//      beside the accuracy (a point without one is a gap, never 0), per game
+//      in the table, and per number of pictures for the first and last games;
+//      records older than the times get one line instead of the chart
 //  [X] charts drawn as SVG by Observable Plot (window.Plot, on window.d3);
 //      shapes and words tell completed and stopped games apart, never colour
 //      alone; every point and bar carries its value in a <title>
@@ -45,7 +49,7 @@
   const SHORT_TABLE_ROWS = 8;
   const LABELLED_BARS = 26;
   const CHART_WIDTH = 920;
-  const CHART_HEIGHT = 280;
+  const CHART_HEIGHT = 220;
   const CHART_FONT = '20px';
 
   const STATUS_TEXT = { completed: '끝까지 마침', stopped: '중간에 멈춤' };
@@ -86,6 +90,11 @@
   const list = (value) => (Array.isArray(value) ? value : []);
   const text = (value) => (value == null ? '' : String(value));
   const percent = (value) => `${Math.round(value)}%`;
+  // An answer time in milliseconds as seconds with one decimal, rounded half
+  // up as people round: 3450 ms is "3.5초".
+  const seconds = (ms) => `${(Math.round(ms / 100) / 10).toFixed(1)}초`;
+  // What a table shows where it has no figure.
+  const MISSING = '-';
 
   // "YYYY-MM-DDTHH:MM:SS" local time, kept as the same wall time in UTC so that
   // no time zone moves a game to another day.
@@ -212,6 +221,40 @@
       `점 ${shown.length}개, 처음 ${percent(shown[0].accuracy)}, 마지막 ${percent(last.accuracy)}`);
   }
 
+  // The right answers' median time over the accuracy chart's own points and
+  // dates. A point with too few timed answers is a gap in the line, never 0;
+  // with none at all (games from before the times were kept) one line says so.
+  function answerTimeChart(section, points, plotOptions) {
+    const shown = points.filter((p) => p.accuracy != null);
+    if (!shown.length) return null;
+    const timed = shown.filter((p) => p.medianMs != null);
+    if (!timed.length) {
+      return el('p', 'chart-note answer-times-none', '답하는 데 걸린 시간은 새 버전의 게임부터 기록되어, 여기에는 아직 없습니다.');
+    }
+    const time = (p) => (p.medianMs == null ? NaN : p.medianMs / 1000);
+    const title = (p) => `${p.label}: ${seconds(p.medianMs)}` + (p.games > 1 ? ` (${p.games}게임)` : '');
+    const slowest = Math.max(1, ...timed.map(time));
+    const svg = Plot.plot({
+      ...plotOptions,
+      x: { ...timeAxis(shown.map((p) => p.date)), domain: d3.extent(shown, (p) => p.date), label: null },
+      y: {
+        domain: [0, slowest], nice: true, ticks: 4, grid: true, label: '걸린 시간',
+        tickFormat: (v) => `${Number.isInteger(v) ? v : v.toFixed(1)}초`,
+      },
+      marks: [
+        Plot.ruleY([0]),
+        Plot.line(shown, { x: 'date', y: time, stroke: LINE, strokeWidth: 2 }),
+        ...gameMarks(timed, time, title),
+      ],
+    });
+    const last = timed[timed.length - 1];
+    const gaps = shown.length - timed.length;
+    return figure(`답하는 데 걸린 시간 (맞힌 답, ${unitText(section)})`,
+      '맞힌 답에 걸린 시간의 가운데 값입니다. 선이 낮을수록 빨리 답한 것이며, 날마다 다를 수 있습니다.', svg,
+      `점 ${timed.length}개, 처음 ${seconds(timed[0].medianMs)}, 마지막 ${seconds(last.medianMs)}` +
+      (gaps ? `, 시간이 없는 점 ${gaps}개` : ''));
+  }
+
   function levelChart(section, points, plotOptions) {
     if (!points.length) return null;
     const title = (p) => `${p.label}: ${p.level}단계까지` + (p.completed ? ' (끝까지 마침)' : '');
@@ -273,21 +316,23 @@
   // Table of games
   // ---------------------------------------------------------------------------
 
-  const COLUMNS = ['날짜', '시작', '걸린 시간', '결과', '맞힘 / 틀림', '정답률', '도달한 단계'];
+  const COLUMNS = ['날짜', '시작', '걸린 시간', '결과', '맞힘 / 틀림', '정답률', '도달한 단계', '답한 시간'];
 
   function gameRow(game, index) {
     const row = document.createElement('tr');
     if (index >= PRINTED_ROWS) row.className = 'screen-only';
     const status = text(game.status);
     const accuracy = number(game.accuracy);
+    const answerTime = number(game.medianMs);
     const cells = [
       text(game.date),
       text(game.time),
       text(game.duration),
       STATUS_TEXT[status] || status || '-',
       `${number(game.correct) || 0} / ${number(game.wrong) || 0}`,
-      accuracy == null ? '-' : percent(accuracy),
+      accuracy == null ? MISSING : percent(accuracy),
       `${number(game.level) || 0}단계`,
+      answerTime == null ? MISSING : seconds(answerTime),
     ];
     for (const value of cells) {
       const cell = document.createElement('td');
@@ -299,7 +344,7 @@
   }
 
   // Column widths shared by every part of the table, so the parts line up.
-  const COLUMN_WIDTHS = ['25%', '9%', '14%', '16%', '14%', '9%', '13%'];
+  const COLUMN_WIDTHS = ['23%', '8%', '12%', '14%', '12%', '8%', '12%', '11%'];
 
   function tablePart(games, from, to, withHead) {
     const table = el('table', 'games');
@@ -411,7 +456,7 @@
       const item = game && typeof game === 'object' ? game : {};
       const row = document.createElement('tr');
       const accuracy = number(item.accuracy);
-      for (const value of [`${text(item.date)} ${text(item.time)}`, accuracy == null ? '-' : percent(accuracy),
+      for (const value of [`${text(item.date)} ${text(item.time)}`, accuracy == null ? MISSING : percent(accuracy),
         `${number(item.level) || 0}단계`, text(item.duration)]) {
         row.append(el('td', null, value));
       }
@@ -430,6 +475,51 @@
     return table;
   }
 
+  const KIND_CELLS = [4, 6, 9];
+
+  // The first and the last games by the number of pictures a question showed:
+  // the accuracy and the right answers' median time of each, in one table.
+  function kindsTable(count, first, last) {
+    const table = el('table', 'first-last-kinds');
+    table.append(el('caption', null, '그림 수에 따라 본 정답률과 답한 시간 (맞힌 답의 가운데 값)'));
+    const head = document.createElement('thead');
+    const sidesRow = document.createElement('tr');
+    const kind = el('th', null, '문제');
+    kind.scope = 'col';
+    kind.rowSpan = 2;
+    sidesRow.append(kind);
+    const figuresRow = document.createElement('tr');
+    for (const caption of [`처음 ${count}게임`, `마지막 ${count}게임`]) {
+      const side = el('th', null, caption);
+      side.scope = 'colgroup';
+      side.colSpan = 2;
+      sidesRow.append(side);
+      for (const name of ['정답률', '답한 시간']) {
+        const th = el('th', null, name);
+        th.scope = 'col';
+        figuresRow.append(th);
+      }
+    }
+    head.append(sidesRow, figuresRow);
+    const body = document.createElement('tbody');
+    for (const cells of KIND_CELLS) {
+      const row = document.createElement('tr');
+      const name = el('th', null, `그림 ${cells}개`);
+      name.scope = 'row';
+      row.append(name);
+      for (const side of [first, last]) {
+        const found = list(side.kinds).find((k) => k && number(k.cells) === cells) || {};
+        const accuracy = number(found.accuracy);
+        const answerTime = number(found.medianMs);
+        row.append(el('td', null, accuracy == null ? MISSING : percent(accuracy)),
+          el('td', null, answerTime == null ? MISSING : seconds(answerTime)));
+      }
+      body.append(row);
+    }
+    table.append(head, body);
+    return table;
+  }
+
   // Side by side and in the same words: no colour or arrow says better or worse.
   function firstLastBlock(firstLast) {
     const box = el('section', 'first-last');
@@ -445,6 +535,12 @@
     const sides = el('div', 'first-last-sides');
     sides.append(sideTable(`처음 ${count}게임`, first), sideTable(`마지막 ${count}게임`, last));
     box.append(sides);
+    // Left out for a person whose first and last games are all from before the answers were kept.
+    if (firstLast.timed === true) {
+      const scroller = el('div', 'table-scroll');
+      scroller.append(kindsTable(count, first, last));
+      box.append(scroller);
+    }
     box.append(el('p', 'chart-note',
       `정답률은 처음 ${count}게임에서 ${percent(number(first.accuracy) || 0)}, 마지막 ${count}게임에서 ` +
       `${percent(number(last.accuracy) || 0)}입니다. 연습 결과는 그날그날 다를 수 있습니다.`));
@@ -690,6 +786,7 @@
       label: text(p.label),
       games: number(p.games) || 0,
       accuracy: number(p.accuracy),
+      medianMs: number(p.medianMs),
       level: number(p.level) || 0,
       completed: p.completed === true,
     })).filter((p) => p.date);
@@ -705,10 +802,12 @@
     };
     const charts = el('div', 'charts');
     charts.append(legend());
-    for (const chart of [accuracyChart(section, points, plotOptions), levelChart(section, points, plotOptions),
-      timeChart(section, plotOptions)]) {
+    for (const chart of [accuracyChart(section, points, plotOptions), answerTimeChart(section, points, plotOptions),
+      levelChart(section, points, plotOptions), timeChart(section, plotOptions)]) {
       if (chart) charts.append(chart);
     }
+    // Printed, four charts are each drawn a little lower to share the first page.
+    if (charts.querySelectorAll('figure.chart').length > 3) charts.classList.add('four-charts');
     box.append(charts, firstLastBlock(section.firstLast));
     const calendar = calendarBlock(section);
     if (calendar) box.append(calendar);

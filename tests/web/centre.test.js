@@ -16,6 +16,7 @@ const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
 
 const { REPO, launchBrowser } = require('./harness');
+const { breaksInsideWords } = require('./report_page');
 
 const DESKTOP_BUILD = path.resolve(process.env.TIRROW_DESKTOP_BUILD || path.join(REPO, 'build-test'));
 const PROGRAM = path.join(DESKTOP_BUILD, 'tirrow');
@@ -32,32 +33,6 @@ function dayBefore(days) {
   d.setDate(d.getDate() - days);
   const two = (n) => String(n).padStart(2, '0');
   return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
-}
-
-// In the page: every place inside `selector` where a line of text breaks
-// after a character that is not a space, i.e. inside a word, as "before|after".
-function breaksInsideWords(selector) {
-  const found = [];
-  const range = document.createRange();
-  for (const root of document.querySelectorAll(selector)) {
-    const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
-    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-      const text = node.textContent;
-      let lastTop = null;
-      for (let i = 0; i < text.length; i++) {
-        if (/\s/.test(text[i])) continue;
-        range.setStart(node, i);
-        range.setEnd(node, i + 1);
-        const rect = range.getClientRects()[0];
-        if (!rect) continue;
-        if (lastTop != null && rect.top > lastTop + 2 && !/\s/.test(text[i - 1])) {
-          found.push(`${text.slice(Math.max(0, i - 5), i)}|${text.slice(i, i + 5)}`);
-        }
-        lastTop = rect.top;
-      }
-    }
-  }
-  return found;
 }
 
 describe('a centre\'s report over its synced folder', { skip: fs.existsSync(PROGRAM) ? false : `no desktop program at ${PROGRAM}` }, () => {

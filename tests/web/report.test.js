@@ -139,12 +139,14 @@ describe('the report that tirrow --report writes', { skip: built ? false : `no d
     }
 
     const rows = await page.$$eval('table.games tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
+    // A sessions file alone holds no answer times.
     assert.deepEqual(rows, [
-      ['2026년 11월 24일 (화)', '08:15', '1분 30초', '중간에 멈춤', '4 / 1', '80%', '1단계'],
-      ['2026년 11월 10일 (화)', '15:30', '25분 30초', '끝까지 마침', '90 / 10', '90%', '20단계'],
-      ['2026년 11월 4일 (수)', '10:00', '10분', '중간에 멈춤', '18 / 2', '90%', '4단계'],
-      ['2026년 11월 2일 (월)', '09:00', '5분', '중간에 멈춤', '8 / 4', '67%', '3단계'],
+      ['2026년 11월 24일 (화)', '08:15', '1분 30초', '중간에 멈춤', '4 / 1', '80%', '1단계', '-'],
+      ['2026년 11월 10일 (화)', '15:30', '25분 30초', '끝까지 마침', '90 / 10', '90%', '20단계', '-'],
+      ['2026년 11월 4일 (수)', '10:00', '10분', '중간에 멈춤', '18 / 2', '90%', '4단계', '-'],
+      ['2026년 11월 2일 (월)', '09:00', '5분', '중간에 멈춤', '8 / 4', '67%', '3단계', '-'],
     ]);
+    assert.deepEqual(await texts(page, '.answer-times-none'), ['답하는 데 걸린 시간은 새 버전의 게임부터 기록되어, 여기에는 아직 없습니다.']);
     assert.deepEqual(page.problems, []);
     await page.close();
   });
@@ -411,9 +413,12 @@ describe('기록 보기 in the web build', { skip: web.skip }, () => {
     await page.waitForSelector('#report-root[data-report-ready="true"]');
     const rows = await page.$$eval('#report-root table.games tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
     assert.equal(rows.length, 1);
-    assert.deepEqual(rows[0].slice(3), ['중간에 멈춤', '3 / 2', '60%', '1단계']);
+    assert.deepEqual(rows[0].slice(3, 7), ['중간에 멈춤', '3 / 2', '60%', '1단계']);
+    // The answer time of the game, when its picks were timed, and then its chart too.
+    const answerTime = rows[0][7];
+    assert.match(answerTime, /^(\d+\.\d초|-)$/);
     assert.equal(await page.$eval('.summary-item dd', (dd) => dd.textContent), '1회');
-    assert.equal(await page.$$eval('#report-root figure.chart svg', (s) => s.length), 3);
+    assert.equal(await page.$$eval('#report-root figure.chart svg', (s) => s.length), answerTime === '-' ? 3 : 4);
 
     const pdf = await page.pdf({ format: 'A4' });
     assert.equal(pdfPages(pdf), 2, 'the report alone is printed');
