@@ -2,8 +2,10 @@
 //
 //  [X] the menu's sessions download of whoever plays now, the whole file,
 //      named for the player and this device: "<이름>_<기기>_기록.csv"
-//  [X] "보내기": the same file to the system's share sheet, where the browser
-//      can share files
+//  [X] the answers file beside it (one row per pick), by a button of its own
+//      where there is one: "<이름>_<기기>_답변.csv"
+//  [X] "보내기": both files to the system's share sheet, where the browser
+//      can share files; the sessions file alone where it shares one at a time
 //  [X] this device's name: made up once, kept in the browser, changed on the
 //      title screen ("기기 이름 바꾸기"), refused where a file name cannot hold it
 //  [X] looks for the file again now and then while the title screen is
@@ -27,6 +29,7 @@
   const SHARE_TITLE = 'Tirrow 기록';
 
   const downloadButton = byId('download-button');
+  const answersButton = byId('answers-button');
   const shareButton = byId('share-button');
   const deviceNameShown = byId('device-name');
 
@@ -116,14 +119,15 @@
     return (window.Module && window.Module.FS) || null;
   }
 
-  // Where the game keeps the sessions file of whoever plays now, inside its
-  // file system; asked afresh each time, since it changes with the player.
-  // Null before the game runs.
-  function sessionsFile() {
+  // Where the game keeps a file of whoever plays now, inside its file system,
+  // by the name of the game's function that tells it; asked afresh each time,
+  // since it changes with the player. Null before the game runs, and from a
+  // game without that function.
+  function gameFile(call) {
     const game = window.Module;
     try {
-      if (game && game.calledRun && typeof game._tirrow_sessions_file === 'function') {
-        return game.UTF8ToString(game._tirrow_sessions_file()) || null;
+      if (game && game.calledRun && typeof game[call] === 'function') {
+        return game.UTF8ToString(game[call]()) || null;
       }
     } catch (e) {
       // not running
@@ -131,9 +135,15 @@
     return null;
   }
 
-  function sessionsFileExists() {
+  // The sessions file, one row per game, and the answers file beside it, one
+  // row per pick (none yet for a player whose games all came before answers
+  // were kept).
+  const SESSIONS = { call: '_tirrow_sessions_file', kind: '기록' };
+  const ANSWERS = { call: '_tirrow_answers_file', kind: '답변' };
+
+  function fileExists(which) {
     const fs = fileSystem();
-    const file = sessionsFile();
+    const file = gameFile(which.call);
     if (!fs || !file) return false;
     try {
       if (typeof fs.analyzePath === 'function') return Boolean(fs.analyzePath(file).exists);
@@ -173,16 +183,17 @@
   }
 
   function refreshDownload() {
-    const exists = sessionsFileExists();
+    const exists = fileExists(SESSIONS);
     downloadButton.hidden = !exists;
+    answersButton.hidden = !fileExists(ANSWERS);
     shareButton.hidden = !exists || !canShareFiles();
     if (exists) askToKeepRecords();
   }
 
-  // The current player's file, read now, with its name; null (and the buttons
-  // hidden) when it has gone.
-  function currentFile() {
-    const path = sessionsFile();
+  // A file of the current player, read now, with its name; null (and the
+  // buttons set again) when it has gone.
+  function currentFile(which) {
+    const path = gameFile(which.call);
     let bytes = null;
     try {
       bytes = path ? fileSystem().readFile(path) : null;
@@ -200,9 +211,21 @@
     const player = who && who.current;
     return {
       bytes,
-      name: `${player || NO_NAME}_${deviceName()}_기록.csv`,
+      name: `${player || NO_NAME}_${deviceName()}_${which.kind}.csv`,
       title: player ? `${player} 님의 기록` : SHARE_TITLE,
     };
+  }
+
+  // A file read from the game's storage, saved by the browser under its name.
+  function saveAs(file) {
+    const url = URL.createObjectURL(new Blob([file.bytes], { type: 'text/csv;charset=utf-8' }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = file.name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
   // The game saves its files to the browser's storage itself as it writes them;
@@ -221,27 +244,35 @@
     else checkForUpdate();
   });
 
+  // One file a press: Chromium holds a second download started by the same
+  // press behind a question ("download multiple files?", allow or block),
+  // which would leave the answers behind for whoever does not allow it.
+  // Hence the answers have a button of their own.
   downloadButton.addEventListener('click', () => {
-    const file = currentFile();
-    if (!file) return;
-    const url = URL.createObjectURL(new Blob([file.bytes], { type: 'text/csv;charset=utf-8' }));
-    const link = document.createElement('a');
-    link.href = url;
-    link.download = file.name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 60000);
+    const file = currentFile(SESSIONS);
+    if (file) saveAs(file);
+  });
+  answersButton.addEventListener('click', () => {
+    const file = currentFile(ANSWERS);
+    if (file) saveAs(file);
   });
 
-  // The same file to the share sheet (a message, a drive, another app). A
-  // share the person cancels is no error.
+  // The files to the share sheet (a message, a drive, another app): the
+  // sessions file and the answers beside it in one share where the browser
+  // takes both, else the sessions file alone. A share the person cancels is
+  // no error.
   shareButton.addEventListener('click', () => {
-    const file = currentFile();
-    if (!file) return;
+    const sessions = currentFile(SESSIONS);
+    if (!sessions) return;
+    const answers = currentFile(ANSWERS);
     try {
-      const shared = new File([file.bytes], file.name, { type: CSV_TYPE });
-      navigator.share({ files: [shared], title: file.title }).catch(() => {});
+      const asFile = (file) => new File([file.bytes], file.name, { type: CSV_TYPE });
+      let files = [asFile(sessions)];
+      if (answers) {
+        const both = [...files, asFile(answers)];
+        if (navigator.canShare({ files: both })) files = both;
+      }
+      navigator.share({ files, title: sessions.title }).catch(() => {});
     } catch (e) {
       // nothing shared
     }

@@ -123,6 +123,10 @@ std::filesystem::path game_sessions_file() {
     return sessions_file_in(sessions_dir(), Game::class_settings_of_game().SESSION_NAME);
 }
 
+std::filesystem::path game_answers_file() {
+    return answers_file_in(sessions_dir(), Game::class_settings_of_game().SESSION_NAME);
+}
+
 int run_desktop_program(const std::function<std::unique_ptr<Game>()>& make_game) {
     std::unique_ptr<Game> game;
     std::string failure;

@@ -38,6 +38,9 @@ void print_banner(std::ostream& out);
 // the page look for them.
 std::filesystem::path game_sessions_file();
 
+// The answers file beside it: one row per pick.
+std::filesystem::path game_answers_file();
+
 // The desktop program: builds the game with make_game, runs its loop and always
 // runs the shutdown steps. Returns the exit status: 0 after a normal quit, 1
 // when a failure escaped (it is then printed on standard error).

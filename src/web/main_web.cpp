@@ -196,6 +196,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_sessions_file() {
     return file.c_str();
 }
 
+// For the page's download: the answers file beside that sessions file, one
+// row per pick. The text lives until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_answers_file() {
+    static std::string file;
+    file = web_loop.game ? web_loop.game->logger().answers_file_path().string()
+                         : tirrow::game_answers_file().string();
+    return file.c_str();
+}
+
 // ---------------------------------------------------------------------------
 // Who plays: the page's own players screen asks and tells the game here
 // ---------------------------------------------------------------------------

@@ -9,7 +9,7 @@
 //
 // It keeps players in memory as the game's players calls describe them: the
 // list most recently played first, the one who plays now, a refusal line for
-// a name it cannot take, and a sessions file per player. Every call the page
+// a name it cannot take, and a sessions file and an answers file per player. Every call the page
 // makes is recorded, with its arguments as the page sent them.
 
 const PAYLOADS = {
@@ -119,17 +119,21 @@ if (typeof window === 'object') {
         return new TextEncoder().encode(files.get(path));
       },
     };
-    // Like the real game, it names its sessions file (the current player's)
-    // and its players once it runs: pointers into its memory, which
-    // UTF8ToString reads.
+    // Like the real game, it names its sessions file and the answers file
+    // beside it (the current player's) and its players once it runs:
+    // pointers into its memory, which UTF8ToString reads.
     const SESSIONS_FILE_AT = 8;
     const PLAYERS_AT = 16;
-    const SESSIONS_FILE = 'velno_45_visual_discrimination_sessions.csv';
+    const ANSWERS_FILE_AT = 24;
+    const GAME_KEY = 'velno_45_visual_discrimination';
+    const folder = () => (current === null ? '/session_logs' : `/session_logs/${current}`);
     window.Module.calledRun = true;
     window.Module._tirrow_sessions_file = () => SESSIONS_FILE_AT;
+    window.Module._tirrow_answers_file = () => ANSWERS_FILE_AT;
     window.Module._tirrow_players_json = () => PLAYERS_AT;
     window.Module.UTF8ToString = (at) => {
-      if (at === SESSIONS_FILE_AT) return current === null ? `/session_logs/${SESSIONS_FILE}` : `/session_logs/${current}/${SESSIONS_FILE}`;
+      if (at === SESSIONS_FILE_AT) return `${folder()}/${GAME_KEY}_sessions.csv`;
+      if (at === ANSWERS_FILE_AT) return `${folder()}/${GAME_KEY}_answers.csv`;
       if (at === PLAYERS_AT) return JSON.stringify({ current, players });
       return '';
     };

@@ -250,7 +250,7 @@ describe('the real game in the page', { skip }, () => {
     await page.context().close();
   });
 
-  test('levels, dialogs and a stopped row that outlives a reload and downloads as it is', async () => {
+  test('levels, dialogs and a stopped row that outlives a reload and downloads as it is, its answers beside it', async () => {
     const context = await web.browser.newContext({ viewport: { width: 1200, height: 800 }, acceptDownloads: true });
     const page = await gamePage(null, context);
     await page.click('#start-button');
@@ -283,6 +283,18 @@ describe('the real game in the page', { skip }, () => {
     const row = lines[1].split(',');
     assert.deepEqual([row[0], row[1], row[5], row[7], row[8], row[11]],
       ['velno_45_visual_discrimination', 'stopped', 'ko', '7', '3', '7']);
+
+    // The answers by their own button: a row per pick, in order, joined to the game's row.
+    const [answers] = await Promise.all([page.waitForEvent('download'), page.click('#answers-button')]);
+    const device = await page.textContent('#device-name');
+    assert.equal(answers.suggestedFilename(), `이름 없이_${device}_답변.csv`);
+    const answerLines = fs.readFileSync(await answers.path(), 'utf8').split('\r\n');
+    assert.equal(answerLines[0], 'started_at,level,question,change,picture,cells,odd_cell,picked_cell,correct,answer_ms,input');
+    assert.equal(answerLines.at(-1), '', 'every row ends with CR LF');
+    const picks = answerLines.slice(1, -1).map((line) => line.split(','));
+    assert.deepEqual(picks.map((a) => [a[0], a[1], a[2], a[8]].join(' ')),
+      [...[1, 1, 0, 1, 0].map((right, k) => `${row[2]} 1 ${k + 1} ${right}`),
+        ...[1, 0, 1, 1, 1].map((right, k) => `${row[2]} 2 ${k + 1} ${right}`)]);
     assert.deepEqual(page.scriptErrors.map(String), []);
     await context.close();
   });

@@ -1,6 +1,7 @@
 // keep.test.js: the real web build kept by the browser. Offline play after a
 // first visit, a new build taken up without breaking the game in progress, a
-// game cut off by a closed tab or a killed browser written at the next start,
+// game cut off by a closed tab or a killed browser written at the next start
+// with the answers of its picks,
 // the page's buttons by keyboard, the page's Hangul in the game's own face,
 // and each player's rows in a file of their own across a reload.
 //
@@ -22,6 +23,7 @@ const { skip } = web;
 
 const SESSIONS_NAME = 'velno_45_visual_discrimination_sessions.csv';
 const SESSIONS_FILE = `/session_logs/${SESSIONS_NAME}`;
+const ANSWERS_FILE = '/session_logs/velno_45_visual_discrimination_answers.csv';
 // A build from before players has no players calls.
 const hasPlayers = !skip && fs.readFileSync(path.join(WEB_BUILD, 'index.js'), 'utf8').includes('_tirrow_players_json');
 const CHROMIUM = process.env.TIRROW_CHROMIUM || '/usr/bin/chromium';
@@ -46,7 +48,8 @@ async function startGame(page) {
   return waitForState(page, (s) => s.hudVisible, 'the first question');
 }
 
-// The rows of a sessions file in the game's file system, split into fields.
+// The rows of a sessions file (or another CSV file) in the game's file
+// system, split into fields.
 function sessionRows(page, file = SESSIONS_FILE) {
   return page.evaluate((at) => {
     try {
@@ -55,6 +58,15 @@ function sessionRows(page, file = SESSIONS_FILE) {
       return '';
     }
   }, file).then((csv) => csv.split('\r\n').slice(1).filter(Boolean).map((row) => row.split(',')));
+}
+
+// The answers of a game cut off after its picks, right or wrong as given: one
+// row each, joined to the game's row by its start, timed, picked by the mouse.
+async function assertAnswersKept(page, sessionsRow, picks) {
+  const answers = await sessionRows(page, ANSWERS_FILE);
+  assert.deepEqual(answers.map((a) => [a[0], a[2], a[8], a[10]]),
+    picks.map((right, k) => [sessionsRow[2], String(k + 1), right ? '1' : '0', 'mouse']));
+  for (const answer of answers) assert.match(answer[9], /^\d+$/, 'timed');
 }
 
 // Until the service worker has the whole site and answers for this page.
@@ -165,12 +177,14 @@ describe('the web build kept by the browser', { skip }, () => {
       const rows = await sessionRows(next);
       assert.equal(rows.length, 1);
       assert.deepEqual([rows[0][1], rows[0][7], rows[0][8], rows[0][11]], ['stopped', '1', '1', '1']);
+      await assertAnswersKept(next, rows[0], [true, false]);
       // With a first row there, the page asks the browser to keep its storage, once.
       await next.waitForFunction(() => window.__tirrowTest.persistAsked === 1, null, { timeout: 5000 });
       // The start after that adds nothing.
       await next.reload();
       await next.waitForFunction(() => window.__tirrowTest && window.__tirrowTest.setStateCalls >= 1);
       assert.equal((await sessionRows(next)).length, 1);
+      assert.equal((await sessionRows(next, ANSWERS_FILE)).length, 2);
     } finally {
       await context.close();
     }
@@ -213,6 +227,7 @@ describe('the web build kept by the browser', { skip }, () => {
       assert.equal(rows.length, 1);
       assert.deepEqual([rows[0][1], rows[0][7], rows[0][8], rows[0][11]], ['stopped', '1', '1', '1']);
       assert.ok(rows[0][3] >= rows[0][2], 'ended no earlier than it started');
+      await assertAnswersKept(next, rows[0], [false, true]);
     } finally {
       await second?.browser.close().catch(() => {});
       for (const run of [first, second]) {

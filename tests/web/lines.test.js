@@ -14,6 +14,7 @@ const fake = useFakeGame();
 
 const NARROW = { width: 320, height: 720 };
 const SESSIONS_FILE = '/session_logs/김영희 할머니/velno_45_visual_discrimination_sessions.csv';
+const ANSWERS_FILE = '/session_logs/김영희 할머니/velno_45_visual_discrimination_answers.csv';
 
 function sendState(page, text) {
   return page.evaluate((state) => window.__fakeGame.sync(state), text);
@@ -54,11 +55,13 @@ function lineBreaks(page) {
 const SCREENS = {
   'the menu, with who plays and the files': async (page) => {
     await page.evaluate(() => window.__fakeGame.addPlayers(['김영희 할머니']));
-    await page.evaluate((file) => window.__fakeGame.files.set(file, 'a,b\n'), SESSIONS_FILE);
+    await page.evaluate((files) => files.forEach((file) => window.__fakeGame.files.set(file, 'a,b\n')),
+      [SESSIONS_FILE, ANSWERS_FILE]);
     await page.evaluate(() => window.Module.ccall('tirrow_choose_player', 'number', ['string'], ['김영희 할머니']));
     await page.click('#players-button');
     await page.click('#players-back');
     await page.waitForSelector('#download-button', { state: 'visible' });
+    await page.waitForSelector('#answers-button', { state: 'visible' });
   },
   'a question with its top bar, prompt and toast': (page) => sendState(page, PAYLOADS.FEEDBACK),
   'the level-complete dialog': (page) => sendState(page, PAYLOADS.LEVEL_COMPLETE),

@@ -13,6 +13,7 @@ const { closePage, openPage, useFakeGame } = require('./harness');
 const { PAYLOADS } = require('./fake_game');
 
 const SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessions.csv';
+const ANSWERS_FILE = '/session_logs/velno_45_visual_discrimination_answers.csv';
 const PROMPT = { x: 140, y: 126, w: 1160, h: 93, fontSize: 49, paddingX: 18, paddingY: 8 };
 
 const DESKTOP = { width: 1440, height: 900 };
@@ -416,6 +417,7 @@ function measureReadability(page) {
 const SCREENS = {
   MENU: async (page) => {
     await page.waitForSelector('#download-button', { state: 'visible' });
+    await page.waitForSelector('#answers-button', { state: 'visible' });
   },
   LEVEL_COMPLETE: (page) => sendState(page, 'LEVEL_COMPLETE'),
   FEEDBACK: (page) => sendState(page, 'FEEDBACK'),
@@ -448,7 +450,8 @@ describe('readability', () => {
     for (const [screen, show] of Object.entries(SCREENS)) {
       test(`${viewport.name}, ${screen}: buttons at least 44 px high, texts at least 7:1`, async () => {
         const page = await gamePage(viewport);
-        await page.evaluate((file) => window.__fakeGame.files.set(file, 'a,b\n'), SESSIONS_FILE);
+        await page.evaluate((files) => files.forEach((file) => window.__fakeGame.files.set(file, 'a,b\n')),
+          [SESSIONS_FILE, ANSWERS_FILE]);
         await show(page);
         await page.waitForTimeout(250); // the toast fades in
 

@@ -1,7 +1,7 @@
 // players.test.js: who plays, on the host page with the fake game: the title
 // screen's "<이름> 님" and "사람 바꾸기", the players screen, the name field,
-// this device's name, and the sessions file saved and shared under the
-// player's and the device's names.
+// this device's name, and the sessions file and the answers file saved and
+// shared under the player's and the device's names.
 //
 // The fake game keeps its players in memory and records every call the page
 // makes, so these tests read both what the page shows and what it asked.
@@ -20,6 +20,7 @@ const TABLET = { width: 820, height: 1180 };
 const TOUCH = { hasTouch: true, isMobile: true };
 const DESKTOP = { width: 1280, height: 800 };
 const SESSIONS = 'velno_45_visual_discrimination_sessions.csv';
+const ANSWERS = 'velno_45_visual_discrimination_answers.csv';
 
 // ---------------------------------------------------------------------------
 // Helpers
@@ -581,9 +582,30 @@ describe('the sessions file of whoever plays', () => {
   const OWN = 'game,status\r\nvelno,completed\r\n';
   const NO_NAME = 'game,status\r\nvelno,stopped\r\n';
 
-  async function download(page) {
-    const [saved] = await Promise.all([page.waitForEvent('download'), page.click('#download-button')]);
+  const ANSWER_ROWS = 'started_at,level,question,correct,answer_ms\r\n2026-09-01T10:00:00,1,1,1,2140\r\n';
+
+  async function download(page, press = () => page.click('#download-button')) {
+    const [saved] = await Promise.all([page.waitForEvent('download'), press()]);
     return [saved.suggestedFilename(), fs.readFileSync(await saved.path(), 'utf8')];
+  }
+
+  // A page of a browser that shares up to `most` CSV files at once (a
+  // tablet's, as a rule); it keeps what it was handed in window.shared.
+  async function sharingPage(most) {
+    const context = await fake.browser.newContext({ viewport: TABLET, ...TOUCH });
+    await context.addInitScript((limit) => {
+      navigator.canShare = (data) => Array.isArray(data.files) && data.files.length <= limit &&
+        data.files.every((f) => f.name.endsWith('.csv'));
+      navigator.share = async (data) => {
+        window.shared = { title: data.title, files: await Promise.all(data.files.map(async (f) => [f.name, f.type, await f.text()])) };
+      };
+    }, most);
+    const page = await context.newPage();
+    page.scriptErrors = [];
+    page.on('pageerror', (error) => page.scriptErrors.push(error));
+    await page.goto(fake.server.url + '?test=1');
+    await page.waitForFunction(() => window.__tirrowTest && window.__tirrowTest.setStateCalls >= 1);
+    return page;
   }
 
   test('is saved whole, named for the player and the device; for no name as "이름 없이"', async () => {
@@ -625,19 +647,7 @@ describe('the sessions file of whoever plays', () => {
   });
 
   test('"보내기" hands the player\'s file to the share sheet where the browser can share files', async () => {
-    const context = await fake.browser.newContext({ viewport: TABLET, ...TOUCH });
-    // A browser that shares files, as a tablet's does; it keeps what it was handed.
-    await context.addInitScript(() => {
-      navigator.canShare = (data) => Array.isArray(data.files) && data.files.every((f) => f.name.endsWith('.csv'));
-      navigator.share = async (data) => {
-        window.shared = { title: data.title, files: await Promise.all(data.files.map(async (f) => [f.name, f.type, await f.text()])) };
-      };
-    });
-    const page = await context.newPage();
-    page.scriptErrors = [];
-    page.on('pageerror', (error) => page.scriptErrors.push(error));
-    await page.goto(fake.server.url + '?test=1');
-    await page.waitForFunction(() => window.__tirrowTest && window.__tirrowTest.setStateCalls >= 1);
+    const page = await sharingPage(10);
     await addPlayers(page, ['김영희']);
     await choose(page, '김영희');
     await setFile(page, `/session_logs/김영희/${SESSIONS}`, OWN);
@@ -650,5 +660,55 @@ describe('the sessions file of whoever plays', () => {
     assert.deepEqual(await page.evaluate(() => window.shared),
       { title: '김영희 님의 기록', files: [['김영희_거실 태블릿_기록.csv', 'text/csv', OWN]] });
     await closePage(page);
+  });
+
+  test('the answers have a button of their own, "<이름>_<기기>_답변.csv", shown only where there are answers', async () => {
+    const page = await fake.gamePage(DESKTOP);
+    const device = await deviceName(page);
+    await addPlayers(page, ['김영희']);
+    await choose(page, '김영희');
+    // Games from before the answers: the sessions file alone.
+    await setFile(page, `/session_logs/김영희/${SESSIONS}`, OWN);
+    await page.waitForSelector('#download-button', { state: 'visible', timeout: 5000 });
+    assert.ok(await page.isHidden('#answers-button'));
+
+    await setFile(page, `/session_logs/김영희/${ANSWERS}`, ANSWER_ROWS);
+    await page.waitForSelector('#answers-button', { state: 'visible', timeout: 5000 });
+    assert.equal(await page.textContent('#answers-button'), '답변 시간 내려받기');
+    assert.deepEqual(await download(page, () => page.click('#answers-button')), [`김영희_${device}_답변.csv`, ANSWER_ROWS]);
+    assert.deepEqual(await download(page), [`김영희_${device}_기록.csv`, OWN], 'the sessions download is as it was');
+
+    // By the keys: Tab from the sessions download reaches it, Enter saves.
+    await page.focus('#download-button');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'answers-button');
+    await setFile(page, `/session_logs/${SESSIONS}`, NO_NAME);
+    await setFile(page, `/session_logs/${ANSWERS}`, ANSWER_ROWS);
+    await choose(page, '');
+    assert.deepEqual(await download(page, () => page.keyboard.press('Enter')), [`이름 없이_${device}_답변.csv`, ANSWER_ROWS]);
+    await closePage(page);
+  });
+
+  test('"보내기" shares the answers with the sessions where the browser takes both; else the sessions alone', async () => {
+    const cases = [
+      ['a browser that shares several files', 10, true, ['기록', '답변']],
+      ['a browser that shares one file at a time', 1, true, ['기록']],
+      ['a player with no answers yet', 10, false, ['기록']],
+    ];
+    for (const [what, most, withAnswers, kinds] of cases) {
+      const page = await sharingPage(most);
+      await nameDevice(page, '거실 태블릿');
+      await setFile(page, `/session_logs/${SESSIONS}`, NO_NAME);
+      if (withAnswers) await setFile(page, `/session_logs/${ANSWERS}`, ANSWER_ROWS);
+      await page.waitForSelector('#share-button', { state: 'visible', timeout: 5000 });
+      await page.tap('#share-button');
+      await page.waitForFunction(() => window.shared);
+      const text = { 기록: NO_NAME, 답변: ANSWER_ROWS };
+      assert.deepEqual(await page.evaluate(() => window.shared), {
+        title: 'Tirrow 기록',
+        files: kinds.map((kind) => [`이름 없이_거실 태블릿_${kind}.csv`, 'text/csv', text[kind]]),
+      }, what);
+      await closePage(page);
+    }
   });
 });
