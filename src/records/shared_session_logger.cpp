@@ -270,45 +270,34 @@ SessionFileError::SessionFileError(const std::filesystem::path& path, const std:
 
 namespace {
 
-// The file opened for appending; or, when it is not there, the file created
-// holding the header and `rows`, and nothing to append to.
-std::optional<FileHandle> open_rows_file(const std::filesystem::path& file, std::string_view header,
-                                         std::string_view rows) {
+// Rows appended whole after the header, which only the file's creation writes.
+void append_rows(const std::filesystem::path& file, std::string_view header, std::string_view rows,
+                 os_files::Flush flush) {
     FileHandle handle = open_for_append(file, false);
     if (handle < 0 && errno == ENOENT) {
         if (create_with_rows(file, header, rows)) {
-            return std::nullopt;
+            return;
         }
         handle = open_for_append(file, false);  // another writer created it first
     }
     if (handle < 0) {
         throw SessionFileError(file, error_text(errno));
     }
-    return handle;
+    const OpenFile open_file(handle);
+    append_whole(open_file.get(), file, rows, flush);
 }
 
-// Rows appended whole after the header, which only the file's creation writes.
-void append_rows(const std::filesystem::path& file, std::string_view header, std::string_view rows,
-                 os_files::Flush flush) {
-    if (const auto handle = open_rows_file(file, header, rows)) {
-        const OpenFile open_file(*handle);
-        append_whole(open_file.get(), file, rows, flush);
-    }
-}
-
-// Rows appended each with a write of its own, then put on the disk: a
-// program killed part way leaves whole rows, the first ones.
+// Rows appended each with a write (and a lock: Windows takes a file's lock
+// once a handle) of its own, then put on the disk: a program killed part way
+// leaves whole rows, the first ones.
 void append_rows_one_by_one(const std::filesystem::path& file, std::string_view header,
                             const std::vector<std::string>& rows) {
-    std::string joined;
     for (const std::string& row : rows) {
-        joined += row;
+        append_rows(file, header, row, os_files::Flush::to_system);
     }
-    if (const auto handle = open_rows_file(file, header, joined)) {
-        const OpenFile open_file(*handle);
-        for (const std::string& row : rows) {
-            append_whole(open_file.get(), file, row, os_files::Flush::to_system);
-        }
+    const FileHandle handle = open_for_append(file, false);
+    if (handle >= 0) {
+        const OpenFile open_file(handle);
         os_files::flush_to_disk(open_file.get());
     }
 }
