@@ -19,11 +19,14 @@
 //  [X] start-up, program start to first presented frame, in a fresh process,
 //      with a breakdown of its steps
 //  [X] peak resident memory over a scripted game of 100 picks, in a fresh process
+//  [X] the answer row written at a pick, and the same while the answers file
+//      cannot be written (the answers kept on the disk instead)
 //
 // The fresh processes are this program again, started with an internal mode
 // argument (--startup, --startup-steps, --game, --idle).
 //
 // [SECTION] FRAME COST PER SCREEN
+// [SECTION] ANSWER WRITES
 // [SECTION] FIRST FRAME OF A NEW QUESTION
 // [SECTION] FRESH PROCESSES: START-UP AND A WHOLE GAME
 // [SECTION] A WAITING PLAYER
@@ -380,6 +383,108 @@ SizeResult measure_frames(ScreenSize size) {
 }
 
 // ---------------------------------------------------------------------------
+// [SECTION] ANSWER WRITES
+// ---------------------------------------------------------------------------
+
+struct AnswerWriteResult {
+    double bare_p50_us = 0;
+    double written_p50_us = 0;
+    double written_p99_us = 0;
+    double kept_p50_us = 0;
+    double kept_p99_us = 0;
+    double record_p50_us = 0;
+    double record_p99_us = 0;
+};
+
+long involuntary_switches() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nivcsw;
+}
+
+// A game's 100 picks, the write of each timed alone. Waiting for the disk is
+// the write's own time; only a write that the scheduler took the processor
+// from is taken again (with the next pick, which costs the same).
+std::vector<double> time_picks(const std::function<void(const AnswerFacts&)>& write,
+                               const std::function<void()>& bare_one) {
+    AnswerFacts answer;
+    answer.change = "tilted";
+    answer.picture = "주전자";
+    answer.cells = 6;
+    answer.odd_cell = 4;
+    answer.picked_cell = 4;
+    answer.correct = true;
+    answer.answer_ms = 2345;
+    answer.input = "mouse";
+    std::vector<double> times;
+    for (int question = 1; static_cast<int>(times.size()) < 100; ++question) {
+        // Bare frames between, as a question's frames come between picks.
+        for (int i = 0; i < BLOCK_FRAMES / 4; ++i) bare_one();
+        answer.level = 1 + (question - 1) / 5;
+        answer.question = 1 + (question - 1) % 5;
+        const long switches = involuntary_switches();
+        const long long start = now_ns();
+        try {
+            write(answer);
+        } catch (const SessionFileError&) {
+        }
+        const long long end = now_ns();
+        if (involuntary_switches() == switches || question > 400)
+            times.push_back(static_cast<double>(end - start) / 1000.0);
+    }
+    return times;
+}
+
+// The answer write of a pick (SessionLogger::add_answer) against the bare
+// frame of the 1440x900 screen: six games of 100 answers appended as play
+// appends them; six with a folder standing where the answers file should be,
+// so that each answer is kept and the kept answers are put on the disk; and,
+// beside them, the open game's record that every pick rewrites on the disk.
+AnswerWriteResult measure_answer_writes() {
+    auto game = make_game(ScreenSize{1440, 900}, 11);
+    EngineTestAccess inside(*game);
+    FrameTimes bare;
+    auto nothing = [] {};
+    auto bare_one = [&] {
+        time_frame(
+            nothing, [&] { bare_frame(*game); }, bare);
+    };
+    enum Kind { appended, kept, record };
+    std::vector<double> times[3];
+    for (int round = 0; round < 18; ++round) {
+        const Kind kind = static_cast<Kind>(round / 6);
+        inside.start_level(0);  // a new game
+        SessionLogger& logger = inside.session().logger();
+        if (kind == kept) {
+            std::filesystem::remove(logger.answers_file_path());
+            std::filesystem::create_directories(logger.answers_file_path());
+        }
+        const auto write = [&](const AnswerFacts& answer) {
+            if (kind == record) {
+                logger.save_open_game();
+            } else {
+                logger.add_answer(answer);
+            }
+        };
+        const std::vector<double> picks = time_picks(write, bare_one);
+        times[kind].insert(times[kind].end(), picks.begin(), picks.end());
+        if (kind == kept) {
+            std::filesystem::remove(logger.answers_file_path());
+            logger.write_unsaved_answers();
+        }
+        game->stop_game();
+    }
+    game->shutdown_sdl();
+    return {median(bare.wall),
+            median(times[appended]),
+            percentile(times[appended], 0.99),
+            median(times[kept]),
+            percentile(times[kept], 0.99),
+            median(times[record]),
+            percentile(times[record], 0.99)};
+}
+
+// ---------------------------------------------------------------------------
 // [SECTION] FIRST FRAME OF A NEW QUESTION
 // ---------------------------------------------------------------------------
 
@@ -722,13 +827,23 @@ int main(int argc, char** argv) {
     if (mode == "--game") return game_child();
     if (mode == "--idle" && argc > 2) return idle_child(argv[2]);
 
-    // --frames and --questions: one table alone, for a quick look while working.
+    // --frames, --answers, --questions and --waiting: one table alone, for a
+    // quick look while working.
     if (mode == "--questions") {
         for (const BandResult& band : measure_new_questions()) {
             std::printf("%-8s median %6.2f ms  max %6.2f ms  cpu %6.2f ms  retaken %d\n",
                         band.name.c_str(), band.median_ms, band.max_ms, band.cpu_median_ms,
                         band.retaken);
         }
+        return 0;
+    }
+    if (mode == "--answers") {
+        const AnswerWriteResult answers = measure_answer_writes();
+        std::printf(
+            "bare frame %.0f us; answer appended p50 %.0f us p99 %.0f us; "
+            "file blocked, kept p50 %.0f us p99 %.0f us; the record p50 %.0f us p99 %.0f us\n",
+            answers.bare_p50_us, answers.written_p50_us, answers.written_p99_us,
+            answers.kept_p50_us, answers.kept_p99_us, answers.record_p50_us, answers.record_p99_us);
         return 0;
     }
     if (mode == "--waiting") {
@@ -745,6 +860,7 @@ int main(int argc, char** argv) {
     for (const ScreenSize size : {ScreenSize{1440, 900}, ScreenSize{1100, 740}}) {
         sizes.push_back(measure_frames(size));
     }
+    const AnswerWriteResult answers = measure_answer_writes();
     const std::vector<BandResult> bands =
         frames_only ? std::vector<BandResult>{} : measure_new_questions();
     const auto idle =
@@ -781,6 +897,17 @@ int main(int argc, char** argv) {
         std::printf("(%d frames measured again after the scheduler interrupted them)\n\n",
                     size.retaken);
     }
+    std::printf("%-34s %9s %9s %7s %7s\n", "answer write at a pick (1440x900)", "p50 us", "p99 us",
+                "p50 x", "p99 x");
+    const auto print_answers = [&](const char* name, double p50, double p99) {
+        std::printf("  %-32s %9.0f %9.0f %7.2f %7.2f\n", name, p50, p99, p50 / answers.bare_p50_us,
+                    p99 / answers.bare_p50_us);
+    };
+    print_answers("appended", answers.written_p50_us, answers.written_p99_us);
+    print_answers("file blocked, kept on the disk", answers.kept_p50_us, answers.kept_p99_us);
+    print_answers("(the open game's record, saved)", answers.record_p50_us, answers.record_p99_us);
+    std::printf("  (x: to the median bare frame, %.0f us, taken in turn with them)\n\n",
+                answers.bare_p50_us);
     std::printf("%-22s %10s %10s %10s %8s\n", "new question (cold)", "median ms", "max ms",
                 "cpu ms", "retaken");
     for (const BandResult& band : bands) {
@@ -834,7 +961,14 @@ int main(int argc, char** argv) {
     frames_json("full_frames", [](const SizeResult& size) -> const std::vector<FrameResult>& {
         return size.full_frames;
     });
-    json << "],\"new_question_ms\":{";
+    json << "],\"answer_write_us\":{\"bare_p50\":" << fixed(answers.bare_p50_us, 1)
+         << ",\"p50\":" << fixed(answers.written_p50_us, 1)
+         << ",\"p99\":" << fixed(answers.written_p99_us, 1)
+         << ",\"kept_p50\":" << fixed(answers.kept_p50_us, 1)
+         << ",\"kept_p99\":" << fixed(answers.kept_p99_us, 1)
+         << ",\"record_p50\":" << fixed(answers.record_p50_us, 1)
+         << ",\"record_p99\":" << fixed(answers.record_p99_us, 1) << "}";
+    json << ",\"new_question_ms\":{";
     for (std::size_t i = 0; i < bands.size(); ++i) {
         json << (i ? "," : "") << json_string(bands[i].name) << ":" << fixed(bands[i].median_ms, 3);
     }

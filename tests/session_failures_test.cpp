@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iostream>
+#include <numeric>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -247,6 +249,25 @@ void press(Game& game, SDL_Keycode sym) {
     game.frame();
 }
 
+// A new game, its first question picked right, its second wrong.
+void play_two_picks(Game& game) {
+    press(game, SDLK_SPACE);
+    game.apply({PlayerCommand::Kind::pick, game.levels().get_current_trial()->odd_index});
+    for (int i = 0; i < FEEDBACK_DURATION; ++i) game.frame();
+    const int odd = game.levels().get_current_trial()->odd_index;
+    game.apply({PlayerCommand::Kind::pick, odd == 0 ? 1 : 0});
+}
+
+// The names in the folder that start with a dot: what the logger keeps aside.
+std::vector<std::string> hidden_names(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".")) names.push_back(name);
+    }
+    return names;
+}
+
 }  // namespace
 
 TEST_F(GameTest, AProgramKilledAfterTwoPicksLeavesItsStoppedRowAtTheNextStart) {
@@ -286,6 +307,182 @@ TEST_F(GameTest, AProgramKilledAfterTwoPicksLeavesItsStoppedRowAtTheNextStart) {
     game.reset();
     game = make_game({1440, 900});
     EXPECT_EQ(session_rows(sessions_file()).size(), 1u);
+}
+
+TEST_F(GameTest, AnswersStillUnwritableWhenTheProgramEndsAreWrittenOnceAtALaterStart) {
+    // A folder stands where the answers file should be while a game of two
+    // picks is played and the program ends. A start while it is still there
+    // keeps the answers; once the way is clear, the next start writes them,
+    // joined to their game's row, and no start after it writes them again.
+    const auto answers_file = log_dir / "velno_45_visual_discrimination_answers.csv";
+    struct Case {
+        const char* name;
+        std::function<void()> play_and_end;
+    };
+    const Case cases[] = {
+        {"the game left with Escape, then the program closed",
+         [&] {
+             play_two_picks(*game);
+             press(*game, SDLK_ESCAPE);
+             game->stop_game();
+             game.reset();
+         }},
+        {"the program closed during the game",
+         [&] {
+             play_two_picks(*game);
+             game->stop_game();
+             game.reset();
+         }},
+        {"the program killed during the game",
+         [&] {
+             game.reset();
+             SDL_Quit();
+             run_and_kill(
+                 log_dir, 3,
+                 [](Game& child, const auto& tell) {
+                     play_two_picks(child);
+                     tell(2);
+                 },
+                 [](std::int32_t told) { return told == 2; });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game.reset();
+        SDL_Quit();
+        std::filesystem::remove_all(log_dir);
+        std::filesystem::create_directories(answers_file);
+        game = make_game({1440, 900});
+        ::testing::internal::CaptureStderr();
+        c.play_and_end();
+        ::testing::internal::GetCapturedStderr();
+
+        ::testing::internal::CaptureStderr();
+        game = make_game({1440, 900});
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("velno_45_visual_discrimination_answers.csv"), std::string::npos)
+            << said;
+        game.reset();
+
+        std::filesystem::remove(answers_file);
+        game = make_game({1440, 900});
+        const auto games = session_rows(sessions_file());
+        const auto answers = session_rows(answers_file);
+        ASSERT_EQ(games.size(), 1u);
+        ASSERT_EQ(answers.size(), 2u);
+        for (const auto& answer : answers) EXPECT_EQ(answer[0], games[0][2]) << "its game's start";
+        EXPECT_EQ(answers[0][2], "1");
+        EXPECT_EQ(answers[0][8], "1") << "the first pick right";
+        EXPECT_EQ(answers[1][2], "2");
+        EXPECT_EQ(answers[1][8], "0") << "the second wrong";
+        EXPECT_TRUE(hidden_names(log_dir).empty());
+
+        game.reset();
+        game = make_game({1440, 900});
+        EXPECT_EQ(session_rows(answers_file).size(), 2u) << "written once";
+        EXPECT_EQ(session_rows(sessions_file()).size(), 1u);
+    }
+}
+
+TEST_F(GameTest, AStartKilledWhileItWritesKeptAnswersLeavesWholeRowsAndTheNextWritesEachOnce) {
+    // A program kept many answers (their file blocked over many games) and
+    // ended. The next start writes them, row by row; it is killed at moments
+    // spread over that write, each time in a fresh folder. The answers file
+    // then holds whole rows, the first of the kept ones, none twice, and the
+    // start after the kill writes the rest, each once.
+    game.reset();
+    SDL_Quit();
+    const std::string header =
+        "started_at,level,question,change,picture,cells,odd_cell,picked_cell,correct,"
+        "answer_ms,input\r\n";
+    const std::string earlier = "2025-03-13T09:00:00,1,1,mirrored,컵,4,2,2,1,1800,keys\r\n";
+    std::vector<std::string> rows;
+    for (int played = 0; played < 30; ++played) {
+        const std::string started = "2025-03-14T" + std::to_string(10 + played / 6) + ":" +
+                                    std::to_string(10 + played % 6) + ":00";
+        for (int pick = 0; pick < 100; ++pick) {
+            AnswerFacts answer;
+            answer.level = 1 + pick / 5;
+            answer.question = 1 + pick % 5;
+            answer.change = "tilted";
+            answer.picture = "주전자";
+            answer.cells = 6;
+            answer.odd_cell = 1 + pick % 6;
+            answer.picked_cell = 1 + pick % 6;
+            answer.correct = true;
+            answer.answer_ms = 1000 + played * 100 + pick;
+            answer.input = "mouse";
+            rows.push_back(answer_row(started, answer));
+        }
+    }
+    const auto answers_file = log_dir / "velno_45_visual_discrimination_answers.csv";
+    const auto set_up = [&] {
+        std::filesystem::remove_all(log_dir);
+        std::filesystem::create_directories(log_dir);
+        std::ofstream(answers_file, std::ios::binary) << header << earlier;
+        std::ofstream(log_dir / ".velno_45_visual_discrimination.answers-999x00c0ffee.kept",
+                      std::ios::binary)
+            << kept_answers_text({rows, std::nullopt});
+    };
+    // The start's own step, in a child: what an earlier run left is written.
+    // Returns how long it took from its beginning, when it ran to its end.
+    const auto start_killed_after = [&](std::chrono::microseconds linger) {
+        int told[2];
+        EXPECT_EQ(::pipe(told), 0);
+        std::fflush(stdout);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(told[0]);
+            char step = 1;
+            if (::write(told[1], &step, 1) != 1) ::_exit(3);
+            recover_open_games_of_everyone(PlayerBook(log_dir, "velno_45_visual_discrimination"));
+            step = 2;
+            if (::write(told[1], &step, 1) != 1) ::_exit(3);
+            for (;;) ::pause();
+        }
+        ::close(told[1]);
+        char step = 0;
+        EXPECT_EQ(::read(told[0], &step, 1), 1);
+        const auto began = std::chrono::steady_clock::now();
+        if (linger.count() >= 0)
+            std::this_thread::sleep_for(linger);
+        else
+            EXPECT_EQ(::read(told[0], &step, 1), 1);
+        const auto took = std::chrono::steady_clock::now() - began;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        ::close(told[0]);
+        return std::chrono::duration_cast<std::chrono::microseconds>(took);
+    };
+
+    set_up();
+    const auto whole_write = start_killed_after(std::chrono::microseconds(-1));
+    ASSERT_EQ(
+        tirrow::testing::read_file(answers_file).size(),
+        header.size() + earlier.size() +
+            std::accumulate(rows.begin(), rows.end(), std::size_t{0},
+                            [](std::size_t n, const std::string& r) { return n + r.size(); }));
+    int cut_part_way = 0;
+    for (int kill = 0; kill <= 16; ++kill) {
+        SCOPED_TRACE(kill);
+        set_up();
+        start_killed_after(whole_write * kill / 16);
+        const std::string text = tirrow::testing::read_file(answers_file);
+        ASSERT_TRUE(text.starts_with(header + earlier));
+        std::size_t at = header.size() + earlier.size(), written = 0;
+        while (written < rows.size() && text.compare(at, rows[written].size(), rows[written]) == 0)
+            at += rows[written++].size();
+        EXPECT_EQ(at, text.size()) << "whole rows, the first kept ones, in order, none twice";
+        if (written > 0 && written < rows.size()) ++cut_part_way;
+
+        game = make_game({1100, 740});
+        game.reset();
+        std::string all = header + earlier;
+        for (const std::string& row : rows) all += row;
+        EXPECT_EQ(tirrow::testing::read_file(answers_file), all);
+        EXPECT_TRUE(hidden_names(log_dir).empty());
+    }
+    std::cout << "kills in the middle of the rows: " << cut_part_way << " of 17\n";
 }
 
 TEST_F(GameTest, ARunningGameKeepsItsRecordWhenItsLockFileIsTakenAway) {

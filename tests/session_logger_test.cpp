@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -75,6 +76,12 @@ protected:
     }
     std::string sessions_file() const {
         return read_bytes(log_dir / "velno_45_visual_discrimination_sessions.csv");
+    }
+    std::size_t session_rows_count() const {
+        const std::string text = sessions_file();
+        return text.empty()
+                   ? 0
+                   : static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) - 1;
     }
 };
 
@@ -798,6 +805,168 @@ TEST_F(SessionLoggerTest, ARecordThatCannotBeWrittenYetIsKeptForTheNextStart) {
     fs::remove(logger.file_path());
     EXPECT_EQ(logger.recover_open_games(), 1);
     EXPECT_EQ(sessions_file(), std::string(HEADER) + row);
+}
+
+// ---------------------------------------------------------------------------
+// Kept answers
+
+constexpr std::string_view ANSWERS_HEADER =
+    "started_at,level,question,change,picture,cells,odd_cell,picked_cell,correct,answer_ms,"
+    "input\r\n";
+
+// The n-th pick of a level-1 game.
+AnswerFacts pick(int question) {
+    AnswerFacts answer;
+    answer.question = question;
+    answer.change = "mirrored";
+    answer.picture = "주전자";
+    answer.cells = 4;
+    answer.odd_cell = 2;
+    answer.picked_cell = question % 4 + 1;
+    answer.correct = answer.picked_cell == 2;
+    answer.answer_ms = 1000 + question;
+    answer.input = "mouse";
+    return answer;
+}
+
+// The answers a program that is gone kept, as a file of its own.
+fs::path dead_program_answers(const fs::path& dir) {
+    fs::create_directories(dir);
+    return dir / ".velno_45_visual_discrimination.answers-999x00c0ffee.kept";
+}
+
+TEST_F(SessionLoggerTest, AnswersThatCannotBeWrittenAreKeptOnTheDiskUntilTheyAre) {
+    std::vector<std::string> rows;
+    fs::path answers;
+    {
+        auto logger = make_logger();
+        logger.start();
+        answers = logger.answers_file_path();
+        fs::create_directories(answers);  // in the way of the answers file
+        EXPECT_THROW(logger.add_answer(pick(1)), SessionFileError);
+        EXPECT_THROW(logger.add_answer(pick(2)), SessionFileError);
+        rows = logger.unsaved_answers();
+        ASSERT_EQ(rows.size(), 2u);
+        const auto kept = parse_kept_answers(read_bytes(logger.kept_answers_file()));
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->rows, rows);
+        logger.finish("stopped");  // the game's row goes in; its answers cannot
+        EXPECT_EQ(logger.unsaved_answers().size(), 2u);
+    }  // the program ends with them unwritten
+
+    // A start while the way is still blocked keeps them, and writes the games' rows all the same.
+    auto blocked = make_logger();
+    EXPECT_THROW(blocked.recover_open_games(), SessionFileError);
+    fs::remove(answers);
+    auto next = make_logger();
+    EXPECT_EQ(next.recover_open_games(), 2);
+    EXPECT_EQ(read_bytes(answers), std::string(ANSWERS_HEADER) + rows[0] + rows[1]);
+    EXPECT_EQ(session_rows_count(), 1u);
+    EXPECT_TRUE(hidden_files(log_dir).empty());
+    EXPECT_EQ(make_logger().recover_open_games(), 0) << "each answer once";
+
+    // The way cleared while the program runs: the next answer takes the kept
+    // ones with it, first, and no later start writes them again.
+    fs::remove(answers);
+    {
+        auto logger = make_logger();
+        logger.start();
+        fs::create_directories(answers);
+        EXPECT_THROW(logger.add_answer(pick(1)), SessionFileError);
+        EXPECT_THROW(logger.add_answer(pick(2)), SessionFileError);
+        rows = logger.unsaved_answers();
+        fs::remove(answers);
+        logger.add_answer(pick(3));
+        EXPECT_TRUE(logger.unsaved_answers().empty());
+        EXPECT_FALSE(fs::exists(logger.kept_answers_file()));
+        logger.finish("stopped");
+    }
+    EXPECT_EQ(make_logger().recover_open_games(), 0);
+    const std::string text = read_bytes(answers);
+    EXPECT_TRUE(text.starts_with(std::string(ANSWERS_HEADER) + rows[0] + rows[1]));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
+}
+
+TEST_F(SessionLoggerTest, KeptAnswersWhoseWritingWasCutShortAreWrittenEachOnce) {
+    // A program killed while it wrote its kept answers: the kept file says
+    // where the answers file ended before the first of them went in, and the
+    // rows went in one by one, each whole.
+    const std::string r1 = answer_row("2025-03-14T10:00:00", pick(1));
+    const std::string r2 = answer_row("2025-03-14T10:00:00", pick(2));
+    const std::string r3 = answer_row("2025-03-14T10:00:00", pick(3));
+    const std::string other = answer_row("2025-03-14T09:00:00", pick(1));
+    const std::string head = std::string(ANSWERS_HEADER) + other;
+    const auto from = [&](std::size_t offset) {
+        return KeptAnswers{{r1, r2, r3}, static_cast<long long>(offset)};
+    };
+    struct Case {
+        const char* name;
+        std::string before;  // the answers file, "" for none
+        KeptAnswers kept;
+        std::string after;
+        int written;
+    };
+    const Case cases[] = {
+        {"not begun", head, {{r1, r2, r3}, std::nullopt}, head + r1 + r2 + r3, 3},
+        {"begun, none in yet", head, from(head.size()), head + r1 + r2 + r3, 3},
+        {"the first in", head + r1, from(head.size()), head + r1 + r2 + r3, 2},
+        {"the first in, another program's row after it", head + r1 + other, from(head.size()),
+         head + r1 + other + r2 + r3, 2},
+        {"all in, the kept file not yet removed", head + r1 + r2 + r3, from(head.size()),
+         head + r1 + r2 + r3, 0},
+        {"the answers file gone since", "", from(head.size()),
+         std::string(ANSWERS_HEADER) + r1 + r2 + r3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(log_dir);
+        auto logger = make_logger();
+        write_bytes(dead_program_answers(log_dir), kept_answers_text(c.kept));
+        if (!c.before.empty()) write_bytes(logger.answers_file_path(), c.before);
+        EXPECT_EQ(logger.recover_open_games(), c.written);
+        EXPECT_EQ(read_bytes(logger.answers_file_path()), c.after);
+        EXPECT_TRUE(hidden_files(log_dir).empty());
+    }
+}
+
+TEST_F(SessionLoggerTest, KeptAnswersThatAreNotWholeAreDroppedAndTheGamesRowStillWritten) {
+    const std::string row = answer_row("2025-03-14T10:00:00", pick(1));
+    const std::string whole = kept_answers_text({{row}, std::nullopt});
+    EXPECT_EQ(whole, "tirrow kept answers 1\r\nopen\r\n" + row);
+    EXPECT_EQ(parse_kept_answers(whole), (KeptAnswers{{row}, std::nullopt}));
+    EXPECT_EQ(parse_kept_answers("tirrow kept answers 1\r\nwritten from 120\r\n" + row),
+              (KeptAnswers{{row}, 120}));
+
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"empty", ""},
+        {"cut in the first line", whole.substr(0, 9)},
+        {"no state line", "tirrow kept answers 1\r\n"},
+        {"a state that is not known", "tirrow kept answers 1\r\nclosed\r\n" + row},
+        {"cut inside a row", whole.substr(0, whole.size() - 10)},
+        {"cut between CR and LF", whole.substr(0, whole.size() - 1)},
+        {"zeros where a disk lost the data", std::string(whole.size(), '\0')},
+        {"a line that is not an answer", whole + "garbage, with commas,,,\r\n"},
+        {"an open game's record", std::string(RECORD_MAGIC) + "open\r\n" + row},
+    };
+    const std::string game_row =
+        "velno_45_visual_discrimination,stopped,2025-03-14T10:00:00,"
+        "2025-03-14T10:00:09,9,ko,0,1,0,0,0,1\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parse_kept_answers(c.text), std::nullopt);
+        fs::remove_all(log_dir);
+        write_bytes(dead_program_answers(log_dir), c.text);
+        write_bytes(dead_program_record(log_dir), OPEN + game_row);
+        auto logger = make_logger();
+        EXPECT_EQ(logger.recover_open_games(), 1);
+        EXPECT_EQ(sessions_file(), std::string(HEADER) + game_row);
+        EXPECT_FALSE(fs::exists(logger.answers_file_path())) << "no bogus answer, no file";
+        EXPECT_TRUE(hidden_files(log_dir).empty());
+    }
 }
 
 #ifdef __linux__

@@ -76,7 +76,8 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
                   << language_manager.get_text("session_not_written", {{"reason", failure}})
                   << std::endl;
     }
-    if (recovered.appended > 0) persist_written_files();
+    // A folder that failed may still have taken some rows.
+    if (recovered.appended > 0 || !recovered.failures.empty()) persist_written_files();
     // Text input runs only while the name field is open.
     _stop_text_input();
 }

@@ -273,7 +273,7 @@ private:
 // ---------------------------------------------------------------------------
 
 struct RecoveryResult {
-    int appended = 0;                   // rows added, over every folder
+    int appended = 0;                   // rows added (games' and answers'), over every folder
     std::vector<std::string> failures;  // one line per folder that could not be written
 };
 

@@ -5,6 +5,7 @@
 // [SECTION] SESSIONS FILE
 // [SECTION] SESSION LOGGER
 // [SECTION] THE OPEN GAME'S RECORD
+// [SECTION] KEPT ANSWERS
 #include "shared_session_logger.hpp"
 
 #include <algorithm>
@@ -146,6 +147,7 @@ bool create_with_rows(const std::filesystem::path& file, std::string_view header
 constexpr std::string_view RECORD_MAGIC = "tirrow open game 1\r\n";
 constexpr std::string_view RECORD_SUFFIX = ".game";
 constexpr std::string_view LOCK_SUFFIX = ".lock";
+constexpr std::string_view KEPT_ANSWERS_SUFFIX = ".kept";
 
 // The bytes of a regular file; "" for anything else or on any failure.
 std::string read_file_text(const std::filesystem::path& file) {
@@ -158,19 +160,22 @@ long long sessions_file_size(const std::filesystem::path& file) {
     return error ? 0 : static_cast<long long>(size);
 }
 
-// Whether the row stands in the file at or after the offset, as a whole line.
-bool row_written_since(const std::filesystem::path& file, std::string_view row, long long offset) {
-    const std::string text = read_file_text(file);
+// Whether the row stands in the text at or after the offset, as a whole line.
+bool line_since(std::string_view text, std::string_view row, long long offset) {
     if (offset > static_cast<long long>(text.size())) {
         return false;
     }
-    for (std::size_t at = text.find(row, static_cast<std::size_t>(offset)); at != std::string::npos;
-         at = text.find(row, at + 1)) {
+    for (std::size_t at = text.find(row, static_cast<std::size_t>(offset));
+         at != std::string_view::npos; at = text.find(row, at + 1)) {
         if (at == 0 || text[at - 1] == '\n') {
             return true;
         }
     }
     return false;
+}
+
+bool row_written_since(const std::filesystem::path& file, std::string_view row, long long offset) {
+    return line_since(read_file_text(file), row, offset);
 }
 
 // This program's id: its process id, when that process started (where the
@@ -280,6 +285,21 @@ void append_rows(const std::filesystem::path& file, std::string_view header, std
     }
     const OpenFile open_file(handle);
     append_whole(open_file.get(), file, rows, flush);
+}
+
+// Rows appended each with a write (and a lock: Windows takes a file's lock
+// once a handle) of its own, then put on the disk: a program killed part way
+// leaves whole rows, the first ones.
+void append_rows_one_by_one(const std::filesystem::path& file, std::string_view header,
+                            const std::vector<std::string>& rows) {
+    for (const std::string& row : rows) {
+        append_rows(file, header, row, os_files::Flush::to_system);
+    }
+    const FileHandle handle = open_for_append(file, false);
+    if (handle >= 0) {
+        const OpenFile open_file(handle);
+        os_files::flush_to_disk(open_file.get());
+    }
 }
 
 }  // namespace
@@ -397,7 +417,27 @@ void SessionLogger::write_unsaved_answers() {
     if (unsaved_answers_.empty()) {
         return;
     }
-    append_answer_rows(answers_file_path(), joined_for(log_dir_, unsaved_answers_));
+    if (answers_kept_) {
+        // On the disk beside the records as well: written from there, each once.
+        KeptAnswers kept{unsaved_answers_, answers_written_from_};
+        try {
+            write_kept_answers(kept_answers_file(), kept);
+        } catch (const SessionFileError&) {
+            unsaved_answers_ = std::move(kept.rows);
+            answers_written_from_ = kept.written_from;
+            throw;
+        }
+        answers_kept_ = false;
+        answers_written_from_.reset();
+        unsaved_answers_.clear();
+        return;
+    }
+    try {
+        append_answer_rows(answers_file_path(), joined_for(log_dir_, unsaved_answers_));
+    } catch (const SessionFileError&) {
+        keep_unsaved_answers();
+        throw;
+    }
     unsaved_answers_.clear();
 }
 
@@ -514,6 +554,22 @@ bool is_logger_row(std::string_view row, std::string_view game_key) {
     return std::all_of(fields.begin() + 6, fields.end(), is_count);
 }
 
+// The second line of a record or of kept answers: "open", or "written from
+// <size>" once the row or the rows are being written.
+bool read_state_line(std::string_view state, std::optional<long long>& written_from) {
+    constexpr std::string_view written = "written from ";
+    if (state.starts_with(written) && is_digits(state.substr(written.size()), 1, 18)) {
+        written_from = std::stoll(std::string(state.substr(written.size())));
+        return true;
+    }
+    written_from.reset();
+    return state == "open";
+}
+
+std::string state_line(const std::optional<long long>& written_from) {
+    return (written_from ? "written from " + std::to_string(*written_from) : "open") + "\r\n";
+}
+
 }  // namespace
 
 std::optional<OpenGameRecord> parse_open_game_record(std::string_view text,
@@ -526,14 +582,10 @@ std::optional<OpenGameRecord> parse_open_game_record(std::string_view text,
     if (line_end == std::string_view::npos) {
         return std::nullopt;
     }
-    const std::string_view state = text.substr(0, line_end);
     const std::string_view row = text.substr(line_end + 2);
 
     OpenGameRecord record;
-    constexpr std::string_view written = "written from ";
-    if (state.starts_with(written) && is_digits(state.substr(written.size()), 1, 18)) {
-        record.written_from = std::stoll(std::string(state.substr(written.size())));
-    } else if (state != "open") {
+    if (!read_state_line(text.substr(0, line_end), record.written_from)) {
         return std::nullopt;
     }
     if (game_key.empty() || !is_logger_row(row, game_key)) {
@@ -544,9 +596,7 @@ std::optional<OpenGameRecord> parse_open_game_record(std::string_view text,
 }
 
 std::string open_game_record_text(const OpenGameRecord& record) {
-    const std::string state =
-        record.written_from ? "written from " + std::to_string(*record.written_from) : "open";
-    return std::string(RECORD_MAGIC) + state + "\r\n" + record.row;
+    return std::string(RECORD_MAGIC) + state_line(record.written_from) + record.row;
 }
 
 std::string SessionLogger::record_prefix() const { return "." + game_key + ".open-"; }
@@ -556,15 +606,12 @@ std::filesystem::path SessionLogger::open_game_record() const {
                        std::string(RECORD_SUFFIX));
 }
 
-void SessionLogger::save_open_game() {
-    if (!active()) {
-        return;
-    }
+void SessionLogger::take_instance_lock() {
     if (instance_id_.empty()) {
         instance_id_ = make_instance_id();
     }
-    // Taken before the first record exists, so no other program ever sees a
-    // record of this one without its lock held.
+    // Taken before the first file named by the id exists, so no other program
+    // ever sees a record or kept answers of this one without its lock held.
     if (!instance_lock_) {
         std::error_code ignored;
         std::filesystem::create_directories(log_dir_, ignored);
@@ -574,6 +621,13 @@ void SessionLogger::save_open_game() {
             throw SessionFileError(log_dir_, "the open game's lock could not be taken");
         }
     }
+}
+
+void SessionLogger::save_open_game() {
+    if (!active()) {
+        return;
+    }
+    take_instance_lock();
     replace_whole(open_game_record(), open_game_record_text({build_row("stopped"), {}}));
     record_saved_ = true;
 }
@@ -603,16 +657,21 @@ int SessionLogger::recover_open_games() {
     if (!std::filesystem::is_directory(log_dir_, error)) {
         return 0;
     }
-    // Every program that left something behind, by its id.
+    // Every program that left something behind, by its id: records, and kept
+    // answers, which go first.
     const std::string prefix = record_prefix();
+    const std::string answers_prefix = kept_answers_prefix();
     std::map<std::string, std::vector<std::filesystem::path>> left;
     for (auto entry = std::filesystem::directory_iterator(log_dir_, error);
          !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
         const std::string name = utf8_text(entry->path().filename());
-        if (!name.starts_with(prefix)) {
+        const std::size_t prefix_size = name.starts_with(prefix)           ? prefix.size()
+                                        : name.starts_with(answers_prefix) ? answers_prefix.size()
+                                                                           : 0;
+        if (prefix_size == 0) {
             continue;
         }
-        const std::string rest = name.substr(prefix.size());
+        const std::string rest = name.substr(prefix_size);
         const std::string id = rest.substr(0, rest.find_first_of("-."));
         if (id.empty() || id == instance_id_) {
             continue;
@@ -621,6 +680,7 @@ int SessionLogger::recover_open_games() {
     }
 
     int appended = 0;
+    std::optional<SessionFileError> answers_failure;
     for (auto& [id, files] : left) {
         // Two witnesses must agree that the program is gone: its lock is free
         // and no running process is the one that saved the records. A lock file
@@ -639,12 +699,27 @@ int SessionLogger::recover_open_games() {
             const std::string x = utf8_text(a.filename()), y = utf8_text(b.filename());
             return x.size() != y.size() ? x.size() < y.size() : x < y;
         });
+        std::stable_partition(files.begin(), files.end(), [&](const auto& file) {
+            return utf8_text(file.filename()).starts_with(answers_prefix);
+        });
         for (const auto& file : files) {
             const std::string name = utf8_text(file.filename());
             if (name.ends_with(LOCK_SUFFIX)) {
                 continue;
             }
-            if (name.ends_with(RECORD_SUFFIX)) {
+            if (name.starts_with(answers_prefix) && name.ends_with(KEPT_ANSWERS_SUFFIX)) {
+                if (auto kept = parse_kept_answers(read_file_text(file))) {
+                    try {
+                        appended += static_cast<int>(write_kept_answers(file, *kept));
+                    } catch (const SessionFileError& failure) {
+                        // Kept for the next start; the games' rows still go in.
+                        if (!answers_failure) {
+                            answers_failure = failure;
+                        }
+                    }
+                    continue;
+                }
+            } else if (name.ends_with(RECORD_SUFFIX)) {
                 const auto record = parse_open_game_record(read_file_text(file), game_key);
                 // A program killed after writing the row but before removing the
                 // record has the row in the file already, after where it noted.
@@ -654,12 +729,118 @@ int SessionLogger::recover_open_games() {
                     ++appended;
                 }
             }
-            // A record made whole into a row, one that was never whole, and a
-            // temporary file a write left: all done with.
+            // A record made whole into a row, one that was never whole, kept
+            // answers that were not whole either, and a temporary file a
+            // write left: all done with.
             remove_record(file);
         }
     }
+    if (answers_failure) {
+        throw *answers_failure;
+    }
     return appended;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] KEPT ANSWERS
+// ---------------------------------------------------------------------------
+//
+// Answers that cannot be written go beside the records, hidden, into a file
+// of the program that keeps them, named by its id as its records are:
+//   .<game>.answers-<id>.kept   a first line that names the format, a state
+//                               line ("open", or "written from <size>" once
+//                               their writing began), then the rows, each
+//                               ended by CR LF
+// Rewritten whole (temporary file, flushed, renamed) whenever an answer is
+// kept, and removed once they are all in the answers file. Its name is not a
+// record's: a copy of the game from before the answers file passes it over,
+// and leaves it to a later one.
+
+namespace {
+
+constexpr std::string_view KEPT_ANSWERS_MAGIC = "tirrow kept answers 1\r\n";
+
+// An answers row as the logger writes it: the game's start, then its fields.
+// Answers never hold a line end (a picture's name is a file's name).
+bool is_answer_row(std::string_view row) {
+    return row.size() > 20 && is_time(row.substr(0, 19)) && row[19] == ',';
+}
+
+}  // namespace
+
+std::optional<KeptAnswers> parse_kept_answers(std::string_view text) {
+    if (!text.starts_with(KEPT_ANSWERS_MAGIC)) {
+        return std::nullopt;
+    }
+    text.remove_prefix(KEPT_ANSWERS_MAGIC.size());
+    const std::size_t line_end = text.find("\r\n");
+    if (line_end == std::string_view::npos) {
+        return std::nullopt;
+    }
+    KeptAnswers kept;
+    if (!read_state_line(text.substr(0, line_end), kept.written_from)) {
+        return std::nullopt;
+    }
+    text.remove_prefix(line_end + 2);
+    while (!text.empty()) {
+        const std::size_t end = text.find("\r\n");
+        if (end == std::string_view::npos || !is_answer_row(text.substr(0, end))) {
+            return std::nullopt;
+        }
+        kept.rows.emplace_back(text.substr(0, end + 2));
+        text.remove_prefix(end + 2);
+    }
+    return kept;
+}
+
+std::string kept_answers_text(const KeptAnswers& kept) {
+    std::string text = std::string(KEPT_ANSWERS_MAGIC) + state_line(kept.written_from);
+    for (const std::string& row : kept.rows) {
+        text += row;
+    }
+    return text;
+}
+
+std::string SessionLogger::kept_answers_prefix() const { return "." + game_key + ".answers-"; }
+
+std::filesystem::path SessionLogger::kept_answers_file() const {
+    return log_dir_ / (kept_answers_prefix() + instance_id_ + std::string(KEPT_ANSWERS_SUFFIX));
+}
+
+void SessionLogger::keep_unsaved_answers() {
+    try {
+        take_instance_lock();
+        replace_whole(kept_answers_file(), kept_answers_text({unsaved_answers_, std::nullopt}));
+        answers_kept_ = true;
+        answers_written_from_.reset();
+    } catch (const SessionFileError&) {
+        // Not even beside the records: kept in memory alone, for this run.
+    }
+}
+
+std::size_t SessionLogger::write_kept_answers(const std::filesystem::path& kept_file,
+                                              KeptAnswers& kept) {
+    const std::filesystem::path file = answers_file_path();
+    // A write that began before (this program's, or one killed part way) put
+    // in some of them, the first ones, each whole.
+    if (kept.written_from) {
+        const std::string text = read_file_text(file);
+        std::erase_if(kept.rows, [&](const std::string& row) {
+            return line_since(text, row, *kept.written_from);
+        });
+    }
+    const std::size_t written = kept.rows.size();
+    if (written > 0) {
+        // Where the file ends is on the disk before the first row goes in, so
+        // that a program killed in between writes none of them twice.
+        const KeptAnswers marked{kept.rows, sessions_file_size(file)};
+        replace_whole(kept_file, kept_answers_text(marked));
+        kept.written_from = marked.written_from;
+        append_rows_one_by_one(file, header_row(ANSWER_COLUMNS), kept.rows);
+        kept.rows.clear();
+    }
+    remove_record(kept_file);
+    return written;
 }
 
 }  // namespace tirrow

@@ -18,7 +18,9 @@
 //  [X] the answers file beside the sessions file: one row per pick, appended
 //      as the pick happens (left to the system, not waited for), so a game cut
 //      off keeps the answers of its picks; rows that cannot be written are
-//      kept and tried again with the next answer or row
+//      kept, in memory and on the disk beside the records, and tried again
+//      with the next answer or row; those of a program that ended first are
+//      written at the next start, each once, before the games' rows
 //  [ ] no reporting of its own: folder and file errors are thrown to the caller
 //
 // The system's own file, lock and process calls are os_files' (src/text, one
@@ -100,6 +102,19 @@ std::optional<OpenGameRecord> parse_open_game_record(std::string_view text,
                                                      std::string_view game_key);
 std::string open_game_record_text(const OpenGameRecord& record);
 
+// Answer rows that could not be written, as a program keeps them on the disk
+// beside its records, and, once their writing began, the size the answers
+// file had before it (only from there on can they be found written).
+struct KeptAnswers {
+    std::vector<std::string> rows;  // each ended by CR LF
+    std::optional<long long> written_from;
+    friend bool operator==(const KeptAnswers&, const KeptAnswers&) = default;
+};
+// The kept answers in a kept-answers file's text, or nothing when the text is
+// not whole and well-formed.
+std::optional<KeptAnswers> parse_kept_answers(std::string_view text);
+std::string kept_answers_text(const KeptAnswers& kept);
+
 // What a session counts, one field per count column of its row, in the
 // columns' order.
 struct SessionCounts {
@@ -152,14 +167,18 @@ public:
 
     // --- the answers file ---
     // Appends a pick of the open session to the answers file, after any kept
-    // ones. An answer that cannot be written is kept, and the failure thrown.
-    // Nothing is written while no session is open.
+    // ones. An answer that cannot be written is kept, in memory and in a
+    // hidden file beside the records (where a later start finds it should this
+    // program end first), and the failure thrown. Nothing is written while no
+    // session is open.
     void add_answer(const AnswerFacts& answer);
     // Answer rows whose write failed, oldest first.
     const std::vector<std::string>& unsaved_answers() const { return unsaved_answers_; }
     // Tries the kept answers again; throws SessionFileError while they cannot be written.
     void write_unsaved_answers();
     std::filesystem::path answers_file_path() const;
+    // Where this program keeps its answers that could not be written, in this folder.
+    std::filesystem::path kept_answers_file() const;
 
     // --- the open game's record ---
     // Rewrites the open session's record with the row it would get if it stopped
@@ -167,9 +186,11 @@ public:
     void save_open_game();
     // Appends the rows of records left by programs that are no longer running
     // (and not already in the sessions file), then removes those records. A
-    // record that is not whole is removed without a row. Returns the rows
-    // appended; throws SessionFileError when the sessions file cannot be written,
-    // leaving the records for the next start.
+    // record that is not whole is removed without a row. The answers such a
+    // program kept go first, each into the answers file once. Returns the rows
+    // appended to the two files; throws SessionFileError when the sessions file
+    // or the answers file cannot be written, leaving what was not written for
+    // the next start.
     int recover_open_games();
     // Where the open session's record is, or would be.
     std::filesystem::path open_game_record() const;
@@ -187,6 +208,16 @@ private:
     void seal_record(const std::string& row, long long written_from);
     void remove_record(const std::filesystem::path& record);
     std::string record_prefix() const;
+    std::string kept_answers_prefix() const;
+    // This program's id and the lock that says it runs, taken before the first
+    // file named by the id is written.
+    void take_instance_lock();
+    // Puts the unsaved answers on the disk, when they are not there yet.
+    void keep_unsaved_answers();
+    // Writes kept answers not yet in the answers file, each once, and removes
+    // their kept file; returns how many it wrote. Throws SessionFileError,
+    // `kept` and the file then saying what is left.
+    std::size_t write_kept_answers(const std::filesystem::path& kept_file, KeptAnswers& kept);
 
     std::filesystem::path log_dir_;
     SessionClock clock_;
@@ -196,6 +227,10 @@ private:
 
     std::vector<std::string> unsaved_rows_;
     std::vector<std::string> unsaved_answers_;
+    // The unsaved answers are in the kept-answers file too, and since when
+    // their writing began.
+    bool answers_kept_ = false;
+    std::optional<long long> answers_written_from_;
     std::vector<std::filesystem::path> unsaved_records_;
 
     // This program's records are named by an id of its own and numbered per session.
