@@ -115,50 +115,55 @@ struct PlainLine {
 std::optional<PlainLine> plain_line(std::string_view text, std::size_t start, std::size_t known,
                                     std::vector<std::string_view>& fields) {
     fields.clear();
-    PlainLine line;
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    bool spaced = false;
     std::size_t field_start = start;
     std::size_t i = start;
     if (known > 0) {
         fields.push_back(text.substr(start, known));
         field_start = i = start + known + 1;
     }
-    for (; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c > ',') continue;  // digits, letters and every byte of a Korean letter
+    while (true) {
+        // Digits, letters and every byte of a Korean letter come after ','.
+        while (i < size && bytes[i] > ',') ++i;
+        if (i == size) break;
+        const unsigned char c = bytes[i];
         if (c == ',') {
             fields.push_back(text.substr(field_start, i - field_start));
-            field_start = i + 1;
+            field_start = ++i;
         } else if (c == '\n' || c == '\r') {
             break;
         } else if (c == '"') {
             return std::nullopt;
-        } else if (c <= ' ') {
-            line.spaced = true;
+        } else {
+            spaced = spaced || c <= ' ';
+            ++i;
         }
     }
     fields.push_back(text.substr(field_start, i - field_start));
+    PlainLine line;
+    line.spaced = spaced;
     line.content_end = i;
-    if (i < text.size()) i += text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+    if (i < size) i += bytes[i] == '\r' && i + 1 < size && bytes[i + 1] == '\n' ? 2 : 1;
     line.next = i;
     return line;
 }
 
-// A whole number as the game writes it ("4", "2300"), read at once; any
-// other form as parse_count reads it.
-std::optional<long long> number(std::string_view text, long long limit) {
+// A whole number as the game writes it ("4", "2300") read at once, any other
+// form as parse_count reads it; false for none within [0, limit].
+bool number(std::string_view text, long long limit, long long& value) {
     if (!text.empty() && text.size() <= 9) {
-        long long value = 0;
-        bool digits = true;
-        for (const char c : text) {
-            if (c < '0' || c > '9') {
-                digits = false;
-                break;
-            }
-            value = value * 10 + (c - '0');
-        }
-        if (digits) return value <= limit ? std::optional<long long>(value) : std::nullopt;
+        value = 0;
+        std::size_t k = 0;
+        for (; k < text.size() && text[k] >= '0' && text[k] <= '9'; ++k)
+            value = value * 10 + (text[k] - '0');
+        if (k == text.size()) return value <= limit;
     }
-    return parse_count(text, limit);
+    const auto read = parse_count(text, limit);
+    if (!read || *read < 0) return false;
+    value = *read;
+    return true;
 }
 
 bool is_blank(const std::vector<std::string_view>& fields) {
@@ -202,56 +207,55 @@ struct Reading {
 
 // Adds the row the fields hold (when its game's start is among `starts`, if
 // given), or says why they hold none. `line` is the row's own text when it
-// was cut in place and no field needs trimming.
-std::string_view read_row(const std::vector<std::string_view>& fields,
-                          std::optional<std::string_view> line, Reading& reading,
-                          const std::vector<long long>* starts, std::vector<AnswerRow>& rows) {
+// was cut in place and no field needs trimming; empty otherwise.
+std::string_view read_row(const std::vector<std::string_view>& fields, std::string_view line,
+                          Reading& reading, const std::vector<long long>* starts,
+                          std::vector<AnswerRow>& rows) {
     const AnswerColumns& columns = reading.columns;
-    const auto field = [&](std::size_t column) -> std::optional<std::string_view> {
-        if (columns[column] >= fields.size()) return std::nullopt;
-        return line ? fields[columns[column]] : trimmed_view(fields[columns[column]]);
+    const auto has = [&](std::size_t column) { return columns[column] < fields.size(); };
+    const auto value = [&](std::size_t column) {
+        const std::string_view field = fields[columns[column]];
+        return !line.empty() ? field : trimmed_view(field);
     };
-    const auto started = field(STARTED_AT);
-    const auto correct = field(CORRECT);
-    if (!started || !correct) return skip_reason::MISSING_COLUMNS;
-    if (!reading.start_read || reading.start_text != *started) {
-        reading.start_text.assign(*started);
-        reading.start_plain = std::all_of(started->begin(), started->end(), [](char c) {
+    if (!has(STARTED_AT) || !has(CORRECT)) return skip_reason::MISSING_COLUMNS;
+    const std::string_view started = value(STARTED_AT);
+    if (!reading.start_read || reading.start_text != started) {
+        reading.start_text.assign(started);
+        reading.start_plain = std::all_of(started.begin(), started.end(), [](char c) {
             return static_cast<unsigned char>(c) > ',';
         });
-        reading.start = parse_date_time(*started);
+        reading.start = parse_date_time(started);
         reading.start_kept =
             reading.start && (!starts || std::binary_search(starts->begin(), starts->end(),
                                                             wall_seconds(*reading.start)));
         reading.start_read = true;
     }
     if (!reading.start) return skip_reason::UNREADABLE_START;
-    const auto right = number(*correct, 1);
-    if (!right || *right < 0) return skip_reason::UNREADABLE_CORRECT;
+    long long right = 0;
+    if (!number(value(CORRECT), 1, right)) return skip_reason::UNREADABLE_CORRECT;
     if (!reading.start_kept) return {};
 
     AnswerRow& row = rows.emplace_back();
     row.started_at = *reading.start;
-    row.correct = *right == 1;
-    if (const auto cells = field(CELLS)) {
-        if (const auto count = number(*cells, 100); count && *count > 0)
-            row.cells = static_cast<int>(*count);
-    }
-    if (const auto ms = field(ANSWER_MS); ms && !ms->empty()) {
-        if (const auto time = number(*ms, REPORT_MAX_ANSWER_MS); time && *time >= 0)
-            row.answer_ms = *time;
+    row.correct = right == 1;
+    long long read = 0;
+    if (has(CELLS) && number(value(CELLS), 100, read) && read > 0)
+        row.cells = static_cast<int>(read);
+    if (has(ANSWER_MS) && !value(ANSWER_MS).empty() &&
+        number(value(ANSWER_MS), REPORT_MAX_ANSWER_MS, read)) {
+        row.answer_ms = read;
     }
     // A line as the game writes it is its own identity text.
-    if (line && reading.in_game_order && fields.size() == columns.size()) {
-        row.identity = text_hash(*line);
+    if (!line.empty() && reading.in_game_order && fields.size() == columns.size()) {
+        row.identity = text_hash(line);
         return {};
     }
     std::string& text = reading.canonical;
     text.clear();
     for (std::size_t column = 0; column < columns.size(); ++column) {
         if (column > 0) text += ',';
-        if (const auto value = field(column))
-            text += *value;
+        if (has(column))
+            text += value(column);
         else
             text += '\x1e';
     }
@@ -292,7 +296,7 @@ void read_answers(std::string_view text, ParsedAnswers& into,
         const std::size_t start_line = line_at(start);
         std::size_t end = 0;
         std::size_t first_line_end = 0;
-        std::optional<std::string_view> own_text;
+        std::string_view own_text;  // the line, when it is its own identity text
         std::string_view reason;
         // A row that begins with the start of the row before it (most do,
         // in the game's order) need not have that start looked at again.
