@@ -186,7 +186,7 @@ std::uint64_t text_hash(std::string_view text) {
         hash = (std::rotl(hash, 5) ^ word) * K;
     }
     std::uint64_t tail = 0;
-    std::memcpy(&tail, text.data() + i, text.size() - i);
+    if (i < text.size()) std::memcpy(&tail, text.data() + i, text.size() - i);
     hash = (std::rotl(hash, 5) ^ tail) * K;
     return hash ^ (hash >> 29);
 }
