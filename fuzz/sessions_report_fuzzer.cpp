@@ -1,18 +1,22 @@
-// Fuzz target: the progress report's reading of a sessions file.
+// Fuzz target: the progress report's reading of a sessions file, and of the
+// same bytes as an answers file.
 //
 // Any bytes give a report: every line is a row, blank or counted as skipped
 // with its reason; the rows read back with sane values, none started before
-// 2000 or after the report is made; the charts stay within their caps; and the
-// JSON the page reads holds no raw <, > or &, only ASCII, so nothing from the
-// file can become markup.
+// 2000 or after the report is made; the charts stay within their caps; the
+// answers' times are none or within their bound, and so are the medians made
+// of them; and the JSON the page reads holds no raw <, > or &, only ASCII, so
+// nothing from the file can become markup.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "report.hpp"
+#include "report_answers.hpp"
 
 using namespace tirrow;
 
@@ -62,9 +66,35 @@ void check(std::string_view text, const LocalDateTime& now) {
         if (key(t) > key(latest)) fail("a game after the report is made");
     }
 
-    const ReportSection section = summarize(std::string(text.substr(0, 40)), parsed);
+    const ParsedAnswers answers = parse_answers_csv(text);
+    if (answers.rows.size() + answers.skipped > line_count(text) + 1)
+        fail("more answers and skipped lines than lines");
+    if (answers.skipped_lines.size() > REPORT_NAMED_SKIPPED_LINES)
+        fail("too many skipped answers lines named");
+    for (const AnswerRow& answer : answers.rows) {
+        if (answer.answer_ms && (*answer.answer_ms < 0 || *answer.answer_ms > REPORT_MAX_ANSWER_MS))
+            fail("an answer time out of bounds");
+    }
+
+    const ReportSection section = summarize(std::string(text.substr(0, 40)), parsed, answers);
     if (section.games != parsed.rows.size() || section.completed > section.games)
         fail("the counts disagree");
+    const auto bounded = [](const std::optional<long long>& ms) {
+        return !ms || (*ms >= 0 && *ms <= REPORT_MAX_ANSWER_MS);
+    };
+    if (section.timed_games > section.games) fail("more timed games than games");
+    for (const SessionRow& game : section.newest_first) {
+        if (!bounded(game.median_ms)) fail("a game's median out of bounds");
+    }
+    for (const ChartPoint& point : section.points) {
+        if (!bounded(point.median_ms)) fail("a point's median out of bounds");
+    }
+    for (const auto* kinds : {&section.first_kinds, &section.last_kinds}) {
+        for (const KindFigures& kind : *kinds) {
+            if (kind.correct > kind.answers || !bounded(kind.median_ms))
+                fail("a kind's figures disagree");
+        }
+    }
     if (section.points.size() > REPORT_MAX_CHART_POINTS ||
         section.bars.size() > REPORT_MAX_TIME_BARS) {
         fail("too many chart marks");

@@ -1,5 +1,5 @@
-// report: the driver: a request's sessions files read by how it names them,
-// the page made and written whole.
+// report: the driver: a request's sessions files (and the answers files beside
+// them) read by how it names them, the page made and written whole.
 #include "report.hpp"
 
 #include <algorithm>
@@ -85,10 +85,14 @@ Contents from_folders(const ReportRequest& request, const LocalDateTime& made_at
 Contents from_files(const std::vector<std::filesystem::path>& files, const ReportPeriod& period,
                     const LocalDateTime& made_at) {
     Contents contents;
+    report_parts::AnswersFileReader reader;
     for (const auto& file : files) {
+        ParsedAnswers answers;
+        if (const auto beside = answers_file_beside(file); !beside.empty())
+            reader.add(answers, beside);
         contents.sections.push_back(summarize(utf8_text(file.filename()),
-                                              parse_sessions_csv(read_file(file), made_at), period,
-                                              made_at));
+                                              parse_sessions_csv(read_file(file), made_at), answers,
+                                              period, made_at));
     }
     contents.output = files.front().parent_path() / "report.html";
     return contents;
@@ -153,8 +157,11 @@ std::string own_sessions_report_json(const std::filesystem::path& own_sessions_f
                                      const LocalDateTime& made_at, const ReportPeriod& period) {
     // No file yet, or none that can be read: no game to show.
     const std::string text = read_whole_file(own_sessions_file).bytes;
+    ParsedAnswers answers;
+    if (const auto beside = answers_file_beside(own_sessions_file); !beside.empty())
+        report_parts::AnswersFileReader().add(answers, beside);
     return report_json({summarize(utf8_text(own_sessions_file.filename()),
-                                  parse_sessions_csv(text, made_at), period, made_at)},
+                                  parse_sessions_csv(text, made_at), answers, period, made_at)},
                        made_at, {}, {}, period);
 }
 

@@ -1,4 +1,5 @@
-// report: the progress report that families and therapists read, made from sessions files.
+// report: the progress report that families and therapists read, made from
+// sessions files and the answers files beside them.
 //
 //  [X] parse_sessions_csv: any text in, every good row out and the count of lines
 //      passed over, each named with its reason (byte-order mark, LF or CR LF,
@@ -24,6 +25,10 @@
 //      belongs to the day it started on
 //  [X] the calendar of the days played in the period, month by month, and the
 //      first few games beside the last few
+//  [X] answer times (report_answers.hpp): the median time of the right picks
+//      of each game and chart point, and of each kind of question among the
+//      first and the last games, from the answers files beside the sessions
+//      files, paired with the files named and found in folder trees alike
 //
 // Everything here is a plain function of its inputs, but load_report_assets and
 // the functions under "Files", which read and write files. The program says
@@ -31,6 +36,7 @@
 // nothing of its folders, of the game, of SDL or of the drawing.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -57,6 +63,10 @@ struct SessionRow {
     // The row's game, status, start, end and counts as written: two rows with
     // the same identity are one game read twice (a backup, a conflict copy).
     std::string identity;
+    // The median answer time of the game's right picks that have a time, once
+    // its answers are joined to it (summarize); none under
+    // REPORT_MIN_TIMED_PICKS of them, or without answers.
+    std::optional<long long> median_ms;
 
     long long picks() const { return correct + wrong; }
 };
@@ -152,6 +162,16 @@ struct ChartPoint {
     long long picks = 0;
     int level = 0;           // the highest level reached
     bool completed = false;  // some game of the point was completed
+    // Over all the timed right picks of the point's games, as a game's.
+    std::optional<long long> median_ms;
+};
+
+// The answers to questions of one kind (as many pictures) in some games.
+struct KindFigures {
+    int cells = 0;
+    std::size_t answers = 0;
+    std::size_t correct = 0;
+    std::optional<long long> median_ms;  // of the right picks with a time
 };
 
 // One month of the calendar of days played: where its first day falls, and
@@ -211,6 +231,10 @@ struct ReportSection {
     // each end (up to REPORT_FIRST_LAST_GAMES), never overlapping, in time order.
     std::vector<SessionRow> first_games;
     std::vector<SessionRow> last_games;
+    // Their answers, by kind: 4, 6 and 9 pictures, in that order.
+    std::array<KindFigures, 3> first_kinds{{{4, 0, 0, {}}, {6, 0, 0, {}}, {9, 0, 0, {}}}};
+    std::array<KindFigures, 3> last_kinds{{{4, 0, 0, {}}, {6, 0, 0, {}}, {9, 0, 0, {}}}};
+    std::size_t timed_games = 0;  // games with a median answer time
 
     // The chart's periods, and for "year" how many years each spans (1, 2, 5,
     // 10, 20, ...): whatever the dates, points and bars stay within their caps.
@@ -227,6 +251,9 @@ inline constexpr std::size_t REPORT_MAX_TIME_BARS = 120;
 inline constexpr std::size_t REPORT_TREND_GAMES = 5;
 inline constexpr std::size_t REPORT_CALENDAR_MONTHS = 6;
 inline constexpr std::size_t REPORT_FIRST_LAST_GAMES = 3;
+// Fewer timed right picks than this give no median: one or two answers say
+// little of how quick someone is.
+inline constexpr std::size_t REPORT_MIN_TIMED_PICKS = 3;
 
 // The section of the rows started in the period. `today`, when given, is the
 // last day a calendar runs to: a period may end after the report is made.
@@ -346,16 +373,20 @@ struct ReportRequest {
 
 // Reads the files, writes the report and returns its path. made_at is also the
 // "now" that no game can start after. A file that cannot be read, or a player
-// with no games among the files, throws std::runtime_error naming it.
+// with no games among the files, throws std::runtime_error naming it; an
+// answers file that is not there or cannot be read only leaves its games
+// without times.
 std::filesystem::path write_report(const ReportRequest& request, const LocalDateTime& made_at);
 
-// The JSON of the game's own sessions file alone, as the web page's "기록 보기"
-// shows it; a file that is not there (or cannot be read) has no games.
+// The JSON of the game's own sessions file alone (with the answers file beside
+// it), as the web page's "기록 보기" shows it; a file that is not there (or
+// cannot be read) has no games.
 std::string own_sessions_report_json(const std::filesystem::path& own_sessions_file,
                                      const LocalDateTime& made_at, const ReportPeriod& period = {});
 
-// A source's section of the period; a file that is not there has no games, and
-// one that cannot be read throws std::runtime_error naming it.
+// A source's section of the period, with the answers files beside its files;
+// a file that is not there has no games, and one that cannot be read throws
+// std::runtime_error naming it.
 ReportSection source_section(const ReportSource& source, const LocalDateTime& made_at,
                              const ReportPeriod& period = {});
 
@@ -370,6 +401,12 @@ ReportSection source_section(const ReportSource& source, const LocalDateTime& ma
 // "<player>_<device>_기록.csv" or "<player>_기록.csv", and a copy of one.
 bool is_tree_sessions_file(const std::filesystem::path& file, std::string_view sessions_name);
 
+// The same for an answers file: the game's own answers file's name (the
+// sessions name with "_answers.csv" for "_sessions.csv") and a sync service's
+// conflict copy of it, or "<player>_<device>_답변.csv", "<player>_답변.csv" and
+// a copy of one. A name that is a sessions file's is never an answers file's.
+bool is_tree_answers_file(const std::filesystem::path& file, std::string_view sessions_name);
+
 // Whose games a file found in a folder tree holds, by its path: a file in a
 // player's folder inside session_logs is that player's, on the device whose
 // folder holds session_logs; one directly in session_logs, or in no player's
@@ -379,6 +416,7 @@ bool is_tree_sessions_file(const std::filesystem::path& file, std::string_view s
 // device is `device` inside the file's folder), "<player>_기록.csv" is that
 // player's on the file's folder, and either with NO_NAME_LABEL for the player
 // is the games without a name. A file tied to no player has an empty player.
+// An answers file is tied as the sessions file of the same place and name.
 struct TreeTie {
     std::string player;
     std::filesystem::path device;
@@ -399,6 +437,10 @@ bool same_person(std::string_view a, std::string_view b);
 // files, ordered by start, each game once. The games without a name are a
 // section for each device; a file tied to no player is a section of its own.
 // The sections hold the period's games; the files read count all of theirs.
+// Every answers file found is tied the same way and its answers given to the
+// section's games (an answers file paired by name with a file named goes to
+// that file's section); it is not among the files read, and one that cannot
+// be read is passed over.
 TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
                        std::string_view sessions_name, const LocalDateTime& made_at,
                        const ReportPeriod& period = {});

@@ -1,6 +1,7 @@
 // report_files: the sessions files a report reads: a person's files with each
 // game once, and every sessions file under a folder tree, tied to a player and
-// a device by its path.
+// a device by its path; and the answers files beside them, found and tied the
+// same way.
 #include <algorithm>
 #include <array>
 #include <map>
@@ -36,6 +37,7 @@ std::filesystem::path without_trailing_separator(std::filesystem::path folder) {
 
 }  // namespace report_parts
 
+using report_parts::AnswersFileReader;
 using report_parts::lower;
 using report_parts::read_file;
 using report_parts::time_key;
@@ -72,6 +74,8 @@ ReportSection source_section(const ReportSource& source, const LocalDateTime& ma
     std::vector<std::filesystem::path> files = {source.file};
     files.insert(files.end(), source.also.begin(), source.also.end());
     ParsedSessions parsed;
+    ParsedAnswers answers;
+    AnswersFileReader reader;
     std::set<std::string> identities;
     std::vector<std::string> joined;
     for (const auto& file : files) {
@@ -82,8 +86,10 @@ ReportSection source_section(const ReportSource& source, const LocalDateTime& ma
         if (!std::filesystem::exists(file, error) && !error) continue;
         add_rows(parsed, identities, parse_sessions_csv(read_file(file), made_at),
                  files.size() > 1 ? folder : "");
+        if (const auto beside = answers_file_beside(file); !beside.empty())
+            reader.add(answers, beside);
     }
-    ReportSection section = summarize(source.name, parsed, period, made_at);
+    ReportSection section = summarize(source.name, parsed, answers, period, made_at);
     section.player = source.player;
     section.joined = std::move(joined);
     return section;
@@ -93,8 +99,9 @@ namespace {
 
 // What the web page calls a player's file when it hands it over:
 // "<player>_<device>_기록.csv", or "<player>_기록.csv" from a page that named
-// no device.
+// no device; and the answers beside it, "<player>_<device>_답변.csv".
 constexpr std::string_view HANDED_OVER_MARK = "_\xEA\xB8\xB0\xEB\xA1\x9D";
+constexpr std::string_view HANDED_OVER_ANSWERS_MARK = "_\xEB\x8B\xB5\xEB\xB3\x80";
 
 bool ends_with_csv(std::string_view name) {
     return name.size() >= 4 && lower(std::string(name.substr(name.size() - 4))) == ".csv";
@@ -103,7 +110,14 @@ bool ends_with_csv(std::string_view name) {
 // "<key>_sessions" followed by anything a copy adds, then ".csv".
 bool is_sessions_copy(std::string_view name, std::string_view sessions_name) {
     const std::string_view stem = sessions_name.substr(0, sessions_name.rfind('.'));
-    return ends_with_csv(name) && name.size() > stem.size() && name.substr(0, stem.size()) == stem;
+    return !stem.empty() && ends_with_csv(name) && name.size() > stem.size() &&
+           name.substr(0, stem.size()) == stem;
+}
+
+// The game's own answers file's name beside a sessions file of that name;
+// empty when the sessions file is not named as the game names it.
+std::string answers_name(std::string_view sessions_name) {
+    return utf8_text(answers_file_beside(utf8_path(sessions_name)).filename());
 }
 
 // The player and the device a handed-over file names ("김영희_태블릿1_기록.csv",
@@ -114,9 +128,9 @@ struct HandedOver {
     std::string device;
 };
 
-HandedOver handed_over(std::string_view name) {
+HandedOver handed_over(std::string_view name, std::string_view mark_text = HANDED_OVER_MARK) {
     if (!ends_with_csv(name)) return {};
-    const auto mark = name.rfind(HANDED_OVER_MARK);
+    const auto mark = name.rfind(mark_text);
     if (mark == std::string_view::npos || mark == 0) return {};
     const std::string_view named = name.substr(0, mark);
     // The page refuses "_" in a device's name but a player's name may hold
@@ -127,21 +141,43 @@ HandedOver handed_over(std::string_view name) {
     return {std::string(named.substr(0, split)), std::string(named.substr(split + 1))};
 }
 
+// Which of the game's files a name is, in a folder tree.
+enum class TreeFile { other, sessions, answers };
+
+TreeFile tree_file(std::string_view name, std::string_view sessions_name) {
+    if (is_sessions_copy(name, sessions_name) || !handed_over(name).player.empty())
+        return TreeFile::sessions;
+    if (is_sessions_copy(name, answers_name(sessions_name)) ||
+        !handed_over(name, HANDED_OVER_ANSWERS_MARK).player.empty()) {
+        return TreeFile::answers;
+    }
+    return TreeFile::other;
+}
+
+constexpr std::size_t NOT_PAIRED = static_cast<std::size_t>(-1);
+
 struct FoundFile {
     std::filesystem::path file;
     std::string shown;  // as the list of files read names it
+    bool answers = false;
+    // For the answers file paired by name with a file named: that file's place
+    // among those found, whose section its answers go to.
+    std::size_t paired = NOT_PAIRED;
 };
 
 // Every file the entries name or hold, each once however often it is reached.
 std::vector<FoundFile> files_under(const std::vector<std::filesystem::path>& entries,
                                    std::string_view sessions_name) {
     std::vector<FoundFile> found;
-    std::set<std::filesystem::path> seen;
-    const auto add = [&](const std::filesystem::path& file, std::string shown) {
+    std::map<std::filesystem::path, std::size_t> seen;  // each file's place in `found`
+    const auto add = [&](const std::filesystem::path& file, std::string shown, bool answers,
+                         std::size_t paired = NOT_PAIRED) {
         std::error_code error;
         auto key = std::filesystem::weakly_canonical(file, error);
         if (error) key = file;
-        if (seen.insert(key).second) found.push_back({file, std::move(shown)});
+        const auto [at, added] = seen.try_emplace(key, found.size());
+        if (added) found.push_back({file, std::move(shown), answers, paired});
+        return at->second;
     };
     for (const auto& entry : entries) {
         std::error_code error;
@@ -149,10 +185,20 @@ std::vector<FoundFile> files_under(const std::vector<std::filesystem::path>& ent
         if (error) root = entry;
         root = without_trailing_separator(root.lexically_normal());
         if (!std::filesystem::is_directory(root, error)) {
-            add(root, utf8_text(entry));
+            // A file named is read as a sessions file, unless named as answers.
+            const std::string name = utf8_text(root.filename());
+            if (tree_file(name, sessions_name) == TreeFile::answers) {
+                add(root, utf8_text(entry), true);
+                continue;
+            }
+            const std::size_t sessions = add(root, utf8_text(entry), false);
+            const auto beside = answers_file_beside(root);
+            std::error_code absent;
+            if (!beside.empty() && std::filesystem::exists(beside, absent))
+                add(beside, utf8_text(beside), true, sessions);
             continue;
         }
-        std::vector<std::filesystem::path> in_folder;
+        std::vector<std::pair<std::filesystem::path, bool>> in_folder;  // file, answers
         auto it = std::filesystem::recursive_directory_iterator(
             root, std::filesystem::directory_options::skip_permission_denied, error);
         for (; !error && it != std::filesystem::recursive_directory_iterator();
@@ -166,12 +212,13 @@ std::vector<FoundFile> files_under(const std::vector<std::filesystem::path>& ent
                     it.disable_recursion_pending();
                 continue;
             }
-            if (it->is_regular_file(kind_error) && is_tree_sessions_file(it->path(), sessions_name))
-                in_folder.push_back(it->path());
+            const TreeFile kind = tree_file(name, sessions_name);
+            if (kind != TreeFile::other && it->is_regular_file(kind_error))
+                in_folder.emplace_back(it->path(), kind == TreeFile::answers);
         }
         std::sort(in_folder.begin(), in_folder.end());
-        for (const auto& file : in_folder)
-            add(file, utf8_text(file.lexically_relative(root.parent_path())));
+        for (const auto& [file, answers] : in_folder)
+            add(file, utf8_text(file.lexically_relative(root.parent_path())), answers);
     }
     return found;
 }
@@ -194,13 +241,17 @@ struct Gathering {
     // its latest game; the section is titled with the latest played.
     std::map<std::string, std::optional<std::array<int, 6>>> spellings;
     std::set<std::string> places;  // the player's folders and handed-over files, as shown
+    std::vector<std::filesystem::path> answers_files;
 };
 
 }  // namespace
 
 bool is_tree_sessions_file(const std::filesystem::path& file, std::string_view sessions_name) {
-    const std::string name = utf8_text(file.filename());
-    return is_sessions_copy(name, sessions_name) || !handed_over(name).player.empty();
+    return tree_file(utf8_text(file.filename()), sessions_name) == TreeFile::sessions;
+}
+
+bool is_tree_answers_file(const std::filesystem::path& file, std::string_view sessions_name) {
+    return tree_file(utf8_text(file.filename()), sessions_name) == TreeFile::answers;
 }
 
 bool same_person(std::string_view a, std::string_view b) { return same_name(a, b); }
@@ -208,10 +259,13 @@ bool same_person(std::string_view a, std::string_view b) { return same_name(a, b
 TreeTie tie_tree_file(const std::filesystem::path& file, std::string_view sessions_name) {
     const std::string name = utf8_text(file.filename());
     const std::filesystem::path folder = file.parent_path();
-    if (!is_sessions_copy(name, sessions_name)) {
+    const TreeFile kind = tree_file(name, sessions_name);
+    if (!is_sessions_copy(name, kind == TreeFile::answers ? answers_name(sessions_name)
+                                                          : std::string(sessions_name))) {
         // A device named in the file is a device of its own beside the
         // folder's: one folder gathers the files that every tablet uploads.
-        HandedOver named = handed_over(name);
+        HandedOver named = handed_over(
+            name, kind == TreeFile::answers ? HANDED_OVER_ANSWERS_MARK : HANDED_OVER_MARK);
         if (named.device.empty()) return {std::move(named.player), folder};
         return {std::move(named.player), folder / utf8_path(named.device)};
     }
@@ -232,7 +286,12 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
     TreeReport report;
     std::map<std::string, Gathering> gatherings;
     std::vector<std::string> keys_read;  // beside report.files_read: the section of each
-    for (const FoundFile& found : files_under(entries, sessions_name)) {
+    const std::vector<FoundFile> found_files = files_under(entries, sessions_name);
+    std::vector<std::string> keys_found(found_files.size());  // the section of each file found
+    // Answers files wait for the games of their section to be known.
+    std::vector<std::pair<std::string, std::filesystem::path>> answers_files;
+    for (std::size_t f = 0; f < found_files.size(); ++f) {
+        const FoundFile& found = found_files[f];
         const TreeTie tie = tie_tree_file(found.file, sessions_name);
         FileRead read;
         read.file = found.shown;
@@ -255,6 +314,12 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
             key = "player\x1f" + name_key(tie.player);
             fresh.name = normalize_name(tie.player);
             fresh.player = true;
+        }
+        if (found.paired != NOT_PAIRED) key = keys_found[found.paired];
+        keys_found[f] = key;
+        if (found.answers) {
+            answers_files.emplace_back(key, found.file);
+            continue;
         }
         Gathering& gathering = gatherings.try_emplace(key, std::move(fresh)).first->second;
         keys_read.push_back(key);
@@ -299,10 +364,30 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
     }
     for (std::size_t k = 0; k < report.files_read.size(); ++k)
         report.files_read[k].player = gatherings.at(keys_read[k]).name;
+    // Answers of no one's games (a player with no sessions file) are passed over.
+    for (auto& [key, file] : answers_files) {
+        const auto gathering = gatherings.find(key);
+        if (gathering != gatherings.end()) gathering->second.answers_files.push_back(file);
+    }
 
     std::vector<std::pair<int, ReportSection>> ranked;
+    AnswersFileReader reader;
+    ParsedAnswers answers;  // one section's at a time, in memory kept for the next
     for (auto& [key, gathering] : gatherings) {
-        ReportSection section = summarize(gathering.name, gathering.parsed, period, made_at);
+        // One section's answers at a time, only those of its games of the
+        // period: a centre's answers are many times its games.
+        std::vector<long long> starts;
+        for (const SessionRow& row : gathering.parsed.rows) {
+            if (period.holds(row.started_at))
+                starts.push_back(report_parts::wall_seconds(row.started_at));
+        }
+        std::sort(starts.begin(), starts.end());
+        answers.rows.clear();
+        answers.skipped = 0;
+        answers.skipped_lines.clear();
+        for (const auto& file : gathering.answers_files) reader.add(answers, file, &starts);
+        ReportSection section =
+            summarize(gathering.name, gathering.parsed, answers, period, made_at);
         section.player = gathering.player;
         section.devices = gathering.devices.size();
         section.files = gathering.files;

@@ -1,5 +1,7 @@
 // report_page: the figures as the JSON the renderer reads, and the one
 // self-contained HTML page that holds it with the renderer and its library.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -22,9 +24,30 @@ double one_decimal(double value) { return std::round(value * 10.0) / 10.0; }
 
 Json date_json(const std::optional<LocalDateTime>& t) { return t ? Json(korean_date(*t)) : Json(); }
 
+// A median answer time in milliseconds, or null: never 0 for "unknown".
+Json ms_json(const std::optional<long long>& ms) { return ms ? Json(*ms) : Json(); }
+
+// Each kind of question (4, 6 and 9 pictures) of a side of the first games
+// beside the last.
+Json kinds_json(const std::array<KindFigures, 3>& kinds) {
+    Json::Array items;
+    for (const KindFigures& kind : kinds) {
+        const auto answers = static_cast<long long>(kind.answers);
+        const auto correct = static_cast<long long>(kind.correct);
+        items.emplace_back(Json::Object{
+            {"cells", kind.cells},
+            {"answers", answers},
+            {"correct", correct},
+            {"accuracy", answers > 0 ? Json(one_decimal(accuracy(correct, answers))) : Json()},
+            {"medianMs", ms_json(kind.median_ms)},
+        });
+    }
+    return Json(std::move(items));
+}
+
 // A side of the first games beside the last: each game, and all of them
 // together (accuracy over their picks, the average level and time).
-Json side_json(const std::vector<SessionRow>& games) {
+Json side_json(const std::vector<SessionRow>& games, const std::array<KindFigures, 3>& kinds) {
     Json::Array each;
     long long correct = 0, picks = 0, seconds = 0, levels = 0;
     for (const SessionRow& row : games) {
@@ -43,6 +66,7 @@ Json side_json(const std::vector<SessionRow>& games) {
     const auto count = static_cast<long long>(games.size());
     return Json(Json::Object{
         {"games", Json(std::move(each))},
+        {"kinds", kinds_json(kinds)},
         {"accuracy", one_decimal(accuracy(correct, picks))},
         {"averageLevel", count ? one_decimal(static_cast<double>(levels) / count) : 0.0},
         {"averageTime", korean_duration(count ? (seconds + count / 2) / count : 0)},
@@ -88,6 +112,7 @@ Json section_json(const ReportSection& s) {
         {"trendGames", static_cast<long long>(s.trend_games)},
         {"firstAccuracy", s.trend_games ? Json(one_decimal(s.first_accuracy)) : Json()},
         {"latestAccuracy", s.trend_games ? Json(one_decimal(s.latest_accuracy)) : Json()},
+        {"timedGames", static_cast<long long>(s.timed_games)},
     };
 
     // One array a game, in the order of "gameColumns": a file of many thousand
@@ -104,6 +129,7 @@ Json section_json(const ReportSection& s) {
             row.wrong,
             row.picks() > 0 ? Json(one_decimal(accuracy(row.correct, row.picks()))) : Json(),
             level_reached(row.picks()),
+            ms_json(row.median_ms),
         });
     }
 
@@ -116,6 +142,7 @@ Json section_json(const ReportSection& s) {
             {"accuracy", p.picks > 0 ? Json(one_decimal(accuracy(p.correct, p.picks))) : Json()},
             {"level", p.level},
             {"completed", p.completed},
+            {"medianMs", ms_json(p.median_ms)},
         });
     }
 
@@ -129,6 +156,11 @@ Json section_json(const ReportSection& s) {
         });
     }
 
+    // A page leaves the answers of each kind out for someone with older games only.
+    const auto has_accuracy = [](const KindFigures& kind) { return kind.answers > 0; };
+    const bool timed = std::any_of(s.first_kinds.begin(), s.first_kinds.end(), has_accuracy) ||
+                       std::any_of(s.last_kinds.begin(), s.last_kinds.end(), has_accuracy);
+
     Json::Object top = {
         {"name", s.name},
         {"player", s.player},
@@ -136,7 +168,7 @@ Json section_json(const ReportSection& s) {
         {"skippedLines", Json(std::move(skipped_lines))},
         {"summary", Json(std::move(summary))},
         {"gameColumns", Json(Json::Array{"date", "time", "duration", "status", "correct", "wrong",
-                                         "accuracy", "level"})},
+                                         "accuracy", "level", "medianMs"})},
         {"games", Json(std::move(games))},
         {"pointUnit", s.point_unit},
         {"pointYears", s.point_years},
@@ -148,8 +180,9 @@ Json section_json(const ReportSection& s) {
         {"calendarLeftOut", static_cast<long long>(s.calendar_left_out)},
         {"firstLast", Json(Json::Object{
                           {"games", static_cast<long long>(s.first_games.size())},
-                          {"first", side_json(s.first_games)},
-                          {"last", side_json(s.last_games)},
+                          {"first", side_json(s.first_games, s.first_kinds)},
+                          {"last", side_json(s.last_games, s.last_kinds)},
+                          {"timed", timed},
                       })},
     };
     if (s.files > 0) {

@@ -3,20 +3,47 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "local_time.hpp"
 #include "report.hpp"
+#include "report_answers.hpp"
 
 namespace tirrow::report_parts {
 
-// Text as a spreadsheet may leave it (report_rows.cpp).
+// Text as a spreadsheet may leave it: white space around it (ASCII's,
+// whatever the locale says of other bytes) and letters in capitals.
+inline std::string_view trimmed_view(std::string_view text) {
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && space(text[begin])) ++begin;
+    while (end > begin && space(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+// (report_rows.cpp)
 std::string trimmed(std::string_view text);
 std::string lower(std::string text);
 // Days in a month of the civil calendar (month 1 to 12).
 int days_in_month(int year, int month);
+
+// A quoted field may hold line breaks, but no real row needs more than a few;
+// beyond this a record is judged garbage, which keeps a stray quote from
+// swallowing the rows after it.
+inline constexpr std::size_t MAX_LINES_PER_RECORD = 8;
+
+// A whole number within [-limit, limit]; a spreadsheet's "92.0" reads as 92.
+std::optional<long long> parse_count(std::string_view raw, long long limit);
+// YYYY-MM-DDTHH:MM:SS as the game writes it, and what a spreadsheet makes of
+// it: a space for the T, slashes or dots in the date, no seconds, a fraction.
+std::optional<LocalDateTime> parse_date_time(std::string_view raw);
+// Seconds since 1970-01-01 of a wall-clock reading, for comparing two of them.
+long long wall_seconds(const LocalDateTime& t);
 
 // Orders two readings by date and time.
 inline std::array<int, 6> time_key(const LocalDateTime& t) {
@@ -34,5 +61,32 @@ std::string read_file(const std::filesystem::path& file);
 
 // A folder's own name, without the separator a path may end with.
 std::filesystem::path without_trailing_separator(std::filesystem::path folder);
+
+// The section of the period's rows, which are left in `in_order` in time
+// order, for the answers to be joined to them (report_summary.cpp).
+ReportSection summarize_rows(std::string name, const ParsedSessions& parsed,
+                             const ReportPeriod& period, const std::optional<LocalDateTime>& today,
+                             std::vector<SessionRow>& in_order);
+
+// The answers of the games in `in_order` (the section's, in time order) put
+// into the section: each game's median in `in_order` and in the section's
+// copies of it, each point's, and each kind's at both ends (report_answers.cpp).
+void add_answer_figures(ReportSection& section, std::vector<SessionRow>& in_order,
+                        const ParsedAnswers& answers);
+
+// Reads answers files one after another, with one buffer for all: a centre
+// has hundreds of them, of megabytes each.
+class AnswersFileReader {
+public:
+    // Adds the rows of one answers file to those already read for a section,
+    // keeping only those whose start is among `starts` (wall_seconds of each
+    // game, sorted) when it is given. A file that is not there or cannot be
+    // read adds nothing.
+    void add(ParsedAnswers& into, const std::filesystem::path& file,
+             const std::vector<long long>* starts = nullptr);
+
+private:
+    std::string buffer_;
+};
 
 }  // namespace tirrow::report_parts

@@ -16,13 +16,7 @@ namespace tirrow {
 
 namespace report_parts {
 
-std::string trimmed(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-    return std::string(text.substr(begin, end - begin));
-}
+std::string trimmed(std::string_view text) { return std::string(trimmed_view(text)); }
 
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -35,30 +29,25 @@ int days_in_month(int year, int month) {
     return month == 2 && leap ? 29 : DAYS[month - 1];
 }
 
-}  // namespace report_parts
-
-using report_parts::days_in_month;
-using report_parts::lower;
-using report_parts::trimmed;
-
 namespace {
 
-// A quoted field may hold line breaks, but no real row needs more than a few;
-// beyond this a record is judged garbage, which keeps a stray quote from
-// swallowing the rows after it.
-constexpr std::size_t MAX_LINES_PER_RECORD = 8;
-constexpr long long MAX_COUNT = 1000000;
-constexpr long long MAX_DURATION = 10LL * 365 * 24 * 3600;
-
-// An empty line, or a line of empty fields as a spreadsheet saves an empty row.
-bool is_blank(const CsvRecord& record) {
-    return std::all_of(record.fields.begin(), record.fields.end(),
-                       [](const std::string& field) { return trimmed(field).empty(); });
+// Reads a run of 1 to max_digits digits.
+bool read_number(std::string_view text, std::size_t& i, int max_digits, int& value) {
+    int digits = 0;
+    value = 0;
+    while (i < text.size() && digits < max_digits &&
+           std::isdigit(static_cast<unsigned char>(text[i]))) {
+        value = value * 10 + (text[i] - '0');
+        ++i;
+        ++digits;
+    }
+    return digits > 0;
 }
 
-// A whole number within [-limit, limit]; a spreadsheet's "92.0" reads as 92.
+}  // namespace
+
 std::optional<long long> parse_count(std::string_view raw, long long limit) {
-    const std::string text = trimmed(raw);
+    const std::string_view text = trimmed_view(raw);
     std::size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
@@ -79,23 +68,8 @@ std::optional<long long> parse_count(std::string_view raw, long long limit) {
     return negative ? -value : value;
 }
 
-// Reads a run of 1 to max_digits digits.
-bool read_number(const std::string& text, std::size_t& i, int max_digits, int& value) {
-    int digits = 0;
-    value = 0;
-    while (i < text.size() && digits < max_digits &&
-           std::isdigit(static_cast<unsigned char>(text[i]))) {
-        value = value * 10 + (text[i] - '0');
-        ++i;
-        ++digits;
-    }
-    return digits > 0;
-}
-
-// YYYY-MM-DDTHH:MM:SS as the game writes it, and what a spreadsheet makes of
-// it: a space for the T, slashes or dots in the date, no seconds, a fraction.
 std::optional<LocalDateTime> parse_date_time(std::string_view raw) {
-    const std::string text = trimmed(raw);
+    const std::string_view text = trimmed_view(raw);
     LocalDateTime t;
     std::size_t i = 0;
     if (!read_number(text, i, 4, t.year) || i != 4) return std::nullopt;
@@ -131,6 +105,32 @@ std::optional<LocalDateTime> parse_date_time(std::string_view raw) {
     }
     t.second = std::min(t.second, 59);  // a leap second
     return t;
+}
+
+long long wall_seconds(const LocalDateTime& t) {
+    return days_from_civil(t.year, t.month, t.day) * 86400LL + t.hour * 3600LL + t.minute * 60LL +
+           t.second;
+}
+
+}  // namespace report_parts
+
+using report_parts::days_in_month;
+using report_parts::lower;
+using report_parts::MAX_LINES_PER_RECORD;
+using report_parts::parse_count;
+using report_parts::parse_date_time;
+using report_parts::trimmed;
+using report_parts::wall_seconds;
+
+namespace {
+
+constexpr long long MAX_COUNT = 1000000;
+constexpr long long MAX_DURATION = 10LL * 365 * 24 * 3600;
+
+// An empty line, or a line of empty fields as a spreadsheet saves an empty row.
+bool is_blank(const CsvRecord& record) {
+    return std::all_of(record.fields.begin(), record.fields.end(),
+                       [](const std::string& field) { return trimmed(field).empty(); });
 }
 
 // Where each column sits: the header's order when there is one, else the game's
@@ -184,12 +184,6 @@ std::optional<Columns> header_columns(const CsvRecord& record) {
     return columns;
 }
 
-// Seconds since 1970-01-01 of a wall-clock reading, for comparing two of them.
-long long wall_seconds(const LocalDateTime& t) {
-    return days_from_civil(t.year, t.month, t.day) * 86400LL + t.hour * 3600LL + t.minute * 60LL +
-           t.second;
-}
-
 // A row, or the reason the record holds none.
 struct RowReading {
     std::optional<SessionRow> row;
@@ -230,7 +224,7 @@ RowReading session_row(const CsvRecord& record, const Columns& columns, const Lo
     for (const std::size_t column : IDENTITY_COLUMNS) {
         // A separator no field holds unquoted, and a mark for a missing field.
         if (const auto value = field(columns.at[column]))
-            row.identity += trimmed(*value);
+            row.identity += report_parts::trimmed_view(*value);
         else
             row.identity += '\x1e';
         row.identity += '\x1f';

@@ -348,14 +348,15 @@ void calendar(ReportSection& section, const std::vector<SessionRow>& in_order,
 
 }  // namespace
 
-ReportSection summarize(std::string name, const ParsedSessions& parsed, const ReportPeriod& period,
-                        const std::optional<LocalDateTime>& today) {
+ReportSection report_parts::summarize_rows(std::string name, const ParsedSessions& parsed,
+                                           const ReportPeriod& period,
+                                           const std::optional<LocalDateTime>& today,
+                                           std::vector<SessionRow>& in_order) {
     ReportSection section;
     section.name = std::move(name);
     section.skipped = parsed.skipped;
     section.skipped_lines = parsed.skipped_lines;
 
-    std::vector<SessionRow> in_order;
     if (period.whole()) {
         in_order = parsed.rows;
     } else {
@@ -410,6 +411,12 @@ ReportSection summarize(std::string name, const ParsedSessions& parsed, const Re
     calendar(section, in_order, period, today);
     section.newest_first.assign(in_order.rbegin(), in_order.rend());
     return section;
+}
+
+ReportSection summarize(std::string name, const ParsedSessions& parsed, const ReportPeriod& period,
+                        const std::optional<LocalDateTime>& today) {
+    std::vector<SessionRow> in_order;
+    return report_parts::summarize_rows(std::move(name), parsed, period, today, in_order);
 }
 
 OverviewRow overview_row(const ReportSection& section, const LocalDateTime& made_at) {
