@@ -154,24 +154,28 @@
   // canvas: one let go after the focus left it stays held for the game, which
   // then takes its next press there for a repeat and ignores it.
   const heldOnCanvas = new Set();
-  let onceLetGo = null;
+  let waitingForLetGo = [];
   canvas.addEventListener('keydown', (event) => heldOnCanvas.add(event.code));
   canvas.addEventListener('keyup', (event) => {
     heldOnCanvas.delete(event.code);
-    if (heldOnCanvas.size > 0 || !onceLetGo) return;
+    if (heldOnCanvas.size > 0 || waitingForLetGo.length === 0) return;
     // After the game's own listener has heard this release too.
-    setTimeout(onceLetGo, 0);
-    onceLetGo = null;
+    const waiting = waitingForLetGo;
+    waitingForLetGo = [];
+    setTimeout(() => waiting.forEach((then) => then()), 0);
   });
   canvas.addEventListener('blur', () => {
     heldOnCanvas.clear();
-    onceLetGo = null;
+    waitingForLetGo = [];
   });
 
-  // Runs `then` once no key is held on the canvas: before it takes the focus away.
-  function whenKeysLetGo(then) {
-    if (heldOnCanvas.size === 0) setTimeout(then, 0);
-    else onceLetGo = then;
+  // Runs `then` once no key is held on the canvas: before it takes the focus
+  // away. With none held, after the current task (the game's frame), or at
+  // once when asked; a canvas that loses the focus meanwhile calls off the wait.
+  function whenKeysLetGo(then, { atOnce = false } = {}) {
+    if (heldOnCanvas.size > 0) waitingForLetGo.push(then);
+    else if (atOnce) then();
+    else setTimeout(then, 0);
   }
 
   // A press beside the buttons leaves the focus where it was (on the canvas).
@@ -307,5 +311,5 @@
     }
   }
 
-  Object.assign(shared, { measure, checkForUpdate });
+  Object.assign(shared, { measure, checkForUpdate, whenKeysLetGo });
 })();

@@ -155,12 +155,17 @@
 
   // An opening dialog takes the focus on its first button; closing, it hands
   // the focus back to where it was (the canvas, as a rule). When one of its
-  // buttons acted, the game has already given the canvas the focus.
+  // buttons acted, the game has already given the canvas the focus. A key
+  // still held on the canvas (the I that opened the guide) is let go there
+  // first, or the game would take that key's next press for a repeat.
   let focusBefore = null;
   function takeFocus() {
     focusBefore = document.activeElement;
-    const first = [dialogPrimary, dialogSecondary].find((button) => !button.hidden);
-    if (first) first.focus({ preventScroll: true });
+    shared.whenKeysLetGo(() => {
+      if (dialog.hidden || dialog.contains(document.activeElement)) return;
+      const first = [dialogPrimary, dialogSecondary].find((button) => !button.hidden);
+      if (first) first.focus({ preventScroll: true });
+    }, { atOnce: true });
   }
   function giveFocusBack() {
     const now = document.activeElement;

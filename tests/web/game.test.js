@@ -168,6 +168,27 @@ describe('the real game in the page', { skip }, () => {
     await page.context().close();
   });
 
+  test('I held down while the guide opens: the guide takes the keys once it is let go, and the next I opens it again', async () => {
+    const page = await gamePage({ width: 1024, height: 640 });
+    await page.evaluate(() => window.__tesselGameUi.focusCanvas());
+    const focusedId = () => page.evaluate(() => document.activeElement.id);
+    for (const round of [1, 2]) {
+      // An unhurried hand: the guide is up long before the key comes back.
+      await page.keyboard.down('KeyI');
+      await waitForState(page, (s) => s.modalKicker === 'GUIDE', `the guide, round ${round}`);
+      await page.waitForSelector('#dialog', { state: 'visible' });
+      await page.waitForTimeout(300);
+      assert.equal(await focusedId(), 'canvas', `round ${round}: the key held is let go on the canvas`);
+      await page.keyboard.up('KeyI');
+      await page.waitForFunction(() => document.activeElement.id === 'dialog-primary');
+      await page.keyboard.press('Escape');
+      await waitForState(page, (s) => s.menuVisible, `the menu again, round ${round}`);
+      await page.waitForFunction(() => document.activeElement.id === 'canvas');
+    }
+    assert.deepEqual(page.scriptErrors.map(String), []);
+    await page.context().close();
+  });
+
   test('P on the title screen opens the page\'s players screen, never a blank page', async () => {
     const page = await gamePage({ width: 1200, height: 800 });
     const added = await page.evaluate(() => window.Module.ccall('tirrow_add_player', 'string', ['string'], ['김영희']));
