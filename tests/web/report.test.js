@@ -414,11 +414,11 @@ describe('기록 보기 in the web build', { skip: web.skip }, () => {
     const rows = await page.$$eval('#report-root table.games tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
     assert.equal(rows.length, 1);
     assert.deepEqual(rows[0].slice(3, 7), ['중간에 멈춤', '3 / 2', '60%', '1단계']);
-    // The answer time of the game, when its picks were timed, and then its chart too.
-    const answerTime = rows[0][7];
-    assert.match(answerTime, /^(\d+\.\d초|-)$/);
+    // The median time of its three right picks (each timed: the page kept
+    // the focus), and the chart of it beside the accuracy.
+    assert.match(rows[0][7], /^\d+\.\d초$/);
     assert.equal(await page.$eval('.summary-item dd', (dd) => dd.textContent), '1회');
-    assert.equal(await page.$$eval('#report-root figure.chart svg', (s) => s.length), answerTime === '-' ? 3 : 4);
+    assert.equal(await page.$$eval('#report-root figure.chart svg', (s) => s.length), 4);
 
     const pdf = await page.pdf({ format: 'A4' });
     assert.equal(pdfPages(pdf), 2, 'the report alone is printed');
