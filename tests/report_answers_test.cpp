@@ -116,11 +116,11 @@ TEST(ReportAnswers, EachGamesMedianIsOfItsRightPicksWithATime) {
     ASSERT_EQ(s.points.size(), expected.size());  // a point a game: the same medians
     for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(s.points[k].median_ms, expected[k]);
 
-    // Numbers as the JSON writes them: 80 in its shortest form, 8e+01.
+    // Numbers as the JSON writes them: 80 in its shortest form.
     const std::string json = report_json({s}, NOW);
     EXPECT_TRUE(has(json, "\"accuracy\", \"level\", \"medianMs\"]"));
-    EXPECT_TRUE(has(json, "\"stopped\", 4, 1, 8e+01, 1, 2000]"));  // the first game
-    EXPECT_TRUE(has(json, "\"stopped\", 2, 2, 5e+01, 1, null]"));  // the older one
+    EXPECT_TRUE(has(json, "\"stopped\", 4, 1, 80, 1, 2000]"));  // the first game
+    EXPECT_TRUE(has(json, "\"stopped\", 2, 2, 50, 1, null]"));  // the older one
     EXPECT_TRUE(has(json, "\"completed\": false, \"medianMs\": 3001}"));
     EXPECT_TRUE(has(json, "\"timedGames\": 4}"));
     EXPECT_FALSE(has(json, "\"medianMs\": 0"));
@@ -176,14 +176,13 @@ TEST(ReportAnswers, EachKindAmongTheFirstAndTheLastGames) {
         has(json,
             "\"kinds\": [{\"cells\": 4, \"answers\": 6, \"correct\": 4, \"accuracy\": "
             "66.7, \"medianMs\": 2000}, {\"cells\": 6, \"answers\": 1, \"correct\": 1, "
-            "\"accuracy\": 1e+02, \"medianMs\": null}, {\"cells\": 9, \"answers\": 0, "
+            "\"accuracy\": 100, \"medianMs\": null}, {\"cells\": 9, \"answers\": 0, "
             "\"correct\": 0, \"accuracy\": null, \"medianMs\": null}], \"accuracy\": 71.4"));
-    EXPECT_TRUE(
-        has(json,
-            "\"kinds\": [{\"cells\": 4, \"answers\": 0, \"correct\": 0, \"accuracy\": "
-            "null, \"medianMs\": null}, {\"cells\": 6, \"answers\": 1, \"correct\": 0, "
-            "\"accuracy\": 0, \"medianMs\": null}, {\"cells\": 9, \"answers\": 5, "
-            "\"correct\": 4, \"accuracy\": 8e+01, \"medianMs\": 4000}], \"accuracy\": 66.7"));
+    EXPECT_TRUE(has(json,
+                    "\"kinds\": [{\"cells\": 4, \"answers\": 0, \"correct\": 0, \"accuracy\": "
+                    "null, \"medianMs\": null}, {\"cells\": 6, \"answers\": 1, \"correct\": 0, "
+                    "\"accuracy\": 0, \"medianMs\": null}, {\"cells\": 9, \"answers\": 5, "
+                    "\"correct\": 4, \"accuracy\": 80, \"medianMs\": 4000}], \"accuracy\": 66.7"));
     EXPECT_TRUE(has(json, "\"averageTime\": \"10\\ubd84\"}, \"timed\": true}"));
 }
 
@@ -199,7 +198,7 @@ TEST(ReportAnswers, OlderRecordsWithoutAnswersShowNoTimes) {
          {summarize("old.csv", parsed), summarize("old.csv", parsed, ParsedAnswers{}),
           summarize("old.csv", parsed, parse_answers_csv(ANSWERS_HEADER))}) {
         const std::string json = report_json({s}, NOW);
-        EXPECT_TRUE(has(json, "\"stopped\", 4, 1, 8e+01, 1, null]"));
+        EXPECT_TRUE(has(json, "\"stopped\", 4, 1, 80, 1, null]"));
         EXPECT_TRUE(has(json, "\"completed\": false, \"medianMs\": null}"));
         EXPECT_TRUE(has(json, "\"timedGames\": 0}"));
         EXPECT_TRUE(has(json, "\"kinds\": [" + none));
@@ -393,8 +392,8 @@ TEST(ReportAnswersFiles, AnswersBesideTheFilesTheReportIsAskedFor) {
     const std::string rows =
         std::string(ANSWERS_HEADER) +
         answers(start, {{4, true, "1000"}, {4, true, "2000"}, {4, true, "3000"}});
-    const std::string timed = "\"stopped\", 3, 0, 1e+02, 1, 2000]";
-    const std::string untimed = "\"stopped\", 3, 0, 1e+02, 1, null]";
+    const std::string timed = "\"stopped\", 3, 0, 100, 1, 2000]";
+    const std::string untimed = "\"stopped\", 3, 0, 100, 1, null]";
 
     // Files named: paired by name; an answers file that cannot be read (a
     // folder in its place) leaves the games without times.

@@ -87,6 +87,29 @@ TEST(Json, RecordsListsAndNumbers) {
         R"({"a": [1, 2.5, true, null], "lineHeight": 1.2, "empty": {}, "none": [], "big": 1e+21, "nan": null})");
 }
 
+TEST(Json, NumbersInTheirShortestPlainForm) {
+    struct Case {
+        double value;
+        const char* json;
+    };
+    const Case cases[] = {
+        {80.0, "80"},
+        {60.0, "60"},
+        {100.0, "100"},
+        {1000.0, "1000"},
+        {120000.0, "120000"},
+        {-50.0, "-50"},
+        {66.7, "66.7"},
+        {0.1, "0.1"},
+        {1e-7, "1e-07"},
+        {1e15, "1e+15"},
+        {123456789012.0, "123456789012"},
+        {0.0, "0"},
+        {2.0 / 3.0, "0.6666666666666666"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Json(c.value).dump(), c.json) << c.value;
+}
+
 TEST(Json, ContentBlockKeepsItsKeyOrder) {
     const ContentBlock block{140,
                              126,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace tirrow {
 
@@ -61,12 +62,21 @@ char32_t next_code_point(std::string_view text, std::size_t& i) {
 
 // The shortest decimal text that reads back as the same double (1.2, not
 // 1.2000000000000002). Not every C++ library has the floating-point to_chars,
-// so the precision is searched with printf.
+// so the precision is searched with printf. %g writes a whole number with
+// fewer digits than it has in exponent form (80 as 8e+01); up to 15 digits
+// before the point it is given them all, as a reader expects.
 std::string shortest_decimal(double value) {
     char buffer[40];
-    for (int precision = 1; precision <= 17; ++precision) {
+    int precision = 1;
+    for (; precision <= 17; ++precision) {
         std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
         if (std::strtod(buffer, nullptr) == value) break;
+    }
+    const double size = std::fabs(value);
+    if (size >= 1.0 && size < 1e15) {
+        for (int digits = precision + 1; std::strchr(buffer, 'e') != nullptr && digits <= 17;
+             ++digits)
+            std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
     }
     return buffer;
 }
