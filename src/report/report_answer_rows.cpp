@@ -274,26 +274,14 @@ void read_answers(std::string_view text, ParsedAnswers& into,
     if (into.rows.capacity() < room) into.rows.reserve(std::max(room, 2 * into.rows.capacity()));
 
     // Line numbers are found by counting line ends up to each record's start.
-    std::size_t line = 1;
-    std::size_t counted_to = 0;
-    const auto line_at = [&](std::size_t position) {
-        while (counted_to < position) {
-            const char c = text[counted_to];
-            if (c == '\n' ||
-                (c == '\r' && (counted_to + 1 >= text.size() || text[counted_to + 1] != '\n'))) {
-                ++line;
-            }
-            ++counted_to;
-        }
-        return line;
-    };
+    report_parts::LineCounter lines(text);
 
     Reading reading;
     std::vector<std::string_view> fields;
     CsvRecord record;
     while (i < text.size()) {
         const std::size_t start = i;
-        const std::size_t start_line = line_at(start);
+        const std::size_t start_line = lines.at(start);
         std::size_t end = 0;
         std::size_t first_line_end = 0;
         std::string_view own_text;  // the line, when it is its own identity text
@@ -311,8 +299,7 @@ void read_answers(std::string_view text, ParsedAnswers& into,
             end = first_line_end = plain->next;
             if (!plain->spaced) own_text = text.substr(start, plain->content_end - start);
             // The line is read: its end is counted here rather than scanned again.
-            if (plain->next > plain->content_end) ++line;
-            counted_to = end;
+            lines.read_one_line(end, plain->next > plain->content_end);
         } else {
             record = read_csv_record(text, start, MAX_LINES_PER_RECORD);
             end = record.end;

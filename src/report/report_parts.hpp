@@ -55,6 +55,38 @@ inline double accuracy(long long correct, long long picks) {
     return picks > 0 ? 100.0 * static_cast<double>(correct) / static_cast<double>(picks) : 0.0;
 }
 
+// The line a position of a text lies on, counted from 1 as its line ends
+// pass (LF, CR LF or a CR alone). Asked for positions in increasing order,
+// it looks at each byte once.
+class LineCounter {
+public:
+    explicit LineCounter(std::string_view text) : text_(text) {}
+
+    std::size_t at(std::size_t position) {
+        for (; counted_to_ < position; ++counted_to_) {
+            const char c = text_[counted_to_];
+            if (c == '\n' || (c == '\r' && (counted_to_ + 1 >= text_.size() ||
+                                            text_[counted_to_ + 1] != '\n'))) {
+                ++line_;
+            }
+        }
+        return line_;
+    }
+
+    // A reader that has just read the one line from the last position asked
+    // up to `next` (past its line end, when it had one) says so instead of
+    // having it scanned again.
+    void read_one_line(std::size_t next, bool had_line_end) {
+        if (had_line_end) ++line_;
+        counted_to_ = next;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t line_ = 1;
+    std::size_t counted_to_ = 0;
+};
+
 // A file's bytes; std::runtime_error naming it when it cannot be read
 // (report_files.cpp).
 std::string read_file(const std::filesystem::path& file);

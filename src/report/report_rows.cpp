@@ -240,19 +240,7 @@ ParsedSessions parse_sessions_csv(std::string_view text, const LocalDateTime& no
     if (text.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
 
     // Line numbers are found by counting line ends up to each record's start.
-    std::size_t line = 1;
-    std::size_t counted_to = 0;
-    const auto line_at = [&](std::size_t position) {
-        while (counted_to < position) {
-            const char c = text[counted_to];
-            if (c == '\n' ||
-                (c == '\r' && (counted_to + 1 >= text.size() || text[counted_to + 1] != '\n'))) {
-                ++line;
-            }
-            ++counted_to;
-        }
-        return line;
-    };
+    report_parts::LineCounter lines(text);
     const auto skip = [&](std::size_t at, std::string_view reason) {
         ++parsed.skipped;
         if (parsed.skipped_lines.size() < REPORT_NAMED_SKIPPED_LINES)
@@ -263,7 +251,7 @@ ParsedSessions parse_sessions_csv(std::string_view text, const LocalDateTime& no
     while (i < text.size()) {
         const std::size_t start = i;
         const CsvRecord record = read_csv_record(text, start, MAX_LINES_PER_RECORD);
-        const std::size_t start_line = line_at(start);
+        const std::size_t start_line = lines.at(start);
         if (record.well_formed() && is_blank(record)) {
             i = record.end;
             continue;
