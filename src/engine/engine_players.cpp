@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "whole_file.hpp"
+
 namespace tirrow {
 
 // ---------------------------------------------------------------------------
@@ -90,6 +92,21 @@ void MultiSelectGame::_follow_player() {
     if (!logger.unsaved_rows().empty() || !logger.unsaved_answers().empty())
         session_.waiting_loggers.push_back(std::move(session_.session_logger));
     session_.session_logger = std::move(next);
+    _count_practice_days();
+}
+
+void MultiSelectGame::_count_practice_days() {
+    const SessionLogger& logger = session_.logger();
+    const LocalDateTime now = session_clock_().wall;
+    if (logger.unsaved_rows().empty()) {
+        practice_days_ = PracticeDays::read(logger.file_path(), now);
+        return;
+    }
+    WholeFile file = read_whole_file(logger.file_path());
+    std::string text = file.error ? std::string() : std::move(file.bytes);
+    if (!text.empty() && text.back() != '\n') text += "\r\n";
+    for (const std::string& row : logger.unsaved_rows()) text += row;
+    practice_days_ = PracticeDays::from_csv(text, now);
 }
 
 // ---------------------------------------------------------------------------
