@@ -8,6 +8,13 @@
 
 namespace tirrow {
 
+namespace {
+
+// Ten thousand games take about a megabyte.
+constexpr std::uintmax_t MAX_SESSIONS_FILE_BYTES = 64ull * 1024 * 1024;
+
+}  // namespace
+
 PracticeDays PracticeDays::from_csv(std::string_view text, const LocalDateTime& now) {
     PracticeDays days;
     const ParsedSessions parsed = parse_sessions_csv(text, now);
@@ -26,7 +33,8 @@ PracticeDays PracticeDays::from_csv(std::string_view text, const LocalDateTime& 
 
 PracticeDays PracticeDays::read(const std::filesystem::path& sessions_file,
                                 const LocalDateTime& now) {
-    const WholeFile file = read_whole_file(sessions_file);
+    // Read in one go; a file this large is none the game wrote, and gives no day.
+    const WholeFile file = read_whole_file(sessions_file, MAX_SESSIONS_FILE_BYTES);
     if (file.error) return {};
     return from_csv(file.bytes, now);
 }
