@@ -311,15 +311,20 @@ private:
     };
     std::optional<LaidButton> laid_button_;
     SDL_Surface* _laid_button(const Rect& rect, const std::string& label, Color ground);
-    // The week of stamps, from a picture of it laid on the ground's colour
-    // when it meets nothing drawn yet; its box joins what is drawn.
+    // The week of stamps, each copied from a picture of its kind laid on the
+    // ground's colour when the week meets nothing drawn yet; its box joins
+    // what is drawn.
     void _draw_week_on(Ground& ground, const PracticeWeek& week);
-    struct LaidWeek {
-        PracticeWeek week;
+    // A stamp of one kind (played or not, today or not) painted once on a
+    // plain colour, so that a new week costs copies, never painting.
+    struct LaidStamp {
+        bool played = false;
+        bool today = false;
         Color ground;
         SurfacePtr picture;
     };
-    std::optional<LaidWeek> laid_week_;
+    std::vector<LaidStamp> laid_stamps_;
+    SDL_Surface* _laid_stamp(bool played, bool today, Color ground);
     // Covers the clip rectangle with the white layer over what lies beneath.
     void cover_with_white(int alpha);
 };

@@ -1,6 +1,6 @@
 // ui_week: the title screen's week of stamps, drawn by the renderer: each
-// day's name over its stamp, today outlined, painted once on a picture of the
-// screen's colour and copied while the week stays the same.
+// day's name over its stamp, today outlined; each kind of stamp painted once
+// on a picture of the screen's colour and copied from then on.
 #include <algorithm>
 #include <cmath>
 
@@ -35,9 +35,13 @@ constexpr int OUTLINE_REACH = TODAY_OUTLINE_GAP + TODAY_OUTLINE_WIDTH;
 // The ring of a day not played.
 constexpr double EMPTY_RING_WIDTH = 2.0;
 
+// The square round a stamp that its painting may reach, today's outline included.
+Rect stamp_reach(const Rect& stamp) {
+    return stamp.inflate(2 * OUTLINE_REACH + 2, 2 * OUTLINE_REACH + 2);
+}
+
 Rect stamps_box(const MenuLayout& layout) {
-    const Rect row = layout.stamps.front().union_with(layout.stamps.back());
-    return row.inflate(2 * OUTLINE_REACH + 2, 2 * OUTLINE_REACH + 2);
+    return stamp_reach(layout.stamps.front()).union_with(stamp_reach(layout.stamps.back()));
 }
 
 }  // namespace
@@ -45,8 +49,7 @@ Rect stamps_box(const MenuLayout& layout) {
 void paint_stamp(SDL_Surface* surface, const Rect& stamp, bool played, bool today) {
     if (!surface || surface->format->BytesPerPixel != 4) return;
     const SDL_Rect& clip = surface->clip_rect;
-    const Rect area = stamp.inflate(2 * OUTLINE_REACH + 2, 2 * OUTLINE_REACH + 2)
-                          .clipped_to(Rect{clip.x, clip.y, clip.w, clip.h});
+    const Rect area = stamp_reach(stamp).clipped_to(Rect{clip.x, clip.y, clip.w, clip.h});
     if (area.empty()) return;
     SurfaceAccess access(surface);
     if (!access.ok()) return;
@@ -94,6 +97,23 @@ void paint_stamp(SDL_Surface* surface, const Rect& stamp, bool played, bool toda
     }
 }
 
+SDL_Surface* UIRenderer::_laid_stamp(bool played, bool today, Color ground) {
+    for (const LaidStamp& laid : laid_stamps_) {
+        if (laid.played == played && laid.today == today && laid.ground == ground)
+            return laid.picture.get();
+    }
+    const Rect reach = stamp_reach(Rect{0, 0, STAMP_SIZE, STAMP_SIZE});
+    SurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(
+        0, reach.width, reach.height, screen->format->BitsPerPixel, screen->format->format));
+    if (!picture) return nullptr;
+    SDL_FillRect(picture.get(), nullptr, SDL_MapRGB(picture->format, ground.r, ground.g, ground.b));
+    paint_stamp(picture.get(), Rect{-reach.x, -reach.y, STAMP_SIZE, STAMP_SIZE}, played, today);
+    // Four kinds a ground colour; a new ground makes them afresh.
+    std::erase_if(laid_stamps_, [&](const LaidStamp& laid) { return laid.ground != ground; });
+    laid_stamps_.push_back(LaidStamp{played, today, ground, std::move(picture)});
+    return laid_stamps_.back().picture.get();
+}
+
 void UIRenderer::_draw_week_on(Ground& ground, const PracticeWeek& week) {
     flush_clear();
     const MenuLayout& layout = menu_layout();
@@ -102,35 +122,23 @@ void UIRenderer::_draw_week_on(Ground& ground, const PracticeWeek& week) {
                       layout.stamps[k].centerx(), layout.day_names_y, Anchor::center);
     }
     const Rect box = stamps_box(layout);
-    const auto paint_all = [&](SDL_Surface* target, int dx, int dy) {
-        for (std::size_t k = 0; k < layout.stamps.size(); ++k) {
-            const Rect& s = layout.stamps[k];
-            paint_stamp(target, Rect{s.x + dx, s.y + dy, s.width, s.height}, week.played[k],
-                        week.today == static_cast<int>(k));
-        }
-    };
     const bool on_ground =
         ground.color && std::none_of(ground.drawn.begin(), ground.drawn.end(),
                                      [&](const Rect& r) { return r.intersects(box); });
     ground.drawn.push_back(box);
-    if (!on_ground) {
-        paint_all(screen, 0, 0);
-        return;
-    }
-    if (!laid_week_ || laid_week_->week != week || laid_week_->ground != *ground.color) {
-        SurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(
-            0, box.width, box.height, screen->format->BitsPerPixel, screen->format->format));
-        if (!picture) {
-            paint_all(screen, 0, 0);
-            return;
+    for (std::size_t k = 0; k < layout.stamps.size(); ++k) {
+        const Rect& stamp = layout.stamps[k];
+        const bool played = week.played[k];
+        const bool today = week.today == static_cast<int>(k);
+        SDL_Surface* laid = on_ground ? _laid_stamp(played, today, *ground.color) : nullptr;
+        if (!laid) {
+            paint_stamp(screen, stamp, played, today);
+            continue;
         }
-        const Color g = *ground.color;
-        SDL_FillRect(picture.get(), nullptr, SDL_MapRGB(picture->format, g.r, g.g, g.b));
-        paint_all(picture.get(), -box.x, -box.y);
-        laid_week_ = LaidWeek{week, g, std::move(picture)};
+        const Rect reach = stamp_reach(stamp);
+        SDL_Rect target{reach.x, reach.y, reach.width, reach.height};
+        SDL_BlitSurface(laid, nullptr, screen, &target);
     }
-    SDL_Rect target{box.x, box.y, box.width, box.height};
-    SDL_BlitSurface(laid_week_->picture.get(), nullptr, screen, &target);
 }
 
 }  // namespace tirrow
