@@ -446,7 +446,8 @@ describe('기록 보기 in the web build', { skip: web.skip }, () => {
 describe('기록 보기 over a period in the web build', { skip: web.skip }, () => {
   // One stopped game on each day that a period's edge falls on or beside,
   // told apart by its right picks (the table's "4 / 1").
-  const today = new Date();
+  // Today at midnight: counted from the time of day, the days back would round up after noon.
+  const today = new Date(new Date().setHours(0, 0, 0, 0));
   // The same day three months back, or that month's last day when it is shorter.
   const threeMonthsBack = Math.round((today - new Date(today.getFullYear(), today.getMonth() - 3,
     Math.min(today.getDate(), new Date(today.getFullYear(), today.getMonth() - 2, 0).getDate()))) / 86400000);
