@@ -217,6 +217,24 @@ TEST_F(OverlayTest, TheMenuFrameIsTheOneLineRecord) {
     EXPECT_EQ(page.states.size(), 1u);  // an unchanged screen costs the page nothing
 }
 
+TEST_F(OverlayTest, TheTitlesWeekIsStampedByAGameJustPlayed) {
+    act("start");
+    game->apply({PlayerCommand::Kind::pick, odd()});
+    steps(30);
+    key(SDLK_ESCAPE);
+    step();
+    ASSERT_EQ(game->state(), GameState::menu);
+    EXPECT_NE(last().find(R"({"name": "\uc218", "played": true, "today": true})"),
+              std::string::npos);
+    EXPECT_NE(last().find(R"({"name": "\uc6d4", "played": false, "today": false})"),
+              std::string::npos);
+    // "이번 주 1일 연습했습니다."
+    EXPECT_NE(
+        last().find(
+            R"("weekLine": "\uc774\ubc88 \uc8fc 1\uc77c \uc5f0\uc2b5\ud588\uc2b5\ub2c8\ub2e4."})"),
+        std::string::npos);
+}
+
 TEST_F(OverlayTest, AWaitingQuestionCostsThePageAndTheCanvasNothing) {
     act("start");
     const std::size_t states = page.states.size();
