@@ -119,6 +119,25 @@ TEST_F(WeekTest, AGameJustPlayedCountsAtOnceAndOneWithNoPickDoesNot) {
     EXPECT_EQ(marks(week()), ".......");
 }
 
+TEST_F(WeekTest, AGameWhoseRowWaitsToBeWrittenKeepsItsDay) {
+    // A folder stands where the sessions file should be: the row waits.
+    std::filesystem::create_directories(sessions_file());
+    ::testing::internal::CaptureStderr();
+    key(SDLK_SPACE);
+    step();
+    pick_by_keys(odd());
+    key(SDLK_ESCAPE);
+    step();
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(game->unsaved_rows().size(), 1u);
+    EXPECT_EQ(marks(week()), "..x....");
+    // Away to another player and back: the waiting row is read with the file.
+    ASSERT_TRUE(game->add_player("김영희").accepted());
+    EXPECT_EQ(marks(week()), ".......");
+    ASSERT_TRUE(game->choose_player(std::nullopt));
+    EXPECT_EQ(marks(week()), "..x....");
+}
+
 TEST_F(WeekTest, TheGamesEndCountsThisMonthsDaysWithToday) {
     game.reset();
     write_sessions(log_dir, {{"2026-12-31T09:00:00", 5},

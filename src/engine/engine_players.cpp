@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <iostream>
 
-#include "whole_file.hpp"
-
 namespace tirrow {
 
 // ---------------------------------------------------------------------------
@@ -98,15 +96,11 @@ void MultiSelectGame::_follow_player() {
 void MultiSelectGame::_count_practice_days() {
     const SessionLogger& logger = session_.logger();
     const LocalDateTime now = session_clock_().wall;
-    if (logger.unsaved_rows().empty()) {
-        practice_days_ = PracticeDays::read(logger.file_path(), now);
-        return;
-    }
-    WholeFile file = read_whole_file(logger.file_path());
-    std::string text = file.error ? std::string() : std::move(file.bytes);
-    if (!text.empty() && text.back() != '\n') text += "\r\n";
-    for (const std::string& row : logger.unsaved_rows()) text += row;
-    practice_days_ = PracticeDays::from_csv(text, now);
+    practice_days_ = PracticeDays::read(logger.file_path(), now);
+    // Rows still waiting to be written are this player's games all the same.
+    std::string waiting;
+    for (const std::string& row : logger.unsaved_rows()) waiting += row;
+    if (!waiting.empty()) practice_days_.add_days(PracticeDays::from_csv(waiting, now));
 }
 
 // ---------------------------------------------------------------------------

@@ -43,6 +43,10 @@ void PracticeDays::add_game(const LocalDateTime& started, long long picks) {
     if (picks > 0) add_day(days_from_civil(started.year, started.month, started.day));
 }
 
+void PracticeDays::add_days(const PracticeDays& other) {
+    for (const long long day : other.days_) add_day(day);
+}
+
 void PracticeDays::add_day(long long day) {
     const auto at = std::lower_bound(days_.begin(), days_.end(), day);
     if (at == days_.end() || *at != day) days_.insert(at, day);

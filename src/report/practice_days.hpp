@@ -34,6 +34,8 @@ public:
 
     // A game that started at `started` and had `picks` answers.
     void add_game(const LocalDateTime& started, long long picks);
+    // Every day of `other` (rows of the same player read elsewhere).
+    void add_days(const PracticeDays& other);
     bool played_on(long long day) const;
     const std::vector<long long>& days() const { return days_; }
 
