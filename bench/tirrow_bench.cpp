@@ -854,36 +854,25 @@ struct PracticeResult {
     double after_game_us = 0;  // a game just finished added, the week and month counted again
 };
 
-// A sessions file of 10,000 games, four a day for the years up to today.
+// A sessions file of 10,000 games, four a day on the 1st to the 28th of each
+// month from 2017 on, as years of play leave it.
 std::filesystem::path write_practice_file(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
     const std::filesystem::path file = sessions_file_in(folder, "velno_45_visual_discrimination");
     std::ofstream out(file, std::ios::binary);
     out << "game,status,started_at,ended_at,duration_seconds,language,levels_cleared,"
            "correct_actions,wrong_actions,hints_used,restarts,score\r\n";
-    const LocalDateTime today = read_system_clock().wall;
-    const long long last = days_from_civil(today.year, today.month, today.day);
     for (int k = 0; k < PRACTICE_ROWS; ++k) {
-        // Day numbers back to civil dates by stepping whole days from 2000-01-01.
-        const long long day = last - (PRACTICE_ROWS - 1 - k) / 4;
-        long long n = day - days_from_civil(2000, 1, 1);
-        int y = 2000;
-        const auto year_days = [](int year) {
-            return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 366 : 365;
-        };
-        while (n >= year_days(y)) n -= year_days(y++);
-        int m = 1;
-        const auto month_days = [&](int month) {
-            static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-            return DAYS[month - 1] + (month == 2 && year_days(y) == 366);
-        };
-        while (n >= month_days(m)) n -= month_days(m++);
+        const int day = k / 4;
+        const int year = 2017 + day / (12 * 28);
+        const int month = 1 + day / 28 % 12;
+        const int date = 1 + day % 28;
+        const int hour = 8 + k % 4;
         char row[160];
         std::snprintf(row, sizeof row,
                       "velno_45_visual_discrimination,completed,%04d-%02d-%02dT%02d:00:00,"
                       "%04d-%02d-%02dT%02d:20:00,1200,ko,20,88,12,0,0,88\r\n",
-                      y, m, static_cast<int>(n) + 1, 8 + k % 4, y, m, static_cast<int>(n) + 1,
-                      8 + k % 4);
+                      year, month, date, hour, year, month, date, hour);
         out << row;
     }
     return file;
