@@ -147,6 +147,8 @@ public:
     SessionCounts counts;
 
     bool active() const { return started_at_.has_value(); }
+    // When the open session started, as its row will say.
+    const std::optional<LocalDateTime>& started_at() const { return started_at_; }
     std::filesystem::path file_path() const;
 
     // Opens a session, dropping one still open. The session is open even when
