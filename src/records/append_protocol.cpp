@@ -1,0 +1,265 @@
+// append_protocol: the one way rows reach the sessions and answers files, and
+// the lock that tells other programs this one runs.
+//
+// [SECTION] FILE CALLS
+// [SECTION] APPENDING ROWS
+// [SECTION] RECORD FILES
+// [SECTION] INSTANCE LOCK
+#include "append_protocol.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <system_error>
+#include <utility>
+
+#include "shared_session_logger.hpp"
+#include "utf8_path.hpp"
+#include "whole_file.hpp"
+
+namespace tirrow {
+
+namespace {
+
+std::string error_text(int error) { return std::generic_category().message(error); }
+
+// The number the whole text spells in decimal digits, or nothing.
+template <typename Number>
+std::optional<Number> whole_number(std::string_view text) {
+    Number number{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] FILE CALLS
+// ---------------------------------------------------------------------------
+// The calls themselves are os_files', one file per system; here, the
+// protocol over them: one whole write under the file's lock, cut back when it
+// fails part way, flushed (os_files::append_whole).
+
+using os_files::close_file;
+using os_files::FileHandle;
+using os_files::open_for_append;
+using os_files::open_lock_file;
+using os_files::process_id;
+using os_files::process_started;
+using os_files::release_lock_file;
+using os_files::sync_folder;
+using os_files::try_lock_file;
+
+class OpenFile {
+public:
+    explicit OpenFile(FileHandle handle) : handle_(handle) {}
+    ~OpenFile() { close_file(handle_); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    FileHandle get() const { return handle_; }
+
+private:
+    FileHandle handle_;
+};
+
+// Appends text at the end of an open file, whole or not at all. The writers of
+// every game take the file's lock for their write, so no two rows ever
+// interleave, and the file never ends inside a row.
+void append_whole(FileHandle handle, const std::filesystem::path& file, std::string_view text,
+                  os_files::Flush flush = os_files::Flush::to_disk) {
+    if (const std::error_code error = os_files::append_whole(handle, text, flush)) {
+        throw SessionFileError(file, error.message());
+    }
+}
+
+// Creates the sessions file holding the header and the rows, unless it exists
+// by then. The file is written whole under a temporary name and linked into
+// place, which fails when the name is taken: no other writer can ever see the
+// file without its header, and an existing file is never replaced. True when
+// this call created the file.
+bool create_with_rows(const std::filesystem::path& file, std::string_view header,
+                      std::string_view rows) {
+    // Joined as paths, not as narrow text, so a folder named in Korean keeps
+    // its name on Windows too.
+    std::filesystem::path name(".");
+    name += file.filename();
+    name += ".";
+    name += std::to_string(process_id());
+    name += ".new";
+    const std::filesystem::path temporary = file.parent_path() / name;
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);  // left by a program that was killed
+    const FileHandle handle = open_for_append(temporary, true);
+    if (handle < 0) {
+        throw SessionFileError(file, error_text(errno));
+    }
+    const std::string text = std::string(header) + std::string(rows);
+    try {
+        const OpenFile open_file(handle);
+        append_whole(open_file.get(), file, text);
+    } catch (...) {
+        std::filesystem::remove(temporary, ignored);
+        throw;
+    }
+
+    std::error_code linked;
+    std::filesystem::create_hard_link(temporary, file, linked);
+    std::filesystem::remove(temporary, ignored);
+    if (!linked) {
+        return true;
+    }
+    if (linked == std::errc::file_exists) {
+        return false;
+    }
+
+    // No hard links on this file system (the browser's, some removable drives):
+    // create the file exclusively and write header and rows in one go.
+    const FileHandle created = open_for_append(file, true);
+    if (created < 0 && errno == EEXIST) {
+        return false;
+    }
+    if (created < 0) {
+        throw SessionFileError(file, error_text(errno));
+    }
+    const OpenFile open_file(created);
+    append_whole(open_file.get(), file, text);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] APPENDING ROWS
+// ---------------------------------------------------------------------------
+
+// Rows appended whole after the header, which only the file's creation writes.
+void append_rows(const std::filesystem::path& file, std::string_view header, std::string_view rows,
+                 os_files::Flush flush) {
+    FileHandle handle = open_for_append(file, false);
+    if (handle < 0 && errno == ENOENT) {
+        if (create_with_rows(file, header, rows)) {
+            return;
+        }
+        handle = open_for_append(file, false);  // another writer created it first
+    }
+    if (handle < 0) {
+        throw SessionFileError(file, error_text(errno));
+    }
+    const OpenFile open_file(handle);
+    append_whole(open_file.get(), file, rows, flush);
+}
+
+}  // namespace
+
+SessionFileError::SessionFileError(const std::filesystem::path& path, const std::string& reason)
+    : std::runtime_error(utf8_text(path) + ": " + reason), path(path), reason(reason) {}
+
+void append_session_rows(const std::filesystem::path& file, std::string_view rows) {
+    append_rows(file, record_files::header_row(SESSION_COLUMNS), rows, os_files::Flush::to_disk);
+}
+
+void append_answer_rows(const std::filesystem::path& file, std::string_view rows) {
+    // Left to the system, not waited for: a pick's frame must not wait on the
+    // disk. The file is created whole and flushed once, with its header.
+    append_rows(file, record_files::header_row(ANSWER_COLUMNS), rows, os_files::Flush::to_system);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] RECORD FILES
+// ---------------------------------------------------------------------------
+
+namespace record_files {
+
+void replace_whole(const std::filesystem::path& file, std::string_view text) {
+    if (const std::error_code error = replace_file_durably(file, text)) {
+        throw SessionFileError(file, error.message());
+    }
+}
+
+void append_rows_one_by_one(const std::filesystem::path& file, std::string_view header,
+                            const std::vector<std::string>& rows) {
+    for (const std::string& row : rows) {
+        append_rows(file, header, row, os_files::Flush::to_system);
+    }
+    const FileHandle handle = open_for_append(file, false);
+    if (handle >= 0) {
+        const OpenFile open_file(handle);
+        os_files::flush_to_disk(open_file.get());
+    }
+}
+
+std::string read_file_text(const std::filesystem::path& file) {
+    return read_whole_file(file).bytes;
+}
+
+long long sessions_file_size(const std::filesystem::path& file) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    return error ? 0 : static_cast<long long>(size);
+}
+
+bool line_since(std::string_view text, std::string_view row, long long offset) {
+    if (offset > static_cast<long long>(text.size())) {
+        return false;
+    }
+    for (std::size_t at = text.find(row, static_cast<std::size_t>(offset));
+         at != std::string_view::npos; at = text.find(row, at + 1)) {
+        if (at == 0 || text[at - 1] == '\n') {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool row_written_since(const std::filesystem::path& file, std::string_view row, long long offset) {
+    return line_since(read_file_text(file), row, offset);
+}
+
+std::string make_instance_id() {
+    std::random_device device;
+    const auto random = static_cast<unsigned>(device());
+    char text[64];
+    if (const auto started = process_started(process_id())) {
+        std::snprintf(text, sizeof text, "%dx%llux%08x", process_id(), *started, random);
+    } else {
+        std::snprintf(text, sizeof text, "%dx%08x", process_id(), random);
+    }
+    return text;
+}
+
+bool owner_still_runs(std::string_view id) {
+    const std::size_t first = id.find('x');
+    if (first == std::string_view::npos) {
+        return false;
+    }
+    const std::size_t second = id.find('x', first + 1);
+    if (second == std::string_view::npos) {
+        return false;
+    }
+    const auto pid = whole_number<long long>(id.substr(0, first));
+    const auto started = whole_number<unsigned long long>(id.substr(first + 1, second - first - 1));
+    return pid && started && *pid != process_id() && process_started(*pid) == *started;
+}
+
+}  // namespace record_files
+
+// ---------------------------------------------------------------------------
+// [SECTION] INSTANCE LOCK
+// ---------------------------------------------------------------------------
+
+std::unique_ptr<InstanceLock> InstanceLock::try_take(const std::filesystem::path& file) {
+    const FileHandle handle = open_lock_file(file);
+    if (handle < 0) {
+        return nullptr;
+    }
+    if (!try_lock_file(handle)) {
+        close_file(handle);
+        return nullptr;
+    }
+    return std::unique_ptr<InstanceLock>(new InstanceLock(handle, file));
+}
+
+InstanceLock::~InstanceLock() { release_lock_file(handle_, file_); }
+
+}  // namespace tirrow

@@ -1,0 +1,73 @@
+// append_protocol: rows appended whole under a file's lock, the header only in
+// the file's creation, and the lock that tells other programs this one runs.
+//
+// Shared by the session logger's files; not for use outside src/records.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "csv.hpp"
+#include "os_files.hpp"
+
+namespace tirrow {
+
+namespace record_files {
+
+// Writes a file whole and durably (whole_file), or throws SessionFileError.
+void replace_whole(const std::filesystem::path& file, std::string_view text);
+
+template <std::size_t N>
+std::string header_row(const std::array<std::string_view, N>& columns) {
+    return csv_row(std::vector<std::string>(columns.begin(), columns.end()));
+}
+
+// Rows appended each with a write (and a lock: Windows takes a file's lock
+// once a handle) of its own, then put on the disk: a program killed part way
+// leaves whole rows, the first ones.
+void append_rows_one_by_one(const std::filesystem::path& file, std::string_view header,
+                            const std::vector<std::string>& rows);
+
+// The bytes of a regular file; "" for anything else or on any failure.
+std::string read_file_text(const std::filesystem::path& file);
+
+long long sessions_file_size(const std::filesystem::path& file);
+
+// Whether the row stands in the text at or after the offset, as a whole line.
+bool line_since(std::string_view text, std::string_view row, long long offset);
+bool row_written_since(const std::filesystem::path& file, std::string_view row, long long offset);
+
+// This program's id: its process id, when that process started (where the
+// system says) and a random number, so that no two programs ever share one.
+std::string make_instance_id();
+
+// Whether the program that named its records with this id still runs: a
+// process with its id is running and started when the id says. An id without
+// a start time says nothing, and neither does this program's own process
+// (another logger in it may have ended): there the lock alone tells.
+bool owner_still_runs(std::string_view id);
+
+}  // namespace record_files
+
+class InstanceLock {
+public:
+    // The lock of the file, or nothing while another running program holds it.
+    static std::unique_ptr<InstanceLock> try_take(const std::filesystem::path& file);
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    // Its folder was renamed; the open file stays open and locked.
+    void folder_renamed(const std::filesystem::path& dir) { file_ = dir / file_.filename(); }
+
+private:
+    InstanceLock(os_files::FileHandle handle, std::filesystem::path file)
+        : handle_(handle), file_(std::move(file)) {}
+    os_files::FileHandle handle_;
+    std::filesystem::path file_;
+};
+
+}  // namespace tirrow
