@@ -4,6 +4,8 @@
 //  [X] open, write, cut back, flush to the disk and close a file by its handle
 //  [X] a file's lock, waited for or only tried, and a lock file that goes with it
 //  [X] a folder's renames put on the disk
+//  [X] folders made, names linked, renamed and removed (os_folders.cpp, the
+//      same on every system), so every change to a folder passes here
 //  [X] this process's id, and when a process with some id started
 //  [X] the local calendar of a moment
 //  [X] append_whole: text appended whole or not at all, over those calls, the
@@ -61,6 +63,18 @@ void release_lock_file(FileHandle handle, const std::filesystem::path& file);
 // A rename in the folder is on the disk only once the folder is; nothing
 // where the system keeps renames with the file's own flush.
 void sync_folder(const std::filesystem::path& dir);
+
+// A folder with any missing parents; one already there is fine.
+std::error_code make_folders(const std::filesystem::path& dir);
+// One folder, whose parent is there; one already there is fine.
+std::error_code make_folder(const std::filesystem::path& dir);
+// A second name for a file: fails (std::errc::file_exists) when the name is
+// taken, so it creates a file under a name only if nobody else did.
+std::error_code link_file(const std::filesystem::path& existing, const std::filesystem::path& name);
+// A file or a folder renamed; a file renamed over another replaces it.
+std::error_code rename_path(const std::filesystem::path& from, const std::filesystem::path& to);
+// A file, or an empty folder, removed; one that is not there is no failure.
+std::error_code remove_path(const std::filesystem::path& path);
 
 int process_id();
 // When the process with this id started, in a count of the system's own;
