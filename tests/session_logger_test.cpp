@@ -810,8 +810,10 @@ TEST_F(SessionLoggerTest, ARecordThatCannotBeWrittenYetIsKeptForTheNextStart) {
 // ---------------------------------------------------------------------------
 // Kept answers
 
+// A new answers file begins with a UTF-8 byte-order mark.
 constexpr std::string_view ANSWERS_HEADER =
-    "started_at,level,question,change,picture,cells,odd_cell,picked_cell,correct,answer_ms,"
+    "\xEF\xBB\xBFstarted_at,level,question,change,picture,cells,odd_cell,picked_cell,correct,"
+    "answer_ms,"
     "input\r\n";
 
 // The n-th pick of a level-1 game.

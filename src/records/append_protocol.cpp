@@ -2,11 +2,13 @@
 // the lock that tells other programs this one runs.
 //
 // [SECTION] FILE CALLS
+// [SECTION] TORN TAILS
 // [SECTION] APPENDING ROWS
 // [SECTION] RECORD FILES
 // [SECTION] INSTANCE LOCK
 #include "append_protocol.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -15,6 +17,8 @@
 #include <system_error>
 #include <utility>
 
+#include "csv.hpp"
+#include "sessions_file.hpp"
 #include "shared_session_logger.hpp"
 #include "utf8_path.hpp"
 #include "whole_file.hpp"
@@ -69,8 +73,9 @@ private:
 // every game take the file's lock for their write, so no two rows ever
 // interleave, and the file never ends inside a row.
 void append_whole(FileHandle handle, const std::filesystem::path& file, std::string_view text,
-                  os_files::Flush flush = os_files::Flush::to_disk) {
-    if (const std::error_code error = os_files::append_whole(handle, text, flush)) {
+                  os_files::Flush flush = os_files::Flush::to_disk,
+                  const os_files::TailMender& mend = {}) {
+    if (const std::error_code error = os_files::append_whole(handle, text, flush, mend)) {
         throw SessionFileError(file, error.message());
     }
 }
@@ -128,6 +133,98 @@ bool create_with_rows(const std::filesystem::path& file, std::string_view header
 }
 
 // ---------------------------------------------------------------------------
+// [SECTION] TORN TAILS
+// ---------------------------------------------------------------------------
+// A file can end inside a row: a write cut off by a kill (Linux stops a large
+// one between pages) or a power cut, or a file saved back by an editor
+// without its last line end. Before anything goes after it, under the file's
+// lock, its last line is mended: a whole row gets its line end, a torn part
+// of a row (whose row is still kept elsewhere, to be written again) is cut
+// off. Only the tail is read: one byte when the file ends as it should.
+
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+constexpr long long TAIL_BLOCK = 4096;
+
+// How many cells a CSV line holds; 0 when it ends inside a quoted cell.
+std::size_t cells_in(std::string_view line) {
+    std::size_t cells = 1;
+    bool quoted = false;
+    for (const char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            ++cells;
+        }
+    }
+    return quoted ? 0 : cells;
+}
+
+std::string_view without_line_end(std::string_view row) {
+    while (row.ends_with('\n') || row.ends_with('\r')) {
+        row.remove_suffix(1);
+    }
+    return row;
+}
+
+// What goes in before the next rows: a line end after a whole last row,
+// nothing once a torn part is cut off, the header once a torn first line (a
+// creation cut off) is. `pending`
+// are rows that may be there torn (a write of them was cut off before): a
+// last line that begins one of them is a torn part, whatever it looks like.
+std::string mend_tail(FileHandle handle, long long size, std::string_view header,
+                      const std::vector<std::string>& pending) {
+    if (size <= 0) {
+        return {};  // an empty file was made by someone else: rows only, as always
+    }
+    char last = 0;
+    if (os_files::read_at(handle, size - 1, &last, 1) != 1 || last == '\n') {
+        return {};
+    }
+    // The last line, read back a block at a time until its start.
+    std::string tail;
+    long long line_start = size;
+    while (line_start > 0) {
+        const long long from = std::max(0LL, line_start - TAIL_BLOCK);
+        std::string block(static_cast<std::size_t>(line_start - from), '\0');
+        if (os_files::read_at(handle, from, block.data(), block.size()) !=
+            static_cast<long long>(block.size())) {
+            return {};  // unreadable: left as it is
+        }
+        tail.insert(0, block);
+        line_start = from;
+        const std::size_t line_end = block.rfind('\n');
+        if (line_end != std::string::npos) {
+            tail.erase(0, line_end + 1);
+            line_start = from + static_cast<long long>(line_end) + 1;
+            break;
+        }
+    }
+    std::string_view line = tail;
+    if (line_start == 0 && line.starts_with(BYTE_ORDER_MARK)) {
+        line.remove_prefix(BYTE_ORDER_MARK.size());
+    }
+    const bool ends_in_cr = line.ends_with('\r');
+    if (ends_in_cr) {
+        line.remove_suffix(1);
+    }
+    bool pending_whole = false;
+    bool pending_torn = false;
+    for (const std::string& row : pending) {
+        const std::string_view body = without_line_end(row);
+        pending_whole = pending_whole || body == line;
+        pending_torn = pending_torn || body.starts_with(line);
+    }
+    // A row cut inside its last cell has all its cells: only `pending` tells it.
+    const bool whole =
+        pending_whole || (!pending_torn && cells_in(line) == cells_in(without_line_end(header)));
+    if (whole) {
+        return ends_in_cr ? "\n" : "\r\n";
+    }
+    os_files::cut_back_to(handle, line_start);
+    return line_start == 0 ? std::string(header) : std::string();
+}
+
+// ---------------------------------------------------------------------------
 // [SECTION] APPENDING ROWS
 // ---------------------------------------------------------------------------
 
@@ -145,7 +242,9 @@ void append_rows(const std::filesystem::path& file, std::string_view header, std
         throw SessionFileError(file, error_text(errno));
     }
     const OpenFile open_file(handle);
-    append_whole(open_file.get(), file, rows, flush);
+    append_whole(open_file.get(), file, rows, flush, [&](FileHandle locked, long long size) {
+        return mend_tail(locked, size, header, {});
+    });
 }
 
 }  // namespace
@@ -154,13 +253,13 @@ SessionFileError::SessionFileError(const std::filesystem::path& path, const std:
     : std::runtime_error(utf8_text(path) + ": " + reason), path(path), reason(reason) {}
 
 void append_session_rows(const std::filesystem::path& file, std::string_view rows) {
-    append_rows(file, record_files::header_row(SESSION_COLUMNS), rows, os_files::Flush::to_disk);
+    append_rows(file, record_files::sessions_header(), rows, os_files::Flush::to_disk);
 }
 
 void append_answer_rows(const std::filesystem::path& file, std::string_view rows) {
     // Left to the system, not waited for: a pick's frame must not wait on the
     // disk. The file is created whole and flushed once, with its header.
-    append_rows(file, record_files::header_row(ANSWER_COLUMNS), rows, os_files::Flush::to_system);
+    append_rows(file, record_files::answers_header(), rows, os_files::Flush::to_system);
 }
 
 // ---------------------------------------------------------------------------
@@ -168,6 +267,32 @@ void append_answer_rows(const std::filesystem::path& file, std::string_view rows
 // ---------------------------------------------------------------------------
 
 namespace record_files {
+
+namespace {
+
+template <std::size_t N>
+std::string header_row(const std::array<std::string_view, N>& columns) {
+    return csv_row(std::vector<std::string>(columns.begin(), columns.end()));
+}
+
+}  // namespace
+
+std::string sessions_header() { return header_row(SESSION_COLUMNS); }
+
+std::string answers_header() { return std::string(BYTE_ORDER_MARK) + header_row(ANSWER_COLUMNS); }
+
+void mend_torn_tail(const std::filesystem::path& file, std::string_view header,
+                    const std::vector<std::string>& pending) {
+    const FileHandle handle = open_for_append(file, false);
+    if (handle < 0) {
+        return;  // nothing there to mend, or the append that follows says why
+    }
+    const OpenFile open_file(handle);
+    append_whole(open_file.get(), file, {}, os_files::Flush::to_disk,
+                 [&](FileHandle locked, long long size) {
+                     return mend_tail(locked, size, header, pending);
+                 });
+}
 
 void replace_whole(const std::filesystem::path& file, std::string_view text) {
     if (const std::error_code error = replace_file_durably(file, text)) {

@@ -4,14 +4,12 @@
 // Shared by the session logger's files; not for use outside src/records.
 #pragma once
 
-#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "csv.hpp"
 #include "os_files.hpp"
 
 namespace tirrow {
@@ -21,16 +19,25 @@ namespace record_files {
 // Writes a file whole and durably (whole_file), or throws SessionFileError.
 void replace_whole(const std::filesystem::path& file, std::string_view text);
 
-template <std::size_t N>
-std::string header_row(const std::array<std::string_view, N>& columns) {
-    return csv_row(std::vector<std::string>(columns.begin(), columns.end()));
-}
+// The first line of each file, written only when the file is made. The
+// sessions file's is ASCII, as it always was; a new answers file's begins with
+// a UTF-8 byte-order mark, without which Excel on a Korean Windows reads it
+// in the system's code page and garbles the Korean picture names.
+std::string sessions_header();
+std::string answers_header();
 
 // Rows appended each with a write (and a lock: Windows takes a file's lock
 // once a handle) of its own, then put on the disk: a program killed part way
 // leaves whole rows, the first ones.
 void append_rows_one_by_one(const std::filesystem::path& file, std::string_view header,
                             const std::vector<std::string>& rows);
+
+// Mends the file's tail, under its lock, before rows that a cut-off write may
+// have left torn there are looked for: a last line that is one of `pending`
+// gets its line end, one that begins one of them is cut off (as any last line
+// without a line end that is not a whole row). A missing file is left so.
+void mend_torn_tail(const std::filesystem::path& file, std::string_view header,
+                    const std::vector<std::string>& pending);
 
 // The bytes of a regular file; "" for anything else or on any failure.
 std::string read_file_text(const std::filesystem::path& file);

@@ -95,6 +95,7 @@ std::size_t SessionLogger::write_kept_answers(const std::filesystem::path& kept_
     // A write that began before (this program's, or one killed part way) put
     // in some of them, the first ones, each whole.
     if (kept.written_from) {
+        mend_torn_tail(file, answers_header(), kept.rows);
         const std::string text = read_file_text(file);
         std::erase_if(kept.rows, [&](const std::string& row) {
             return line_since(text, row, *kept.written_from);
@@ -107,7 +108,7 @@ std::size_t SessionLogger::write_kept_answers(const std::filesystem::path& kept_
         const KeptAnswers marked{kept.rows, sessions_file_size(file)};
         replace_whole(kept_file, kept_answers_text(marked));
         kept.written_from = marked.written_from;
-        append_rows_one_by_one(file, header_row(ANSWER_COLUMNS), kept.rows);
+        append_rows_one_by_one(file, answers_header(), kept.rows);
         kept.rows.clear();
     }
     remove_record(kept_file);

@@ -253,6 +253,9 @@ int SessionLogger::recover_open_games() {
                 }
             } else if (name.ends_with(RECORD_SUFFIX)) {
                 const auto record = parse_open_game_record(read_file_text(file), game_key);
+                if (record && record->written_from) {
+                    mend_torn_tail(file_path(), sessions_header(), {record->row});
+                }
                 // A program killed after writing the row but before removing the
                 // record has the row in the file already, after where it noted.
                 if (record && !(record->written_from && row_written_since(file_path(), record->row,

@@ -21,7 +21,9 @@
 #include <cstddef>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -31,7 +33,7 @@ namespace tirrow::os_files {
 // with errno saying why.
 using FileHandle = int;
 
-// For appending, and created (only when it is not there) with create_new.
+// For appending (and reading), and created (only when it is not there) with create_new.
 FileHandle open_for_append(const std::filesystem::path& file, bool create_new);
 // Created or emptied, for writing from its start.
 FileHandle open_for_rewrite(const std::filesystem::path& file);
@@ -40,6 +42,8 @@ FileHandle open_lock_file(const std::filesystem::path& file);
 
 // Some of the bytes, as many as the system took; negative with errno set.
 long long write_some(FileHandle handle, const char* data, std::size_t size);
+// Up to `size` bytes from the offset, as many as were there; negative with errno set.
+long long read_at(FileHandle handle, long long offset, char* data, std::size_t size);
 // Closing also releases the file's lock.
 void close_file(FileHandle handle);
 // The file's size, or -1.
@@ -86,12 +90,17 @@ std::tm local_calendar(std::time_t moment);
 enum class Flush { to_disk, to_system };
 
 // Appends text at the end of an open file, whole or not at all, and puts it on
-// the disk (unless told to_system). The writer takes the file's lock for the write, so a write that
-// the system splits (a signal, a disk that fills) is never joined by another
+// the disk (unless told to_system). The writer takes the file's lock for the
+// write, so a write that the system splits (a signal, a disk that fills) is never joined by another
 // writer's; a write that fails part way is cut back off, so the file never
 // ends inside the text. A file system without locks still gets one appended
 // write. What went wrong, or nothing.
-std::error_code append_whole(FileHandle handle, std::string_view text,
-                             Flush flush = Flush::to_disk);
+//
+// The mender, when given, runs under that lock before the write, with the
+// file's size: it may cut the file back, and gives the text that goes in
+// before `text` in the same write (a line end the file lacked, a header).
+using TailMender = std::function<std::string(FileHandle handle, long long size)>;
+std::error_code append_whole(FileHandle handle, std::string_view text, Flush flush = Flush::to_disk,
+                             const TailMender& mend = {});
 
 }  // namespace tirrow::os_files
