@@ -172,6 +172,10 @@ long long write_some(int handle, const char* data, std::size_t size) {
     return result;
 }
 
+long long read_at(int handle, long long offset, char* data, std::size_t size) {
+    return os_files_system::read_at(handle, offset, data, size);
+}
+
 void close_file(int handle) {
     if (crash::watching) crash::watching->handles.erase(handle);
     os_files_system::close_file(handle);

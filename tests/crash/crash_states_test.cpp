@@ -118,6 +118,8 @@ struct Records {
                     std::size_t fields, std::map<std::string, int>& into, std::size_t key_fields) {
         if (!text.empty() && !text.ends_with("\r\n"))
             faults.push_back(name + " ends inside a line");
+        // An answers file may begin with a byte-order mark, for the spreadsheets.
+        if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
         std::size_t number = 0;
         for (std::size_t at = 0; at < text.size(); ++number) {
             std::size_t end = text.find("\r\n", at);
@@ -247,6 +249,16 @@ void add_players(const fs::path& dir, std::initializer_list<const char*> names) 
 }
 
 const WritePath WRITE_PATHS[] = {
+    {"the_open_game_record_saved_and_removed",
+     [](const fs::path& dir, const SessionClock& clock) { play_in(dir, clock, 0); },
+     [](const fs::path& dir, const SessionClock& clock) {
+         SessionLogger logger(std::string(GAME), dir, clock);
+         logger.start();
+         logger.save_open_game();
+         logger.counts.correct_actions = logger.counts.score = 1;
+         logger.save_open_game();
+         logger.finish("stopped");
+     }},
     {"players_file_replaced",
      [](const fs::path& dir, const SessionClock&) {
          add_players(dir, {"김영희", "박철수"});
