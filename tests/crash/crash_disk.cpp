@@ -128,23 +128,24 @@ bool Disk::flush_part(const Step& write) {
     return true;
 }
 
-void Disk::view_into(int node, const std::string& path, bool power_cut, FolderView& out) const {
+void Disk::view_into(int node, const std::string& path, Crash crash, FolderView& out) const {
     const Node& folder = nodes_[static_cast<std::size_t>(node)];
-    for (const auto& [name, child] : power_cut ? folder.synced_names : folder.names) {
+    for (const auto& [name, child] :
+         crash == Crash::power_cut ? folder.synced_names : folder.names) {
         const std::string inside = (path.empty() ? "" : path + "/") + name;
         const Node& held = nodes_[static_cast<std::size_t>(child)];
         if (held.folder) {
             out[inside] = std::nullopt;
-            view_into(child, inside, power_cut, out);
+            view_into(child, inside, crash, out);
         } else {
-            out[inside] = power_cut ? held.synced : held.data;
+            out[inside] = crash == Crash::kill ? held.data : held.synced;
         }
     }
 }
 
-FolderView Disk::view(bool power_cut) const {
+FolderView Disk::view(Crash crash) const {
     FolderView out;
-    view_into(0, "", power_cut, out);
+    view_into(0, "", crash, out);
     return out;
 }
 
@@ -214,7 +215,7 @@ Explored explore(const Recording& recording, unsigned seed,
     std::mt19937 random(seed);
     Disk disk = recording.before;
     const std::size_t count = recording.steps.size();
-    offer("before the first step", disk.view(false));
+    offer("before the first step", disk.view());
     for (std::size_t k = 0; k < count; ++k) {
         const Step& step = recording.steps[k];
         const std::string after = "after step " + std::to_string(k + 1) + " of " +
@@ -226,14 +227,20 @@ Explored explore(const Recording& recording, unsigned seed,
                 const std::string how = after + " cut after " + std::to_string(cut) + " bytes";
                 Disk killed = disk;
                 killed.apply(part);
-                offer(how + ", a kill", killed.view(false));
+                offer(how + ", a kill", killed.view());
                 Disk cut_off = disk;
-                if (cut_off.flush_part(part)) offer(how + ", a power cut", cut_off.view(true));
+                if (cut_off.flush_part(part)) {
+                    offer(how + ", a power cut", cut_off.view(Disk::Crash::power_cut));
+                    offer(how + ", a power cut, names journaled",
+                          cut_off.view(Disk::Crash::power_cut_names_journaled));
+                }
             }
         }
         disk.apply(step);
-        offer(after + ", a kill", disk.view(false));
-        offer(after + ", a power cut", disk.view(true));
+        offer(after + ", a kill", disk.view());
+        offer(after + ", a power cut", disk.view(Disk::Crash::power_cut));
+        offer(after + ", a power cut, names journaled",
+              disk.view(Disk::Crash::power_cut_names_journaled));
     }
     return explored;
 }

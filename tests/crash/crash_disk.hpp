@@ -9,7 +9,9 @@
 //   kill       everything the system took: names and bytes, flushed or not
 //   power cut  a file's bytes as of its last flush (fsync), and a folder's
 //              names as of its last sync (a folder fsync); a folder made or
-//              renamed is on the disk once its parent folder is synced
+//              renamed is on the disk once its parent folder is synced. Some
+//              file systems journal their names in order, so the names may
+//              also be every change made so far: both are tried.
 #pragma once
 
 #include <cstddef>
@@ -58,7 +60,11 @@ public:
     // earlier bytes are all on the disk can take them.
     bool flush_part(const Step& write);
 
-    FolderView view(bool power_cut) const;
+    // What survives: everything (a kill), or the bytes flushed and the names
+    // synced (a power cut), or the bytes flushed and every name change so far
+    // (a power cut on a file system that journals its names in order).
+    enum class Crash { kill, power_cut, power_cut_names_journaled };
+    FolderView view(Crash crash = Crash::kill) const;
 
 private:
     struct Node {
@@ -68,7 +74,7 @@ private:
     };
     int parent_of(std::string_view path, std::string& leaf) const;
     int add(bool folder, std::string_view path);
-    void view_into(int node, const std::string& path, bool power_cut, FolderView& out) const;
+    void view_into(int node, const std::string& path, Crash crash, FolderView& out) const;
 
     std::vector<Node> nodes_;  // 0: the watched folder
 };

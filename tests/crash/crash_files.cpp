@@ -121,8 +121,8 @@ void watch(const std::filesystem::path& folder) {
 Recording stop_watching() {
     Watch ended = std::move(*watching);
     watching.reset();
-    const FolderView real = Disk::read(ended.root).view(false);
-    const FolderView replayed = ended.disk.view(false);
+    const FolderView real = Disk::read(ended.root).view();
+    const FolderView replayed = ended.disk.view();
     if (real != replayed) {
         std::string differs;
         for (const auto& [path, bytes] : real) {
