@@ -9,6 +9,11 @@
 #include "shared_session_logger.hpp"
 #include "support/temp_files.hpp"
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace tirrow {
@@ -117,6 +122,10 @@ TEST_F(FoundFilesTest, AFileEndingInsideARowIsMendedBeforeAnythingGoesAfterIt) {
          head + a2.substr(0, 25), recover_kept, head + a2 + a3},
         {"kept answers torn inside the last cell", &FoundFilesTest::answers, head + a2 + cut(a3, 5),
          recover_kept, head + a2 + a3},
+        // A start mends the files even when nothing goes into them then, so a
+        // report made before the next game reads whole rows.
+        {"an answer torn, then a start", &FoundFilesTest::answers, head + "2025",
+         [](FoundFilesTest& t) { t.next_start(); }, head},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,6 +136,27 @@ TEST_F(FoundFilesTest, AFileEndingInsideARowIsMendedBeforeAnythingGoesAfterIt) {
         EXPECT_EQ(read_bytes(this->*c.file), c.after);
     }
 }
+
+#ifndef _WIN32
+TEST_F(FoundFilesTest, AStartRemovesTheTemporaryFileOfACreationCutOff) {
+    // A program killed while it made the answers file leaves the file under
+    // its temporary name; a start removes it once that program is gone.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    fs::create_directories(log_dir);
+    const auto left_by = [&](long long pid) {
+        return log_dir /
+               (".velno_45_visual_discrimination_answers.csv." + std::to_string(pid) + ".new");
+    };
+    write_bytes(left_by(gone), BOM + ANSWERS_HEADER + "2025-03-14T10");
+    write_bytes(left_by(::getppid()), BOM + ANSWERS_HEADER);  // its program still runs
+    next_start();
+    EXPECT_FALSE(fs::exists(left_by(gone)));
+    EXPECT_TRUE(fs::exists(left_by(::getppid())));
+    EXPECT_FALSE(fs::exists(answers)) << "made only by the next pick";
+}
+#endif
 
 // Files as a carer's spreadsheet or editor saves them back: every byte there
 // stays, and the new rows follow whole. The sessions file is still made in

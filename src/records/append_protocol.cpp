@@ -80,6 +80,12 @@ void append_whole(FileHandle handle, const std::filesystem::path& file, std::str
     }
 }
 
+// A file's creation goes through ".<its name>.<process id>.new" beside it.
+constexpr std::string_view CREATION_SUFFIX = ".new";
+std::string creation_prefix(const std::filesystem::path& file) {
+    return "." + utf8_text(file.filename()) + ".";
+}
+
 // Creates the sessions file holding the header and the rows, unless it exists
 // by then. The file is written whole under a temporary name and linked into
 // place, which fails when the name is taken: no other writer can ever see the
@@ -87,14 +93,11 @@ void append_whole(FileHandle handle, const std::filesystem::path& file, std::str
 // this call created the file.
 bool create_with_rows(const std::filesystem::path& file, std::string_view header,
                       std::string_view rows) {
-    // Joined as paths, not as narrow text, so a folder named in Korean keeps
-    // its name on Windows too.
-    std::filesystem::path name(".");
-    name += file.filename();
-    name += ".";
-    name += std::to_string(process_id());
-    name += ".new";
-    const std::filesystem::path temporary = file.parent_path() / name;
+    // Joined as paths, the name through UTF-8, never narrow text, so a folder
+    // named in Korean keeps its name on Windows too.
+    const std::filesystem::path temporary =
+        file.parent_path() / utf8_path(creation_prefix(file) + std::to_string(process_id()) +
+                                       std::string(CREATION_SUFFIX));
     os_files::remove_path(temporary);  // left by a program that was killed
     const FileHandle handle = open_for_append(temporary, true);
     if (handle < 0) {
@@ -309,6 +312,32 @@ void append_rows_one_by_one(const std::filesystem::path& file, std::string_view 
     if (handle >= 0) {
         const OpenFile open_file(handle);
         os_files::flush_to_disk(open_file.get());
+    }
+}
+
+void tidy_after_cut_off_writes(const std::filesystem::path& file, std::string_view header) {
+    const std::string left = creation_prefix(file);
+    std::error_code error;
+    for (auto entry = std::filesystem::directory_iterator(file.parent_path(), error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        const std::string file_name = utf8_text(entry->path().filename());
+        std::string_view name = file_name;
+        if (!name.starts_with(left) || !name.ends_with(CREATION_SUFFIX)) {
+            continue;
+        }
+        name.remove_prefix(left.size());
+        name.remove_suffix(CREATION_SUFFIX.size());
+        const auto pid = whole_number<long long>(name);
+        // A creation under way holds its program's id; one whose program is
+        // gone was cut off, and the file it would have made is there or not.
+        if (pid && *pid != process_id() && !process_started(*pid)) {
+            os_files::remove_path(entry->path());
+        }
+    }
+    try {
+        mend_torn_tail(file, header, {});
+    } catch (const SessionFileError&) {
+        // Mended before the next append instead.
     }
 }
 

@@ -39,6 +39,12 @@ void append_rows_one_by_one(const std::filesystem::path& file, std::string_view 
 void mend_torn_tail(const std::filesystem::path& file, std::string_view header,
                     const std::vector<std::string>& pending);
 
+// After a start finds what programs that are gone left: the file's torn tail
+// mended (as mend_torn_tail, with nothing pending), and the temporary file of
+// a creation of it that was cut off removed. Never throws: what cannot be
+// mended now is mended before the next append.
+void tidy_after_cut_off_writes(const std::filesystem::path& file, std::string_view header);
+
 // The bytes of a regular file; "" for anything else or on any failure.
 std::string read_file_text(const std::filesystem::path& file);
 

@@ -270,6 +270,11 @@ int SessionLogger::recover_open_games() {
             remove_record(file);
         }
     }
+    // Whatever a write cut off by a kill or a power cut left of the two files,
+    // mended even when nothing more goes into them now, so a report made
+    // before the next game reads whole rows.
+    tidy_after_cut_off_writes(file_path(), sessions_header());
+    tidy_after_cut_off_writes(answers_file_path(), answers_header());
     if (answers_failure) {
         throw *answers_failure;
     }
