@@ -245,6 +245,53 @@ Explored explore(const Recording& recording, unsigned seed,
     return explored;
 }
 
+namespace {
+
+void put(std::string& out, std::string_view text) {
+    out += std::to_string(text.size()) + ":";
+    out += text;
+}
+
+std::string_view take(std::string_view& in) {
+    const std::size_t colon = in.find(':');
+    if (colon == std::string_view::npos) throw std::logic_error("steps cut short");
+    const std::size_t size = std::stoull(std::string(in.substr(0, colon)));
+    if (in.size() < colon + 1 + size) throw std::logic_error("steps cut short");
+    const std::string_view text = in.substr(colon + 1, size);
+    in.remove_prefix(colon + 1 + size);
+    return text;
+}
+
+}  // namespace
+
+std::string steps_text(const std::vector<Step>& steps) {
+    std::string out;
+    for (const Step& step : steps) {
+        put(out, std::to_string(static_cast<int>(step.kind)));
+        put(out, step.path);
+        put(out, step.to);
+        put(out, std::to_string(step.node));
+        put(out, std::to_string(step.offset));
+        put(out, step.bytes);
+    }
+    return out;
+}
+
+std::vector<Step> steps_of(std::string_view text) {
+    std::vector<Step> steps;
+    while (!text.empty()) {
+        Step step;
+        step.kind = static_cast<Step::Kind>(std::stoi(std::string(take(text))));
+        step.path = take(text);
+        step.to = take(text);
+        step.node = std::stoi(std::string(take(text)));
+        step.offset = std::stoll(std::string(take(text)));
+        step.bytes = take(text);
+        steps.push_back(std::move(step));
+    }
+    return steps;
+}
+
 void write_folder(const std::filesystem::path& dir, const FolderView& files) {
     for (const auto& [path, bytes] : files) {
         if (!bytes) {

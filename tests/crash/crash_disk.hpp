@@ -91,6 +91,10 @@ void watch(const std::filesystem::path& folder);
 // one its steps give: a change that passed the file layer by.
 Recording stop_watching();
 
+// The steps as bytes, and back, for a program to hand its recording over.
+std::string steps_text(const std::vector<Step>& steps);
+std::vector<Step> steps_of(std::string_view text);
+
 // A folder as a crash left it, and how: after which step, by a kill or a power
 // cut, and where the last write was cut.
 struct CrashState {

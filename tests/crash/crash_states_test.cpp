@@ -9,9 +9,14 @@
 // no hidden or temporary file left, every player readable, and a report that
 // reads every row.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -38,9 +43,10 @@ namespace fs = std::filesystem;
 constexpr std::string_view GAME = "velno_45_visual_discrimination";
 const LocalDateTime REPORT_MADE_AT{2025, 3, 20, 12, 0, 0, 0};
 
-// One second per reading, from a morning: every game starts at a second of its own.
-SessionClock ticking() {
-    auto seconds = std::make_shared<int>(0);
+// One second per reading, from a morning and the seconds given: every game
+// starts at a second of its own.
+SessionClock ticking(int from) {
+    auto seconds = std::make_shared<int>(from);
     return [seconds] {
         const int now = (*seconds)++;
         return ClockReading{LocalDateTime{2025, 3, 14, 10 + now / 3600, now / 60 % 60, now % 60, 0},
@@ -48,34 +54,43 @@ SessionClock ticking() {
     };
 }
 
+// The k-th pick of a game: five questions a level, every fourth one right.
 AnswerFacts pick(int k) {
-    return {1 + k / 5, 1 + k % 5, "tilted",   "주전자", 4,
-            2,         1 + k % 4, k % 4 == 1, 900 + k,  "mouse"};
+    AnswerFacts answer;
+    answer.level = 1 + k / 5;
+    answer.question = 1 + k % 5;
+    answer.change = "tilted";
+    answer.picture = "주전자";
+    answer.cells = 4;
+    answer.odd_cell = 2;
+    answer.picked_cell = 1 + k % 4;
+    answer.correct = answer.picked_cell == answer.odd_cell;
+    answer.answer_ms = 900 + k;
+    answer.input = "mouse";
+    return answer;
 }
 
-// A game as the game plays it: its record saved at the start and after every
-// pick, each pick's answer appended. Failures to write are the logger's to keep.
-void play(SessionLogger& logger, int picks, std::string_view status) {
+// A game in the folder, as the game plays it: its record saved at the start
+// and after every pick, each pick's answer appended, then left. Failures to
+// write are the logger's to keep.
+void play_in(const fs::path& dir, const SessionClock& clock, int picks) {
+    SessionLogger logger(std::string(GAME), dir, clock);
     logger.start();
     logger.save_open_game();
     for (int k = 0; k < picks; ++k) {
-        ++(k % 4 == 1 ? logger.counts.correct_actions : logger.counts.wrong_actions);
+        const AnswerFacts answer = pick(k);
+        ++(answer.correct ? logger.counts.correct_actions : logger.counts.wrong_actions);
         logger.counts.score = logger.counts.correct_actions;
         try {
-            logger.add_answer(pick(k));
+            logger.add_answer(answer);
         } catch (const SessionFileError&) {
         }
         logger.save_open_game();
     }
     try {
-        logger.finish(status);
+        logger.finish("stopped");
     } catch (const SessionFileError&) {
     }
-}
-
-void play_in(const fs::path& dir, const SessionClock& clock, int picks) {
-    SessionLogger logger(std::string(GAME), dir, clock);
-    play(logger, picks, "stopped");
 }
 
 // What the game does at every start: the players read (a rename cut short
@@ -93,6 +108,11 @@ std::vector<std::string> split(std::string_view line, char by) {
         if (end == std::string_view::npos) return fields;
         at = end + 1;
     }
+}
+
+// YYYY-MM-DDTHH:MM:SS
+bool is_time(std::string_view text) {
+    return text.size() == 19 && text[4] == '-' && text[10] == 'T' && text[13] == ':';
 }
 
 std::string header_of(const auto& columns) {
@@ -113,13 +133,16 @@ struct Records {
     std::vector<std::string> faults;     // torn or glued lines, headers out of place
     std::vector<std::string> litter;     // hidden files and folders
 
-    // Each line of a records file, the header first, by the key of its row.
-    void read_lines(const std::string& name, std::string_view text, std::string_view header,
-                    std::size_t fields, std::map<std::string, int>& into, std::size_t key_fields) {
+    // Each line of a sessions file (games by their start) or an answers file
+    // (answers by their game's start, level and question), the header first.
+    void read_lines(const std::string& name, std::string_view text, bool answers_file) {
         if (!text.empty() && !text.ends_with("\r\n"))
             faults.push_back(name + " ends inside a line");
         // An answers file may begin with a byte-order mark, for the spreadsheets.
-        if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+        if (answers_file && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+        const std::string header =
+            answers_file ? header_of(ANSWER_COLUMNS) : header_of(SESSION_COLUMNS);
+        const std::size_t fields = answers_file ? ANSWER_COLUMNS.size() : SESSION_COLUMNS.size();
         std::size_t number = 0;
         for (std::size_t at = 0; at < text.size(); ++number) {
             std::size_t end = text.find("\r\n", at);
@@ -131,15 +154,17 @@ struct Records {
                 continue;
             }
             const auto cells = split(line, ',');
-            const bool whole = cells.size() == fields &&
-                               cells[key_fields == 1 ? 2 : 0].size() == 19 &&
-                               (key_fields != 1 || cells[0] == GAME);
+            const bool whole =
+                cells.size() == fields &&
+                (answers_file ? is_time(cells[0]) : cells[0] == GAME && is_time(cells[2]));
             if (!whole) {
                 faults.push_back(name + " line " + std::to_string(number + 1) + ": " +
                                  std::string(line));
-                continue;
+            } else if (answers_file) {
+                ++answers[cells[0] + "," + cells[1] + "," + cells[2]];
+            } else {
+                ++games[cells[2]];
             }
-            ++into[key_fields == 1 ? cells[2] : cells[0] + "," + cells[1] + "," + cells[2]];
         }
     }
 
@@ -161,11 +186,9 @@ struct Records {
             if (!entry.is_regular_file()) continue;
             const std::string text = read_whole_file(entry.path()).bytes;
             if (name == sessions) {
-                records.read_lines(path, text, header_of(SESSION_COLUMNS), SESSION_COLUMNS.size(),
-                                   records.games, 1);
+                records.read_lines(path, text, false);
             } else if (name == answers) {
-                records.read_lines(path, text, header_of(ANSWER_COLUMNS), ANSWER_COLUMNS.size(),
-                                   records.answers, 3);
+                records.read_lines(path, text, true);
             } else if (name.ends_with(".game")) {
                 if (const auto record = parse_open_game_record(text, GAME))
                     records.left_open.insert(split(record->row, ',')[2]);
@@ -249,6 +272,27 @@ void add_players(const fs::path& dir, std::initializer_list<const char*> names) 
 }
 
 const WritePath WRITE_PATHS[] = {
+    {"a_game_row_and_its_answers",
+     [](const fs::path& dir, const SessionClock& clock) {
+         add_players(dir, {"김영희"});
+         play_in(dir / utf8_path("김영희"), clock, 2);
+     },
+     [](const fs::path& dir, const SessionClock& clock) {
+         play_in(dir / utf8_path("김영희"), clock, 3);
+     }},
+    {"the_first_row_creates_the_files_with_their_headers",
+     [](const fs::path&, const SessionClock&) {},
+     [](const fs::path& dir, const SessionClock& clock) { play_in(dir, clock, 1); }},
+    {"kept_rows_and_kept_answers_written_at_start",
+     [](const fs::path& dir, const SessionClock& clock) {
+         // Folders where the files should be: the row and every answer are kept.
+         fs::create_directories(sessions_file_in(dir, GAME));
+         fs::create_directories(answers_file_in(dir, GAME));
+         play_in(dir, clock, 120);
+         fs::remove(sessions_file_in(dir, GAME));
+         fs::remove(answers_file_in(dir, GAME));
+     },
+     [](const fs::path& dir, const SessionClock&) { start_game(dir); }},
     {"the_open_game_record_saved_and_removed",
      [](const fs::path& dir, const SessionClock& clock) { play_in(dir, clock, 0); },
      [](const fs::path& dir, const SessionClock& clock) {
@@ -295,6 +339,44 @@ const WritePath WRITE_PATHS[] = {
 // Named in the test's output by its name alone.
 void PrintTo(const WritePath& path, std::ostream* out) { *out << path.name; }
 
+// Runs the work in a program of its own, which then ends: as after a real
+// crash, the program that wrote is gone when the next start looks (its
+// process id runs no more, its locks are free).
+void run_apart(const std::function<void()>& work) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int code = 0;
+        try {
+            work();
+            code = ::testing::Test::HasFailure() ? 1 : 0;
+        } catch (const std::exception& failure) {
+            std::cerr << "failed in its own program: " << failure.what() << std::endl;
+            code = 2;
+        }
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "its program ended with " << status;
+}
+
+// The write's steps, as a program of its own made them.
+crash::Recording record_apart(const fs::path& dir, const std::function<void()>& write) {
+    const fs::path steps_file = dir.parent_path() / "steps";
+    crash::Recording recording{crash::Disk::read(dir), {}};
+    run_apart([&] {
+        crash::watch(dir);
+        write();
+        std::ofstream(steps_file, std::ios::binary)
+            << crash::steps_text(crash::stop_watching().steps);
+    });
+    recording.steps = crash::steps_of(read_whole_file(steps_file).bytes);
+    return recording;
+}
+
 class CrashStates : public ::testing::TestWithParam<WritePath> {};
 
 TEST_P(CrashStates, EveryStateStartsWithEveryRowWholeAndOnce) {
@@ -302,11 +384,10 @@ TEST_P(CrashStates, EveryStateStartsWithEveryRowWholeAndOnce) {
     TempDir temp("tirrow-crash-");
     const fs::path dir = temp.path / "session_logs";
     fs::create_directories(dir);
-    const SessionClock clock = ticking();
-    path.before(dir, clock);
-    crash::watch(dir);
-    path.write(dir, clock);
-    const crash::Recording recording = crash::stop_watching();
+    run_apart([&] { path.before(dir, ticking(0)); });
+    // The games it plays start an hour after those played before it.
+    const crash::Recording recording = record_apart(dir, [&] { path.write(dir, ticking(3600)); });
+    if (HasFailure()) return;
 
     const fs::path state = temp.path / "state" / "session_logs";
     std::size_t failed = 0;
