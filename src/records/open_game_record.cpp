@@ -162,8 +162,21 @@ void SessionLogger::save_open_game() {
         return;
     }
     take_instance_lock();
-    replace_whole(open_game_record(), open_game_record_text({build_row("stopped"), {}}));
+    save_record(open_game_record(), open_game_record_text({build_row("stopped"), {}}));
     record_saved_ = true;
+}
+
+void SessionLogger::save_record(const std::filesystem::path& record, const std::string& text) {
+    try {
+        replace_whole(record, text);
+    } catch (const SessionFileError&) {
+        // A folder turned read-only takes no new name, and the record could
+        // then neither change nor go: left as it was, it would be a second
+        // game at the next start. Its file may still be written where it is.
+        if (!rewrite_in_place(record, text)) {
+            throw;
+        }
+    }
 }
 
 void SessionLogger::seal_record(const std::string& row, long long written_from) {
@@ -171,7 +184,7 @@ void SessionLogger::seal_record(const std::string& row, long long written_from) 
         return;
     }
     try {
-        replace_whole(open_game_record(), open_game_record_text({row, written_from}));
+        save_record(open_game_record(), open_game_record_text({row, written_from}));
     } catch (const SessionFileError&) {
         // A record that cannot say its row is being written must not outlive
         // the row: without it a crash can lose the game, never write it twice.
@@ -262,6 +275,17 @@ int SessionLogger::recover_open_games() {
                 // record has the row in the file already, after where it noted.
                 if (record && !(record->written_from && row_written_since(file_path(), record->row,
                                                                           *record->written_from))) {
+                    // Sealed first, as a game's own end seals it: a start
+                    // killed next, or a record that cannot go (a folder
+                    // turned read-only), never gives the game twice.
+                    if (!record->written_from) {
+                        try {
+                            save_record(file, open_game_record_text(
+                                                  {record->row, sessions_file_size(file_path())}));
+                        } catch (const SessionFileError&) {
+                            // Removed right after its row, as before.
+                        }
+                    }
                     append_session_rows(file_path(), record->row);
                     ++appended;
                 }

@@ -206,6 +206,9 @@ private:
     // Puts the final row in the record, when the session has one, before the
     // row is written, so a program killed in between never writes the game twice.
     void seal_record(const std::string& row, long long written_from);
+    // Writes a record whole, or, in a folder that takes no new name, over the
+    // one there; throws SessionFileError when neither can be done.
+    void save_record(const std::filesystem::path& record, const std::string& text);
     void remove_record(const std::filesystem::path& record);
     std::string record_prefix() const;
     std::string kept_answers_prefix() const;
