@@ -157,10 +157,33 @@ void SessionLogger::take_instance_lock() {
     }
 }
 
+void SessionLogger::find_moved_folder() {
+    std::error_code error;
+    if (!instance_lock_ || std::filesystem::is_directory(log_dir_, error)) {
+        return;
+    }
+    // Another copy renamed the player while this one plays: the folder went
+    // under the new name, and this program's lock file with it. Followed by
+    // that file, rather than the old folder made again beside it, which
+    // would split the player's game, answers and records over two folders.
+    const std::filesystem::path lock =
+        utf8_path(record_prefix() + instance_id_ + std::string(LOCK_SUFFIX));
+    for (auto entry = std::filesystem::directory_iterator(log_dir_.parent_path(), error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        std::error_code ignored;
+        if (entry->is_directory(ignored) &&
+            std::filesystem::is_regular_file(entry->path() / lock, ignored)) {
+            follow_renamed_folder(entry->path());
+            return;
+        }
+    }
+}
+
 void SessionLogger::save_open_game() {
     if (!active()) {
         return;
     }
+    find_moved_folder();
     take_instance_lock();
     save_record(open_game_record(), open_game_record_text({build_row("stopped"), {}}));
     record_saved_ = true;

@@ -197,7 +197,8 @@ public:
 
     // The folder was renamed (its player was): the rows still waiting, the
     // records and the lock are now under its new name, and so is every write
-    // from here on.
+    // from here on. A rename by another copy is found by the logger itself,
+    // once it has a game's record: its lock file moved with the folder.
     void follow_renamed_folder(const std::filesystem::path& renamed);
 
 private:
@@ -212,6 +213,9 @@ private:
     void remove_record(const std::filesystem::path& record);
     std::string record_prefix() const;
     std::string kept_answers_prefix() const;
+    // When the folder is gone, the folder that holds this program's lock file
+    // now (another copy renamed the player) becomes this logger's.
+    void find_moved_folder();
     // This program's id and the lock that says it runs, taken before the first
     // file named by the id is written.
     void take_instance_lock();
