@@ -98,8 +98,7 @@ bool create_with_rows(const std::filesystem::path& file, std::string_view header
     const std::filesystem::path temporary =
         file.parent_path() / utf8_path(creation_prefix(file) + std::to_string(process_id()) +
                                        std::string(CREATION_SUFFIX));
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);  // left by a program that was killed
+    os_files::remove_path(temporary);  // left by a program that was killed
     const FileHandle handle = open_for_append(temporary, true);
     if (handle < 0) {
         throw SessionFileError(file, error_text(errno));
@@ -109,13 +108,12 @@ bool create_with_rows(const std::filesystem::path& file, std::string_view header
         const OpenFile open_file(handle);
         append_whole(open_file.get(), file, text);
     } catch (...) {
-        std::filesystem::remove(temporary, ignored);
+        os_files::remove_path(temporary);
         throw;
     }
 
-    std::error_code linked;
-    std::filesystem::create_hard_link(temporary, file, linked);
-    std::filesystem::remove(temporary, ignored);
+    const std::error_code linked = os_files::link_file(temporary, file);
+    os_files::remove_path(temporary);
     if (!linked) {
         return true;
     }

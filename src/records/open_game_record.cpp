@@ -147,8 +147,7 @@ void SessionLogger::take_instance_lock() {
     // Taken before the first file named by the id exists, so no other program
     // ever sees a record or kept answers of this one without its lock held.
     if (!instance_lock_) {
-        std::error_code ignored;
-        std::filesystem::create_directories(log_dir_, ignored);
+        os_files::make_folders(log_dir_);
         instance_lock_ = InstanceLock::try_take(
             log_dir_ / (record_prefix() + instance_id_ + std::string(LOCK_SUFFIX)));
         if (!instance_lock_) {
@@ -217,8 +216,7 @@ void SessionLogger::seal_record(const std::string& row, long long written_from) 
 }
 
 void SessionLogger::remove_record(const std::filesystem::path& record) {
-    std::error_code ignored;
-    std::filesystem::remove(record, ignored);
+    os_files::remove_path(record);
     sync_folder(log_dir_);
 }
 

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <utility>
 
+#include "os_files.hpp"
 #include "shared_session_logger.hpp"
 #include "unicode_text.hpp"
 #include "utf8_path.hpp"
@@ -130,8 +131,7 @@ bool PlayerBook::finish_cut_short_renames(const std::optional<FolderRename>& ren
             const std::filesystem::path target = sessions_dir_ / utf8_path(name);
             std::error_code taken;
             if (std::filesystem::exists(target, taken) || taken) continue;
-            std::error_code failed;
-            std::filesystem::rename(folder, target, failed);
+            const std::error_code failed = os_files::rename_path(folder, target);
             if (failed) {
                 std::cerr << "tirrow: " << failure_text(folder, failed.message()) << std::endl;
                 break;
@@ -284,8 +284,8 @@ PlayerChange PlayerBook::add(std::string_view typed) {
         change.problem = NameRefusal{NameProblem::folder_taken};
         return change;
     }
-    std::filesystem::create_directories(sessions_dir_, error);
-    if (!error) std::filesystem::create_directory(folder, error);
+    error = os_files::make_folders(sessions_dir_);
+    if (!error) error = os_files::make_folder(folder);
     if (error) {
         write_failure_ = failure_text(folder, error.message());
         change.problem = NameRefusal{NameProblem::folder_not_made};
@@ -329,14 +329,13 @@ PlayerChange PlayerBook::rename(std::string_view old_name, std::string_view type
         // Some systems keep a folder's old capitals when only they change: by
         // way of a hidden name, the new spelling is the one kept.
         const std::filesystem::path between = sessions_dir_ / utf8_path(".renaming-" + change.name);
-        std::filesystem::rename(from, between, error);
+        error = os_files::rename_path(from, between);
         if (!error) {
-            std::filesystem::rename(between, to, error);
-            std::error_code ignored;
-            if (error) std::filesystem::rename(between, from, ignored);
+            error = os_files::rename_path(between, to);
+            if (error) os_files::rename_path(between, from);
         }
     } else {
-        std::filesystem::rename(from, to, error);
+        error = os_files::rename_path(from, to);
     }
     if (error) {
         // The folder is back under its old name, or left half way for the
@@ -378,8 +377,7 @@ void PlayerBook::choose(std::optional<std::string_view> name) {
 void PlayerBook::save(std::optional<FolderRename> renaming) {
     const std::string text = players_file_text({last_chosen_, players_, std::move(renaming)});
     const std::filesystem::path file = sessions_dir_ / utf8_path(PLAYERS_FILE);
-    std::error_code error;
-    std::filesystem::create_directories(sessions_dir_, error);
+    os_files::make_folders(sessions_dir_);
     if (const std::error_code failed = replace_file_durably(file, text))
         write_failure_ = failure_text(file, failed.message());
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "os_files.hpp"
 #include "players.hpp"
 #include "utf8_path.hpp"
 #include "whole_file.hpp"
@@ -87,7 +88,7 @@ PlayersFile read_players_file(const std::filesystem::path& file,
         }
         std::string outcome = "there is no free name to set it aside under";
         if (aside) {
-            std::filesystem::rename(file, *aside, error);
+            error = os_files::rename_path(file, *aside);
             outcome = error ? "it could not be set aside: " + error.message()
                             : "set aside as " + utf8_text(aside->filename());
         }

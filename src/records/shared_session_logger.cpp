@@ -62,9 +62,7 @@ void SessionLogger::start(const std::string& language) {
     started_at_ = now.wall;
     started_monotonic_ = now.monotonic;
 
-    std::error_code error;
-    std::filesystem::create_directories(log_dir_, error);
-    if (error) {
+    if (const std::error_code error = os_files::make_folders(log_dir_)) {
         throw SessionFileError(log_dir_, error.message());
     }
 }
@@ -91,9 +89,7 @@ std::string joined_for(const std::filesystem::path& folder, const std::vector<st
     for (const std::string& row : kept) {
         rows += row;
     }
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
+    if (const std::error_code error = os_files::make_folders(folder)) {
         throw SessionFileError(folder, error.message());
     }
     return rows;
