@@ -91,6 +91,25 @@ TEST_F(GameTest, ADirectoryWhereTheFileShouldBeIsReportedAndTheRowKept) {
     EXPECT_EQ(rows[0][1], "stopped");
 }
 
+TEST_F(GameTest, ARowKeptAfterAFailedWriteIsWrittenWhenTheWindowCloses) {
+    std::filesystem::create_directories(sessions_file());
+    ::testing::internal::CaptureStderr();
+    play_one_pick_and_leave(*game);
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(game->unsaved_rows().size(), 1u);
+
+    // The way clears on the menu, with no game open; the window is closed.
+    std::filesystem::remove(sessions_file());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(game->frame());
+    EXPECT_TRUE(game->unsaved_rows().empty());
+    const auto rows = session_rows(sessions_file());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][7], "1");
+}
+
 TEST_F(GameTest, ARowStillUnwrittenWhenTheProgramEndsIsWrittenAtTheNextStart) {
     // Until the program ends the sessions file cannot be written; the game's
     // record can, and keeps the finished game with its final status.

@@ -341,6 +341,19 @@ void tidy_after_cut_off_writes(const std::filesystem::path& file, std::string_vi
     }
 }
 
+bool rewrite_in_place(const std::filesystem::path& file, std::string_view text) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        return false;
+    }
+    const FileHandle handle = os_files::open_for_rewrite(file);
+    if (handle < 0) {
+        return false;
+    }
+    const OpenFile open_file(handle);
+    return !os_files::append_whole(open_file.get(), text);
+}
+
 std::string read_file_text(const std::filesystem::path& file) {
     return read_whole_file(file).bytes;
 }

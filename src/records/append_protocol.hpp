@@ -45,6 +45,12 @@ void mend_torn_tail(const std::filesystem::path& file, std::string_view header,
 // mended now is mended before the next append.
 void tidy_after_cut_off_writes(const std::filesystem::path& file, std::string_view header);
 
+// Writes an existing file over where it is, never making one: for a folder
+// that takes no new name. Not whole at every moment (a crash part way leaves
+// it cut short), so only for files whose readers drop one that is not whole.
+// True when the text is on the disk.
+bool rewrite_in_place(const std::filesystem::path& file, std::string_view text);
+
 // The bytes of a regular file; "" for anything else or on any failure.
 std::string read_file_text(const std::filesystem::path& file);
 

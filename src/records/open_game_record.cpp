@@ -156,13 +156,49 @@ void SessionLogger::take_instance_lock() {
     }
 }
 
+void SessionLogger::find_moved_folder() {
+    std::error_code error;
+    if (!instance_lock_ || std::filesystem::is_directory(log_dir_, error)) {
+        return;
+    }
+    // Another copy renamed the player while this one plays: the folder went
+    // under the new name, and this program's lock file with it. Followed by
+    // that file, rather than the old folder made again beside it, which
+    // would split the player's game, answers and records over two folders.
+    const std::filesystem::path lock =
+        utf8_path(record_prefix() + instance_id_ + std::string(LOCK_SUFFIX));
+    for (auto entry = std::filesystem::directory_iterator(log_dir_.parent_path(), error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        std::error_code ignored;
+        if (entry->is_directory(ignored) &&
+            std::filesystem::is_regular_file(entry->path() / lock, ignored)) {
+            follow_renamed_folder(entry->path());
+            return;
+        }
+    }
+}
+
 void SessionLogger::save_open_game() {
     if (!active()) {
         return;
     }
+    find_moved_folder();
     take_instance_lock();
-    replace_whole(open_game_record(), open_game_record_text({build_row("stopped"), {}}));
+    save_record(open_game_record(), open_game_record_text({build_row("stopped"), {}}));
     record_saved_ = true;
+}
+
+void SessionLogger::save_record(const std::filesystem::path& record, const std::string& text) {
+    try {
+        replace_whole(record, text);
+    } catch (const SessionFileError&) {
+        // A folder turned read-only takes no new name, and the record could
+        // then neither change nor go: left as it was, it would be a second
+        // game at the next start. Its file may still be written where it is.
+        if (!rewrite_in_place(record, text)) {
+            throw;
+        }
+    }
 }
 
 void SessionLogger::seal_record(const std::string& row, long long written_from) {
@@ -170,7 +206,7 @@ void SessionLogger::seal_record(const std::string& row, long long written_from) 
         return;
     }
     try {
-        replace_whole(open_game_record(), open_game_record_text({row, written_from}));
+        save_record(open_game_record(), open_game_record_text({row, written_from}));
     } catch (const SessionFileError&) {
         // A record that cannot say its row is being written must not outlive
         // the row: without it a crash can lose the game, never write it twice.
@@ -260,6 +296,17 @@ int SessionLogger::recover_open_games() {
                 // record has the row in the file already, after where it noted.
                 if (record && !(record->written_from && row_written_since(file_path(), record->row,
                                                                           *record->written_from))) {
+                    // Sealed first, as a game's own end seals it: a start
+                    // killed next, or a record that cannot go (a folder
+                    // turned read-only), never gives the game twice.
+                    if (!record->written_from) {
+                        try {
+                            save_record(file, open_game_record_text(
+                                                  {record->row, sessions_file_size(file_path())}));
+                        } catch (const SessionFileError&) {
+                            // Removed right after its row, as before.
+                        }
+                    }
                     append_session_rows(file_path(), record->row);
                     ++appended;
                 }

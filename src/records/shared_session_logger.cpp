@@ -51,6 +51,7 @@ std::filesystem::path SessionLogger::file_path() const {
 }
 
 void SessionLogger::start(const std::string& language) {
+    find_moved_folder();
     if (active() && record_saved_) {
         remove_record(open_game_record());
     }
@@ -67,6 +68,7 @@ void SessionLogger::start(const std::string& language) {
 }
 
 void SessionLogger::finish(std::string_view status) {
+    find_moved_folder();
     if (active()) {
         std::string row = build_row(status);
         seal_record(row, record_files::sessions_file_size(file_path()));
@@ -99,6 +101,7 @@ void SessionLogger::write_unsaved_rows() {
     if (unsaved_rows_.empty()) {
         return;
     }
+    find_moved_folder();
     append_session_rows(file_path(), joined_for(log_dir_, unsaved_rows_));
     unsaved_rows_.clear();
     for (const auto& record : unsaved_records_) {
@@ -135,6 +138,7 @@ void SessionLogger::write_unsaved_answers() {
     if (unsaved_answers_.empty()) {
         return;
     }
+    find_moved_folder();
     if (answers_kept_) {
         // On the disk beside the records as well: written from there, each once.
         KeptAnswers kept{unsaved_answers_, answers_written_from_};
