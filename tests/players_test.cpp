@@ -668,6 +668,10 @@ TEST_F(PlayerBookTest, OpenGamesAreRecoveredIntoTheFileOfTheirOwnFolder) {
 // One copy renames a player while another plays as them: the playing copy
 // follows the folder wherever in its games the rename comes, so the games,
 // their answers and records stay in the one folder under the new name.
+#ifndef _WIN32
+// Windows renames no folder with a file open in it, so there the rename is
+// refused while the other copy plays.
+
 AnswerFacts pick(int question, std::string change) {
     AnswerFacts answer;
     answer.question = question;
@@ -719,6 +723,7 @@ TEST_F(PlayerBookTest, ARenameInAnotherCopyWhileThisOnePlaysKeepsThePlayerInOneF
         EXPECT_EQ(names(book()), std::vector<std::string>{"김영자"});
     }
 }
+#endif
 
 }  // namespace
 }  // namespace tirrow
