@@ -338,7 +338,15 @@ bool MultiSelectGame::apply(const PlayerCommand& command) {
     using K = PlayerCommand::Kind;
     // Commands that mean the same on every screen.
     switch (command.kind) {
-        case K::quit: _finish_session("stopped"); return true;
+        case K::quit:
+            // Closing is this run's last chance for rows kept from writes that
+            // failed, so that a report made before the next start has them.
+            if (!session_.active()) {
+                flush_unsaved_rows();
+                _write_kept_answers();
+            }
+            _finish_session("stopped");
+            return true;
         case K::choose_named:
             return choose_player(command.text.empty()
                                      ? std::nullopt
