@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "csv.hpp"
+#include "open_game_record.hpp"
 #include "sessions_file.hpp"
 #include "shared_session_logger.hpp"
 #include "utf8_path.hpp"
@@ -171,11 +172,11 @@ std::string_view without_line_end(std::string_view row) {
 
 // What goes in before the next rows: a line end after a whole last row,
 // nothing once a torn part is cut off, the header once a torn first line (a
-// creation cut off) is. `pending`
-// are rows that may be there torn (a write of them was cut off before): a
-// last line that begins one of them is a torn part, whatever it looks like.
+// creation cut off) is. Rows whose writing into the file began (the records'
+// and kept answers' beside it, and `also`) may be there torn: a last line
+// that begins one of them is a torn part, whatever it looks like.
 std::string mend_tail(FileHandle handle, long long size, std::string_view header,
-                      const std::vector<std::string>& pending) {
+                      const std::filesystem::path& file, const std::vector<std::string>& also) {
     if (size <= 0) {
         return {};  // an empty file was made by someone else: rows only, as always
     }
@@ -210,6 +211,8 @@ std::string mend_tail(FileHandle handle, long long size, std::string_view header
     if (ends_in_cr) {
         line.remove_suffix(1);
     }
+    std::vector<std::string> pending = record_files::rows_being_written(file);
+    pending.insert(pending.end(), also.begin(), also.end());
     bool pending_whole = false;
     bool pending_torn = false;
     for (const std::string& row : pending) {
@@ -246,7 +249,7 @@ void append_rows(const std::filesystem::path& file, std::string_view header, std
     }
     const OpenFile open_file(handle);
     append_whole(open_file.get(), file, rows, flush, [&](FileHandle locked, long long size) {
-        return mend_tail(locked, size, header, {});
+        return mend_tail(locked, size, header, file, {});
     });
 }
 
@@ -293,7 +296,7 @@ void mend_torn_tail(const std::filesystem::path& file, std::string_view header,
     const OpenFile open_file(handle);
     append_whole(open_file.get(), file, {}, os_files::Flush::to_disk,
                  [&](FileHandle locked, long long size) {
-                     return mend_tail(locked, size, header, pending);
+                     return mend_tail(locked, size, header, file, pending);
                  });
 }
 
