@@ -326,6 +326,9 @@ private:
     void _keep_player_in_view();
     // Points the session's logger at the sessions folder of whoever plays now.
     void _follow_player();
+    // The player renamed by another copy since this one chose them: chosen
+    // again under their new name, before a game could make the old folder again.
+    void _follow_renamed_player();
     // The system's text input (and its input method) while the name field is open.
     void _start_text_input(const Rect& field);
     void _stop_text_input();
