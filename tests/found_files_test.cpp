@@ -213,6 +213,12 @@ TEST_F(FoundFilesTest, FilesAsPeopleSaveThemBackLoseNothingWhenRowsAreAppended) 
          ANSWERS_HEADER + "2025-03-13T09:00:00,1,1,mirrored,\"컵, 파란\",4,2,2,1,1800,keys",
          ANSWERS_HEADER + "2025-03-13T09:00:00,1,1,mirrored,\"컵, 파란\",4,2,2,1,1800,keys\r\n" +
              a2},
+        {"a column added, no line end after the last", false,
+         cut(HEADER, 2) + ",메모\r\n" + cut(r1, 2) + ",잘함",
+         cut(HEADER, 2) + ",메모\r\n" + cut(r1, 2) + ",잘함\r\n" + r2},
+        {"a column taken away, no line end after the last", true,
+         cut(ANSWERS_HEADER, 8) + "\r\n" + cut(a1, 8),
+         cut(ANSWERS_HEADER, 8) + "\r\n" + cut(a1, 8) + "\r\n" + a2},
         {"an answers file saved in CP949", true, ANSWERS_HEADER + cp949_row,
          ANSWERS_HEADER + cp949_row + a2},
         {"an answers file saved in CP949, no line end after the last", true,
