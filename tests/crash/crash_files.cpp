@@ -2,7 +2,9 @@
 // change inside a watched folder noted on the way (crash_disk.hpp).
 //
 // Linked into the test program before the records' libraries, it stands in
-// for the system's file calls there; those calls themselves are built a
+// for the system's file calls there (the linker then takes no system file of
+// its own from them, and a call missing here fails the link as defined
+// twice); those calls themselves are built a
 // second time under the namespace os_files_system (tests/CMakeLists.txt).
 // Nothing here flushes the real disk: what a flush would keep is the Disk's
 // to say, and a scratch folder needs no durability of its own.
@@ -15,6 +17,9 @@
 
 #include "crash_disk.hpp"
 
+// The header read once, under the other namespace, declares the calls passed
+// on to; this file's own definitions below are those the records call. No
+// other header here may bring os_files.hpp in first.
 #define os_files os_files_system
 #include "os_files.hpp"
 #undef os_files

@@ -204,6 +204,17 @@ struct Records {
     }
 };
 
+// Everything that had reached the disk is there after the start, and nothing twice.
+void once_each(const std::string& what, const std::set<std::string>& reached,
+               const std::map<std::string, int>& found, std::vector<std::string>& faults) {
+    for (const auto& [key, rows] : found) {
+        if (rows > 1) faults.push_back(what + key + " is there " + std::to_string(rows) + " times");
+    }
+    for (const std::string& key : reached) {
+        if (!found.count(key)) faults.push_back(what + key + " is lost");
+    }
+}
+
 // What must hold after the start on a crash state; the faults found, or none.
 std::vector<std::string> after_start(const fs::path& dir) {
     const Records before = Records::of(dir);
@@ -213,26 +224,12 @@ std::vector<std::string> after_start(const fs::path& dir) {
     for (const std::string& failure : recovered.failures)
         faults.push_back("the start failed: " + failure);
     for (const std::string& file : after.litter) faults.push_back("left behind: " + file);
-    std::set<std::string> reached(before.left_open);
-    for (const auto& [game, rows] : before.games) reached.insert(game);
-    for (const auto& [game, rows] : after.games) {
-        if (rows > 1)
-            faults.push_back("the game of " + game + " is there " + std::to_string(rows) +
-                             " times");
-    }
-    for (const std::string& game : reached) {
-        if (!after.games.count(game)) faults.push_back("the game of " + game + " is lost");
-    }
-    std::set<std::string> answered(before.kept);
-    for (const auto& [answer, rows] : before.answers) answered.insert(answer);
-    for (const auto& [answer, rows] : after.answers) {
-        if (rows > 1)
-            faults.push_back("the answer " + answer + " is there " + std::to_string(rows) +
-                             " times");
-    }
-    for (const std::string& answer : answered) {
-        if (!after.answers.count(answer)) faults.push_back("the answer " + answer + " is lost");
-    }
+    std::set<std::string> games(before.left_open);
+    for (const auto& [game, rows] : before.games) games.insert(game);
+    once_each("the game of ", games, after.games, faults);
+    std::set<std::string> answers(before.kept);
+    for (const auto& [answer, rows] : before.answers) answers.insert(answer);
+    once_each("the answer ", answers, after.answers, faults);
 
     const PlayerBook book(dir, std::string(GAME));
     if (book.players().size() != before.players.size()) {
