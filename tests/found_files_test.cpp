@@ -78,7 +78,7 @@ public:
 
 TEST_F(FoundFilesTest, AFileEndingInsideARowIsMendedBeforeAnythingGoesAfterIt) {
     const std::string r1 = game_row(1), r2 = game_row(2), mine = game_row(3);
-    const std::string a1 = answer(1), a2 = answer(2), a3 = answer(3);
+    const std::string a1 = answer(1), a2 = answer(2), a3 = answer(3), a4 = answer(4);
     const std::string head = BOM + ANSWERS_HEADER + a1;
     struct Case {
         const char* name;
@@ -122,6 +122,24 @@ TEST_F(FoundFilesTest, AFileEndingInsideARowIsMendedBeforeAnythingGoesAfterIt) {
          head + a2.substr(0, 25), recover_kept, head + a2 + a3},
         {"kept answers torn inside the last cell", &FoundFilesTest::answers, head + a2 + cut(a3, 5),
          recover_kept, head + a2 + a3},
+        // Another copy appends before the next start: the record or kept
+        // answers beside the file tell their torn part, all cells or not.
+        {"the game's own row torn inside its last cell, another copy's row first",
+         &FoundFilesTest::sessions, HEADER + r1 + cut(mine, 3),
+         [&](FoundFilesTest& t) {
+             t.leave_record(mine, rows_end);
+             append_session_rows(t.sessions, r2);
+             t.next_start();
+         },
+         HEADER + r1 + r2 + mine},
+        {"kept answers torn inside the last cell, another copy's answer first",
+         &FoundFilesTest::answers, head + cut(a2, 5),
+         [&](FoundFilesTest& t) {
+             t.leave_kept_answers({a2, a3}, static_cast<long long>(head.size()));
+             append_answer_rows(t.answers, a4);
+             t.next_start();
+         },
+         head + a4 + a2 + a3},
         // A start mends the files even when nothing goes into them then, so a
         // report made before the next game reads whole rows.
         {"an answer torn, then a start", &FoundFilesTest::answers, head + "2025",
@@ -195,6 +213,12 @@ TEST_F(FoundFilesTest, FilesAsPeopleSaveThemBackLoseNothingWhenRowsAreAppended) 
          ANSWERS_HEADER + "2025-03-13T09:00:00,1,1,mirrored,\"컵, 파란\",4,2,2,1,1800,keys",
          ANSWERS_HEADER + "2025-03-13T09:00:00,1,1,mirrored,\"컵, 파란\",4,2,2,1,1800,keys\r\n" +
              a2},
+        {"a column added, no line end after the last", false,
+         cut(HEADER, 2) + ",메모\r\n" + cut(r1, 2) + ",잘함",
+         cut(HEADER, 2) + ",메모\r\n" + cut(r1, 2) + ",잘함\r\n" + r2},
+        {"a column taken away, no line end after the last", true,
+         cut(ANSWERS_HEADER, 8) + "\r\n" + cut(a1, 8),
+         cut(ANSWERS_HEADER, 8) + "\r\n" + cut(a1, 8) + "\r\n" + a2},
         {"an answers file saved in CP949", true, ANSWERS_HEADER + cp949_row,
          ANSWERS_HEADER + cp949_row + a2},
         {"an answers file saved in CP949, no line end after the last", true,

@@ -68,6 +68,25 @@ PlayerChangeText MultiSelectGame::rename_player(std::string_view old_name, std::
     return worded(change, language_manager);
 }
 
+void MultiSelectGame::_follow_renamed_player() {
+    if (!people_.current) return;
+    const Player* chosen = people_.book->find(*people_.current);
+    std::error_code error;
+    if (!chosen ||
+        std::filesystem::is_directory(people_.book->sessions_dir_of(chosen->name), error))
+        return;
+    // A rename keeps the player's colour number, which no other player has.
+    const int color = chosen->color;
+    people_.book->reload();
+    if (people_.book->find(*people_.current)) return;
+    for (const Player& player : people_.book->players()) {
+        if (player.color == color) {
+            choose_player(player.name);
+            return;
+        }
+    }
+}
+
 void MultiSelectGame::_follow_player() {
     const std::filesystem::path folder = people_.book->sessions_dir_of(people_.current);
     const std::filesystem::path file = sessions_file_in(folder, class_settings.SESSION_NAME);

@@ -97,6 +97,7 @@ void MultiSelectGame::_report_session_failure(const std::exception& failure) con
 
 void MultiSelectGame::_ensure_session_started() {
     if (session_.active()) return;
+    _follow_renamed_player();
     try {
         session_.logger().start(language_manager.get_current_language());
     } catch (const std::exception& failure) {

@@ -334,6 +334,9 @@ private:
     // player changes, never while a frame is drawn.
     void _count_practice_days();
     PracticeDays practice_days_;
+    // The player renamed by another copy since this one chose them: chosen
+    // again under their new name, before a game could make the old folder again.
+    void _follow_renamed_player();
     // The system's text input (and its input method) while the name field is open.
     void _start_text_input(const Rect& field);
     void _stop_text_input();

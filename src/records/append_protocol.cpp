@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "csv.hpp"
+#include "open_game_record.hpp"
 #include "sessions_file.hpp"
 #include "shared_session_logger.hpp"
 #include "utf8_path.hpp"
@@ -169,13 +170,34 @@ std::string_view without_line_end(std::string_view row) {
     return row;
 }
 
+// How many cells the file's first line holds, when the line at `line_start`
+// is not that line; none when it cannot be read. A carer's spreadsheet may
+// have added a column, or taken one away, and a whole row of that file has
+// as many cells as its header.
+std::size_t first_line_cells(FileHandle handle, long long line_start) {
+    if (line_start <= 0) {
+        return 0;
+    }
+    std::string head(static_cast<std::size_t>(std::min(line_start, TAIL_BLOCK)), '\0');
+    const long long read = os_files::read_at(handle, 0, head.data(), head.size());
+    const std::size_t line_end = read > 0 ? head.find('\n') : std::string::npos;
+    if (line_end == std::string::npos || line_end >= static_cast<std::size_t>(read)) {
+        return 0;
+    }
+    std::string_view first(head.data(), line_end);
+    if (first.starts_with(BYTE_ORDER_MARK)) {
+        first.remove_prefix(BYTE_ORDER_MARK.size());
+    }
+    return cells_in(without_line_end(first));
+}
+
 // What goes in before the next rows: a line end after a whole last row,
 // nothing once a torn part is cut off, the header once a torn first line (a
-// creation cut off) is. `pending`
-// are rows that may be there torn (a write of them was cut off before): a
-// last line that begins one of them is a torn part, whatever it looks like.
+// creation cut off) is. Rows whose writing into the file began (the records'
+// and kept answers' beside it, and `also`) may be there torn: a last line
+// that begins one of them is a torn part, whatever it looks like.
 std::string mend_tail(FileHandle handle, long long size, std::string_view header,
-                      const std::vector<std::string>& pending) {
+                      const std::filesystem::path& file, const std::vector<std::string>& also) {
     if (size <= 0) {
         return {};  // an empty file was made by someone else: rows only, as always
     }
@@ -210,6 +232,8 @@ std::string mend_tail(FileHandle handle, long long size, std::string_view header
     if (ends_in_cr) {
         line.remove_suffix(1);
     }
+    std::vector<std::string> pending = record_files::rows_being_written(file);
+    pending.insert(pending.end(), also.begin(), also.end());
     bool pending_whole = false;
     bool pending_torn = false;
     for (const std::string& row : pending) {
@@ -218,8 +242,10 @@ std::string mend_tail(FileHandle handle, long long size, std::string_view header
         pending_torn = pending_torn || body.starts_with(line);
     }
     // A row cut inside its last cell has all its cells: only `pending` tells it.
-    const bool whole =
-        pending_whole || (!pending_torn && cells_in(line) == cells_in(without_line_end(header)));
+    const std::size_t ours = cells_in(without_line_end(header));
+    const std::size_t its = first_line_cells(handle, line_start);
+    const bool whole = pending_whole ||
+                       (!pending_torn && cells_in(line) >= (its > 0 ? std::min(ours, its) : ours));
     if (whole) {
         return ends_in_cr ? "\n" : "\r\n";
     }
@@ -246,7 +272,7 @@ void append_rows(const std::filesystem::path& file, std::string_view header, std
     }
     const OpenFile open_file(handle);
     append_whole(open_file.get(), file, rows, flush, [&](FileHandle locked, long long size) {
-        return mend_tail(locked, size, header, {});
+        return mend_tail(locked, size, header, file, {});
     });
 }
 
@@ -293,7 +319,7 @@ void mend_torn_tail(const std::filesystem::path& file, std::string_view header,
     const OpenFile open_file(handle);
     append_whole(open_file.get(), file, {}, os_files::Flush::to_disk,
                  [&](FileHandle locked, long long size) {
-                     return mend_tail(locked, size, header, pending);
+                     return mend_tail(locked, size, header, file, pending);
                  });
 }
 

@@ -104,6 +104,37 @@ bool read_state_line(std::string_view state, std::optional<long long>& written_f
 std::string state_line(const std::optional<long long>& written_from) {
     return (written_from ? "written from " + std::to_string(*written_from) : "open") + "\r\n";
 }
+std::vector<std::string> rows_being_written(const std::filesystem::path& file) {
+    const std::string name = utf8_text(file.filename());
+    const bool answers = name.ends_with(ANSWERS_FILE_SUFFIX);
+    if (!answers && !name.ends_with(SESSIONS_FILE_SUFFIX)) {
+        return {};
+    }
+    const std::string game =
+        name.substr(0, name.size() - (answers ? ANSWERS_FILE_SUFFIX : SESSIONS_FILE_SUFFIX).size());
+    const std::string prefix = "." + game + (answers ? ".answers-" : ".open-");
+    const std::string_view suffix = answers ? KEPT_ANSWERS_SUFFIX : RECORD_SUFFIX;
+    std::vector<std::string> rows;
+    std::error_code error;
+    for (auto entry = std::filesystem::directory_iterator(file.parent_path(), error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        const std::string left = utf8_text(entry->path().filename());
+        if (!left.starts_with(prefix) || !left.ends_with(suffix)) {
+            continue;
+        }
+        const std::string text = read_file_text(entry->path());
+        if (answers) {
+            if (const auto kept = parse_kept_answers(text); kept && kept->written_from) {
+                rows.insert(rows.end(), kept->rows.begin(), kept->rows.end());
+            }
+        } else if (const auto record = parse_open_game_record(text, game);
+                   record && record->written_from) {
+            rows.push_back(record->row);
+        }
+    }
+    return rows;
+}
+
 }  // namespace record_files
 
 std::optional<OpenGameRecord> parse_open_game_record(std::string_view text,

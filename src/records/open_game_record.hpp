@@ -4,9 +4,11 @@
 // Shared with the kept answers: the hidden files' names and their state line.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tirrow::record_files {
 
@@ -22,5 +24,10 @@ bool is_time(std::string_view text);
 // <size>" once the row or the rows are being written.
 bool read_state_line(std::string_view state, std::optional<long long>& written_from);
 std::string state_line(const std::optional<long long>& written_from);
+
+// The rows that programs noted they were writing into a sessions or answers
+// file (records and kept answers beside it that say "written from"): what a
+// write cut off can have left torn at its end.
+std::vector<std::string> rows_being_written(const std::filesystem::path& file);
 
 }  // namespace tirrow::record_files
