@@ -55,8 +55,13 @@
   const dialogSecondary = byId('dialog-secondary');
 
   const testHook = new URLSearchParams(window.location.search).get('test') === '1'
-    ? (window.__tirrowTest = { states: [], setStateCalls: 0, persistAsked: 0 })
+    ? (window.__tirrowTest = { states: [], setStateCalls: 0, persistAsked: 0, errors: [] })
     : null;
+  // A test in any browser reads the page's script errors here, whatever its driver can tell.
+  if (testHook) {
+    window.addEventListener('error', (event) => testHook.errors.push(String(event.message)));
+    window.addEventListener('unhandledrejection', (event) => testHook.errors.push(String(event.reason)));
+  }
 
   const shown = (element) => element.getClientRects().length > 0;
 

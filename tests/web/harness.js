@@ -70,7 +70,11 @@ function serve(root, overrides = {}) {
     server.listen(0, '127.0.0.1', () => {
       resolve({
         url: `http://127.0.0.1:${server.address().port}/`,
-        close: () => new Promise((done) => server.close(done)),
+        // Connections the browser keeps open are cut too: a closed server is no network.
+        close: () => new Promise((done) => {
+          server.close(done);
+          server.closeAllConnections();
+        }),
       });
     });
   });
@@ -195,6 +199,6 @@ async function pick(page, right, timeoutMs = 10000) {
 }
 
 module.exports = {
-  REPO, WEB_SOURCE, WEB_BUILD, FAKE_GAME, serve, launchBrowser, openPage, useFakeGame, closePage, useWebBuild,
+  CHROMIUM, CHROMIUM_ARGS, REPO, WEB_SOURCE, WEB_BUILD, FAKE_GAME, serve, launchBrowser, openPage, useFakeGame, closePage, useWebBuild,
   lastState, oddCell, waitForState, clickCell, pick,
 };

@@ -1,0 +1,41 @@
+// chromium.js: the scenarios' driver for Debian's Chromium, over Playwright.
+'use strict';
+
+const fs = require('node:fs');
+const { chromium } = require('playwright-core');
+
+const { CHROMIUM, CHROMIUM_ARGS } = require('../harness');
+
+function wrapPage(page) {
+  return {
+    evaluate: (fn, arg) => page.evaluate(fn, arg),
+    click: (selector) => page.click(selector),
+    clickAt: (x, y) => page.mouse.click(x, y),
+    press: (key) => page.keyboard.press(key),
+    type: (text) => page.keyboard.type(text),
+    reload: () => page.reload(),
+    goto: (url) => page.goto(url),
+    async download(selector) {
+      const [download] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
+      return { name: download.suggestedFilename(), text: fs.readFileSync(await download.path(), 'utf8') };
+    },
+  };
+}
+
+// A browser on the given profile folder, which outlives it: a later launch on
+// the same folder is the same browser started again.
+async function launch({ profile, size }) {
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS, viewport: size, acceptDownloads: true,
+  });
+  return {
+    async open(url) {
+      const page = context.pages()[0] || (await context.newPage());
+      await page.goto(url);
+      return wrapPage(page);
+    },
+    close: () => context.close(),
+  };
+}
+
+module.exports = { name: 'chromium', launch, storageApi: true };
