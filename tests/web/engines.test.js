@@ -27,9 +27,10 @@ function scenarioContext() {
     get url() {
       return `${ctx.server.url}?test=1`;
     },
-    async open() {
+    engine,
+    async open(options) {
       if (!ctx.browser) ctx.browser = await engine.launch({ profile: ctx.profile, size: SIZE });
-      const page = await ctx.browser.open(ctx.url);
+      const page = await ctx.browser.open(ctx.url, options);
       await gameStarted(page);
       return page;
     },

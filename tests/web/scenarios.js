@@ -129,6 +129,29 @@ async function keptFiles(page) {
   return { rows: await sessionRows(page), answers: await answerRows(page) };
 }
 
+// Before the page's scripts: every call of navigator.storage.persist() counted.
+const COUNT_PERSIST_CALLS = `(() => {
+  window.__persistCalls = [];
+  const storage = navigator.storage;
+  if (!storage || !storage.persist) return;
+  const persist = storage.persist.bind(storage);
+  storage.persist = () => {
+    window.__persistCalls.push(Date.now());
+    return persist();
+  };
+})();`;
+
+// What the title screen says of the records' safety.
+const keepNote = (page) => page.evaluate(() => {
+  const shown = (id) => !document.getElementById(id).hidden;
+  return {
+    note: shown('keep-note'),
+    ask: shown('keep-ask'),
+    send: shown('keep-send') ? document.getElementById('keep-send').textContent : null,
+    calls: window.__persistCalls ? window.__persistCalls.length : null,
+  };
+});
+
 // Each scenario: { name, run(ctx) }, where ctx.launch(options) starts the
 // engine's browser on ctx's profile (the same one each time) and ctx.url is
 // the served build. A scenario may say which engines cannot do it and why.
@@ -271,6 +294,45 @@ const SCENARIOS = [
       const lines = file.text.split('\r\n');
       assert.deepEqual([lines[0], lines.length], [SESSIONS_HEADER, 3]);
       assert.equal(lines[1].split(',')[1], 'stopped');
+      await assertNoScriptErrors(page);
+    },
+  },
+  {
+    name: 'a whole game brings up no question of the browser\'s; where the records may go, the title says so',
+    async run(ctx) {
+      const { storage } = ctx.engine;
+      const page = await ctx.open(storage === 'none' ? {} : { initScript: COUNT_PERSIST_CALLS });
+      await startByClick(page);
+      for (const right of [true, true, true, false, true]) await pick(page, right);
+      await waitForState(page, (s) => s.modalVisible, 'the level-complete dialog');
+      await page.click('#dialog-secondary');
+      await waitForState(page, (s) => s.menuVisible, 'the title screen');
+      assert.ok(await page.evaluate(() => (window.__persistCalls || []).length) <= 1, 'asked once a page at most');
+      await page.reload();
+      await gameStarted(page);
+      await waitFor(page, () => !document.getElementById('download-button').hidden, null, 'the download button');
+      await sleep(500);
+      const shown = await keepNote(page);
+      const persisted = await page.evaluate(async () => (navigator.storage ? navigator.storage.persisted() : null));
+      const atRisk = persisted !== true;
+      const DOWNLOAD = '세션 기록 내려받기';
+      const expected = {
+        // Firefox would put its question: nothing asks until the player presses the button that says so.
+        'asks-person': { note: true, ask: true, send: DOWNLOAD, calls: 0 },
+        decides: { note: atRisk, ask: false, send: atRisk ? DOWNLOAD : null, calls: 1 },
+        none: { note: true, ask: false, send: DOWNLOAD, calls: null },
+      }[storage];
+      assert.deepEqual(shown, expected, `persisted: ${persisted}`);
+      if (storage === 'asks-person') {
+        await page.click('#keep-ask');
+        assert.equal(await page.evaluate(() => window.__persistCalls.length), 1, 'asked on the press');
+      }
+      if (shown.send) {
+        const file = await page.download('#keep-send');
+        assert.match(file.name.normalize('NFC'), /^이름 없이_[A-Z0-9]{4}_기록\.csv$/);
+        await waitFor(page, () => document.getElementById('keep-send').hidden, null, 'no offer just after a hand-over');
+        assert.equal((await keepNote(page)).note, true, 'the line stays');
+      }
       await assertNoScriptErrors(page);
     },
   },

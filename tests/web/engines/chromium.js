@@ -29,8 +29,9 @@ async function launch({ profile, size }) {
     executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS, viewport: size, acceptDownloads: true,
   });
   return {
-    async open(url) {
+    async open(url, { initScript } = {}) {
       const page = context.pages()[0] || (await context.newPage());
+      if (initScript) await page.addInitScript(initScript);
       await page.goto(url);
       return wrapPage(page);
     },
@@ -38,4 +39,5 @@ async function launch({ profile, size }) {
   };
 }
 
-module.exports = { name: 'chromium', launch, storageApi: true };
+// Chromium grants or refuses persistent storage by itself, never asking the person.
+module.exports = { name: 'chromium', launch, storage: 'decides' };

@@ -38,7 +38,6 @@ function wrapPage(page, downloads) {
     type: (text) => page.keyboard.type(text),
     reload: () => page.reload(),
     goto: (url) => page.goto(url),
-    addInitScript: (source) => page.evaluateOnNewDocument(source),
     async download(selector) {
       const before = fs.readdirSync(downloads);
       await page.click(selector);
@@ -55,15 +54,16 @@ async function launch({ profile, size }) {
     defaultViewport: size, extraPrefsFirefox: prefs(downloads),
   });
   return {
-    async open(url, { beforeLoad } = {}) {
+    // A page of its own: the first tab Firefox opens does not take the keys.
+    async open(url, { initScript } = {}) {
       const page = await browser.newPage();
-      const wrapped = wrapPage(page, downloads);
-      if (beforeLoad) await beforeLoad(wrapped);
+      if (initScript) await page.evaluateOnNewDocument(initScript);
       await page.goto(url);
-      return wrapped;
+      return wrapPage(page, downloads);
     },
     close: () => browser.close(),
   };
 }
 
-module.exports = { name: 'firefox', launch, storageApi: true };
+// Firefox puts the question of persistent storage to the person.
+module.exports = { name: 'firefox', launch, storage: 'asks-person' };

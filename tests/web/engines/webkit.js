@@ -74,7 +74,8 @@ async function launch({ profile, size }) {
   }).build();
   await driver.manage().window().setRect(size);
   return {
-    async open(url) {
+    async open(url, { initScript } = {}) {
+      if (initScript) throw new Error('WebKitWebDriver runs no script before a page loads');
       await driver.get(url);
       return wrapPage(driver, profile);
     },
@@ -86,4 +87,4 @@ async function launch({ profile, size }) {
 }
 
 // WebKitGTK has no navigator.storage at all.
-module.exports = { name: 'webkit', launch, storageApi: false };
+module.exports = { name: 'webkit', launch, storage: 'none' };
