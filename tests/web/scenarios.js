@@ -10,6 +10,8 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 
+const { cellPoint } = require('./harness');
+
 const SIZE = { width: 1200, height: 800 };
 const RIGHT = '찾았습니다.';
 const SESSIONS_HEADER = 'game,status,started_at,ended_at,duration_seconds,language,levels_cleared,' +
@@ -59,15 +61,9 @@ const rowsOf = (csv) => csv.split('\r\n').slice(1).filter(Boolean).map((row) => 
 const sessionRows = async (page) => rowsOf(await gameFileText(page, '_tirrow_sessions_file'));
 const answerRows = async (page) => rowsOf(await gameFileText(page, '_tirrow_answers_file'));
 
-// Clicks the middle of a cell of the 4-cell board, as shown on the screen.
 async function clickCell(page, cell) {
-  const r = await page.evaluate(() => {
-    const box = document.getElementById('canvas').getBoundingClientRect();
-    return { left: box.left, top: box.top, width: box.width, height: box.height };
-  });
-  const x = 140 + (cell % 3) * 391 + 188;
-  const y = 235 + Math.floor(cell / 3) * 307 + 146;
-  await page.clickAt(r.left + (x * r.width) / 1440, r.top + (y * r.height) / 900);
+  const { x, y } = await cellPoint(page, cell);
+  await page.clickAt(x, y);
 }
 
 // The keys that move the board's focus from its first cell to `cell` (three

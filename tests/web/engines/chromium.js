@@ -5,16 +5,11 @@ const fs = require('node:fs');
 const { chromium } = require('playwright-core');
 
 const { CHROMIUM, CHROMIUM_ARGS } = require('../harness');
+const pageCalls = require('./page_calls');
 
 function wrapPage(page) {
   return {
-    evaluate: (fn, arg) => page.evaluate(fn, arg),
-    click: (selector) => page.click(selector),
-    clickAt: (x, y) => page.mouse.click(x, y),
-    press: (key) => page.keyboard.press(key),
-    type: (text) => page.keyboard.type(text),
-    reload: () => page.reload(),
-    goto: (url) => page.goto(url),
+    ...pageCalls(page),
     async download(selector) {
       const [download] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
       return { name: download.suggestedFilename(), text: fs.readFileSync(await download.path(), 'utf8') };

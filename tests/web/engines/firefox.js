@@ -6,6 +6,8 @@ const fs = require('node:fs');
 const path = require('node:path');
 const puppeteer = require('puppeteer-core');
 
+const pageCalls = require('./page_calls');
+
 const FIREFOX = process.env.TIRROW_FIREFOX || '/usr/bin/firefox-esr';
 
 // Downloads go straight into a folder of the run's own, never behind a question.
@@ -31,13 +33,7 @@ async function landedFile(folder, before, timeoutMs = 10000) {
 
 function wrapPage(page, downloads) {
   return {
-    evaluate: (fn, arg) => page.evaluate(fn, arg),
-    click: (selector) => page.click(selector),
-    clickAt: (x, y) => page.mouse.click(x, y),
-    press: (key) => page.keyboard.press(key),
-    type: (text) => page.keyboard.type(text),
-    reload: () => page.reload(),
-    goto: (url) => page.goto(url),
+    ...pageCalls(page),
     async download(selector) {
       const before = fs.readdirSync(downloads);
       await page.click(selector);

@@ -51,7 +51,6 @@ function wrapPage(driver, home) {
     press: (key) => driver.actions().sendKeys(KEYS[key] || key).perform(),
     type: (text) => driver.actions().sendKeys(text).perform(),
     reload: () => driver.navigate().refresh(),
-    goto: (url) => driver.get(url),
     async download(selector) {
       const before = fs.readdirSync(home);
       await (await driver.findElement(By.css(selector))).click();
