@@ -27,7 +27,7 @@
   const note = byId('keep-note');
   const askButton = byId('keep-ask');
   const sendButton = byId('keep-send');
-  const steps = byId('keep-steps');
+  const steps = byId('keep-home');
 
   // ---------------------------------------------------------------------------
   // What the browser does with the site's storage

@@ -78,7 +78,7 @@ const shown = (page) => page.evaluate(() => {
     line: visible('keep-note') ? document.getElementById('keep-line').textContent : null,
     ask: visible('keep-ask'),
     send: visible('keep-send') ? document.getElementById('keep-send').textContent : null,
-    steps: visible('keep-steps') ? [...document.querySelectorAll('#keep-steps li')].map((li) => li.textContent) : null,
+    steps: visible('keep-home') ? [...document.querySelectorAll('#keep-home p, #keep-home li')].map((n) => n.textContent) : null,
     asked: window.__persistCalls,
   };
 });
@@ -152,7 +152,8 @@ describe('the records\' safety on the title screen', () => {
     await page.waitForFunction(() => document.getElementById('keep-send').textContent === '보내기');
     assert.deepEqual(await shown(page), {
       line: LINE, ask: false, send: '보내기', asked: 1,
-      steps: ['공유 버튼(네모에 위쪽 화살표)을 누릅니다.', '\'홈 화면에 추가\'를 누릅니다.'],
+      steps: ['홈 화면에 추가해 두면 기록이 지워지지 않습니다.', '공유 버튼(네모에 위쪽 화살표)을 누릅니다.',
+        '\'홈 화면에 추가\'를 누릅니다.'],
     });
     await closePage(page);
 
