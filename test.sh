@@ -55,7 +55,7 @@ if [ "$quick" = 1 ]; then
   exit
 fi
 
-ensure_packages "${DESKTOP_PACKAGES[@]}" libgtest-dev fonts-noto-cjk chromium \
+ensure_packages "${DESKTOP_PACKAGES[@]}" libgtest-dev fonts-noto-cjk "${BROWSER_TEST_PACKAGES[@]}" \
   clang clang-format libclang-rt-14-dev nlohmann-json3-dev \
   "${WINDOWS_BUILD_PACKAGES[@]}" "${WINDOWS_INSTALLER_PACKAGES[@]}" "${DEB_BUILD_PACKAGES[@]}" \
   "${PACKAGE_TEST_PACKAGES[@]}"
@@ -63,7 +63,7 @@ ensure_packages "${DESKTOP_PACKAGES[@]}" libgtest-dev fonts-noto-cjk chromium \
 say "Checking that the C++ sources follow .clang-format (a few seconds)"
 scripts/check_format.sh
 
-# The browser tests play the real web build in Debian's Chromium.
+# The browser tests play the real web build in Debian's Chromium, Firefox and WebKit.
 say "Building the web flavour (about 8 minutes the first time, seconds after that)"
 TIRROW_WERROR=ON ./web.sh --build-only || fail "the web build failed"
 tests/web/run.sh --install-only || fail "could not install the browser test driver"

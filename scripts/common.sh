@@ -34,6 +34,9 @@ DEB_BUILD_PACKAGES=(dpkg-dev lintian desktop-file-utils)
 # Running the Windows build and playing the packages on a virtual display.
 # libx11-6: the answer-time test reads the display through it, from python3.
 PACKAGE_TEST_PACKAGES=(wine wine64 xvfb xdotool imagemagick python3 libx11-6)
+# The browser tests: Debian's Chromium, Firefox ESR and WebKitGTK's WebDriver
+# (MiniBrowser), the last on a virtual display.
+BROWSER_TEST_PACKAGES=(chromium firefox-esr webkit2gtk-driver xvfb xauth)
 # The build installs the progress report's chart library with npm; an npm
 # that is already there (with its own node) is kept.
 command -v npm >/dev/null || DESKTOP_PACKAGES+=(npm)

@@ -2,13 +2,15 @@
 //
 // The game (index.js with index.wasm) draws only the board on the canvas. Once
 // per frame it may hand this page its state as one JSON text, and once per
-// frame it takes one button press back. The page is six plain scripts that
+// frame it takes one button press back. The page is eight plain scripts that
 // index.html loads in this order, each opening with what it holds:
 //   page.js          this file: what the others share, the keys and the focus,
 //                    the canvas's placement, the two globals the game reads
 //   page_records.js  the sessions files: kept, downloaded, shared
+//   page_keep.js     whether the browser keeps them, said where it may not
 //   page_report.js   "기록 보기", the progress report over the page
 //   page_players.js  who plays: the title's line, the players screen, the name field
+//   page_week.js     the title card's week of stamps
 //   page_overlay.js  the state record shown: menu, HUD, toast, dialogs, blocks
 //   page_load.js     last: loads the game once every part is in place
 // Each part reads what this file shares from window.__tirrowPage and adds
@@ -55,8 +57,13 @@
   const dialogSecondary = byId('dialog-secondary');
 
   const testHook = new URLSearchParams(window.location.search).get('test') === '1'
-    ? (window.__tirrowTest = { states: [], setStateCalls: 0, persistAsked: 0 })
+    ? (window.__tirrowTest = { states: [], setStateCalls: 0, persistAsked: 0, errors: [] })
     : null;
+  // A test in any browser reads the page's script errors here, whatever its driver can tell.
+  if (testHook) {
+    window.addEventListener('error', (event) => testHook.errors.push(String(event.message)));
+    window.addEventListener('unhandledrejection', (event) => testHook.errors.push(String(event.reason)));
+  }
 
   const shown = (element) => element.getClientRects().length > 0;
 

@@ -11,8 +11,9 @@
 //  [X] looks for the file again now and then while the title screen is
 //      shown, since the stored copy is read after the menu first appears
 //  [X] saves the game's files to the browser's storage when the page is hidden
-//      or closed, and asks the browser to keep them once there is a first row
-// Requires: page.js before it; calls readPlayers (page_players.js) on a press.
+//      or closed; tells page_keep.js of a first row and of each hand-over
+// Requires: page.js before it; calls readPlayers (page_players.js) on a press,
+// followKeep and noteHandOver (page_keep.js).
 // Adds: refreshDownload(), followDownload(titleShown), deviceName(),
 // setDeviceName(typed).
 
@@ -20,7 +21,7 @@
   'use strict';
 
   const shared = window.__tirrowPage;
-  const { byId, testHook, checkForUpdate } = shared;
+  const { byId, checkForUpdate } = shared;
 
   // The sessions file can appear after the menu is shown (the stored copy is
   // read asynchronously at start), so the menu looks for it again now and then.
@@ -154,23 +155,6 @@
     }
   }
 
-  // The browser may clear a site's storage when space runs low, unless asked
-  // to keep it; asked once, when the first row is there to keep.
-  let persistenceAsked = false;
-  function askToKeepRecords() {
-    if (persistenceAsked) return;
-    persistenceAsked = true;
-    if (testHook) testHook.persistAsked += 1;
-    try {
-      const storage = navigator.storage;
-      if (storage && storage.persist) {
-        storage.persisted().then((kept) => kept || storage.persist()).catch(() => {});
-      }
-    } catch (e) {
-      // nothing to ask
-    }
-  }
-
   // Whether this browser hands files to the system's share sheet (tablets and
   // phones, as a rule).
   function canShareFiles() {
@@ -187,7 +171,8 @@
     downloadButton.hidden = !exists;
     answersButton.hidden = !fileExists(ANSWERS);
     shareButton.hidden = !exists || !canShareFiles();
-    if (exists) askToKeepRecords();
+    // Whether the browser keeps them, once there is a first row to keep (page_keep.js).
+    shared.followKeep(exists);
   }
 
   // A file of the current player, read now, with its name; null (and the
@@ -211,6 +196,7 @@
     const player = who && who.current;
     return {
       bytes,
+      player: player || '',
       name: `${player || NO_NAME}_${deviceName()}_${which.kind}.csv`,
       title: player ? `${player} 님의 기록` : SHARE_TITLE,
     };
@@ -250,7 +236,9 @@
   // Hence the answers have a button of their own.
   downloadButton.addEventListener('click', () => {
     const file = currentFile(SESSIONS);
-    if (file) saveAs(file);
+    if (!file) return;
+    saveAs(file);
+    shared.noteHandOver(file.player);
   });
   answersButton.addEventListener('click', () => {
     const file = currentFile(ANSWERS);
@@ -272,7 +260,7 @@
         const both = [...files, asFile(answers)];
         if (navigator.canShare({ files: both })) files = both;
       }
-      navigator.share({ files, title: sessions.title }).catch(() => {});
+      navigator.share({ files, title: sessions.title }).then(() => shared.noteHandOver(sessions.player), () => {});
     } catch (e) {
       // nothing shared
     }

@@ -70,7 +70,11 @@ function serve(root, overrides = {}) {
     server.listen(0, '127.0.0.1', () => {
       resolve({
         url: `http://127.0.0.1:${server.address().port}/`,
-        close: () => new Promise((done) => server.close(done)),
+        // Connections the browser keeps open are cut too: a closed server is no network.
+        close: () => new Promise((done) => {
+          server.close(done);
+          server.closeAllConnections();
+        }),
       });
     });
   });
@@ -172,15 +176,22 @@ async function waitForState(page, predicate, what, timeoutMs = 10000) {
   }
 }
 
-// Clicks the centre of a cell of the 4-cell board, in CSS pixels of the canvas as shown.
-async function clickCell(page, cell) {
+// The centre of a cell of the 4-cell board, in CSS pixels of the page, for
+// any page whose evaluate() runs a function in it.
+async function cellPoint(page, cell) {
   const rect = await page.evaluate(() => {
     const r = document.getElementById('canvas').getBoundingClientRect();
     return { left: r.left, top: r.top, width: r.width, height: r.height };
   });
   const x = 140 + (cell % 3) * 391 + 188;
   const y = 235 + Math.floor(cell / 3) * 307 + 146;
-  await page.mouse.click(rect.left + (x * rect.width) / 1440, rect.top + (y * rect.height) / 900);
+  return { x: rect.left + (x * rect.width) / 1440, y: rect.top + (y * rect.height) / 900 };
+}
+
+// Clicks the centre of a cell of the 4-cell board.
+async function clickCell(page, cell) {
+  const { x, y } = await cellPoint(page, cell);
+  await page.mouse.click(x, y);
 }
 
 // One pick on the 4-cell board, right or wrong as asked; waits out the toast
@@ -195,6 +206,6 @@ async function pick(page, right, timeoutMs = 10000) {
 }
 
 module.exports = {
-  REPO, WEB_SOURCE, WEB_BUILD, FAKE_GAME, serve, launchBrowser, openPage, useFakeGame, closePage, useWebBuild,
-  lastState, oddCell, waitForState, clickCell, pick,
+  CHROMIUM, CHROMIUM_ARGS, REPO, WEB_SOURCE, WEB_BUILD, FAKE_GAME, serve, launchBrowser, openPage, useFakeGame, closePage, useWebBuild,
+  lastState, oddCell, waitForState, cellPoint, clickCell, pick,
 };
