@@ -351,7 +351,8 @@ describe('the real game in the page', { skip }, () => {
     const device = await page.textContent('#device-name');
     assert.equal(answers.suggestedFilename(), `이름 없이_${device}_답변.csv`);
     const answerLines = fs.readFileSync(await answers.path(), 'utf8').split('\r\n');
-    assert.equal(answerLines[0], 'started_at,level,question,change,picture,cells,odd_cell,picked_cell,correct,answer_ms,input');
+    // A new answers file opens with a byte-order mark, for the spreadsheets that need one to read Korean.
+    assert.equal(answerLines[0], '\uFEFFstarted_at,level,question,change,picture,cells,odd_cell,picked_cell,correct,answer_ms,input');
     assert.equal(answerLines.at(-1), '', 'every row ends with CR LF');
     const picks = answerLines.slice(1, -1).map((line) => line.split(','));
     assert.deepEqual(picks.map((a) => [a[0], a[1], a[2], a[8]].join(' ')),
