@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "csv.hpp"
+#include "record_names.hpp"
 #include "report_parts.hpp"
 #include "sessions_file.hpp"
 #include "utf8_path.hpp"
@@ -376,24 +377,9 @@ void AnswersFileReader::add(ParsedAnswers& into, const std::filesystem::path& fi
 }  // namespace report_parts
 
 std::filesystem::path answers_file_beside(const std::filesystem::path& sessions_file) {
-    const std::string name = utf8_text(sessions_file.filename());
-    if (name.size() < 4 || report_parts::lower(name.substr(name.size() - 4)) != ".csv") return {};
-    const std::string_view stem = std::string_view(name).substr(0, name.size() - 4);
-    const std::string_view extension = std::string_view(name).substr(name.size() - 4);
-    // "_기록" and "_답변", as the web page names the files it hands over.
-    static constexpr std::pair<std::string_view, std::string_view> PAIRS[] = {
-        {"_sessions", "_answers"},
-        {"_\xEA\xB8\xB0\xEB\xA1\x9D", "_\xEB\x8B\xB5\xEB\xB3\x80"},
-    };
-    for (const auto& [sessions, answers] : PAIRS) {
-        if (stem.size() > sessions.size() && stem.ends_with(sessions)) {
-            std::string paired(stem.substr(0, stem.size() - sessions.size()));
-            paired += answers;
-            paired += extension;
-            return sessions_file.parent_path() / utf8_path(paired);
-        }
-    }
-    return {};
+    const std::string paired = paired_answers_name(utf8_text(sessions_file.filename()));
+    if (paired.empty()) return {};
+    return sessions_file.parent_path() / utf8_path(paired);
 }
 
 }  // namespace tirrow

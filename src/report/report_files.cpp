@@ -15,8 +15,10 @@
 
 #include "person_name.hpp"
 #include "players.hpp"
+#include "record_names.hpp"
 #include "report_parts.hpp"
 #include "sessions_file.hpp"
+#include "unicode_text.hpp"
 #include "utf8_path.hpp"
 #include "whole_file.hpp"
 
@@ -38,7 +40,6 @@ std::filesystem::path without_trailing_separator(std::filesystem::path folder) {
 }  // namespace report_parts
 
 using report_parts::AnswersFileReader;
-using report_parts::lower;
 using report_parts::read_file;
 using report_parts::time_key;
 using report_parts::without_trailing_separator;
@@ -97,61 +98,8 @@ ReportSection source_section(const ReportSource& source, const LocalDateTime& ma
 
 namespace {
 
-// What the web page calls a player's file when it hands it over:
-// "<player>_<device>_기록.csv", or "<player>_기록.csv" from a page that named
-// no device; and the answers beside it, "<player>_<device>_답변.csv".
-constexpr std::string_view HANDED_OVER_MARK = "_\xEA\xB8\xB0\xEB\xA1\x9D";
-constexpr std::string_view HANDED_OVER_ANSWERS_MARK = "_\xEB\x8B\xB5\xEB\xB3\x80";
-
-bool ends_with_csv(std::string_view name) {
-    return name.size() >= 4 && lower(std::string(name.substr(name.size() - 4))) == ".csv";
-}
-
-// "<key>_sessions" followed by anything a copy adds, then ".csv".
-bool is_sessions_copy(std::string_view name, std::string_view sessions_name) {
-    const std::string_view stem = sessions_name.substr(0, sessions_name.rfind('.'));
-    return !stem.empty() && ends_with_csv(name) && name.size() > stem.size() &&
-           name.substr(0, stem.size()) == stem;
-}
-
-// The game's own answers file's name beside a sessions file of that name;
-// empty when the sessions file is not named as the game names it.
-std::string answers_name(std::string_view sessions_name) {
-    return utf8_text(answers_file_beside(utf8_path(sessions_name)).filename());
-}
-
-// The player and the device a handed-over file names ("김영희_태블릿1_기록.csv",
-// a copy such as "김영희_태블릿1_기록 (1).csv", or "김영희_기록.csv" with no
-// device); an empty player when it names none.
-struct HandedOver {
-    std::string player;
-    std::string device;
-};
-
-HandedOver handed_over(std::string_view name, std::string_view mark_text = HANDED_OVER_MARK) {
-    if (!ends_with_csv(name)) return {};
-    const auto mark = name.rfind(mark_text);
-    if (mark == std::string_view::npos || mark == 0) return {};
-    const std::string_view named = name.substr(0, mark);
-    // The page refuses "_" in a device's name but a player's name may hold
-    // one: the device is what follows the last.
-    const auto split = named.rfind('_');
-    if (split == std::string_view::npos) return {std::string(named), {}};
-    if (split == 0 || split + 1 == named.size()) return {};
-    return {std::string(named.substr(0, split)), std::string(named.substr(split + 1))};
-}
-
-// Which of the game's files a name is, in a folder tree.
-enum class TreeFile { other, sessions, answers };
-
-TreeFile tree_file(std::string_view name, std::string_view sessions_name) {
-    if (is_sessions_copy(name, sessions_name) || !handed_over(name).player.empty())
-        return TreeFile::sessions;
-    if (is_sessions_copy(name, answers_name(sessions_name)) ||
-        !handed_over(name, HANDED_OVER_ANSWERS_MARK).player.empty()) {
-        return TreeFile::answers;
-    }
-    return TreeFile::other;
+RecordKind tree_file(std::string_view name, std::string_view sessions_name) {
+    return read_record_name(name, sessions_name).kind;
 }
 
 constexpr std::size_t NOT_PAIRED = static_cast<std::size_t>(-1);
@@ -187,7 +135,7 @@ std::vector<FoundFile> files_under(const std::vector<std::filesystem::path>& ent
         if (!std::filesystem::is_directory(root, error)) {
             // A file named is read as a sessions file, unless named as answers.
             const std::string name = utf8_text(root.filename());
-            if (tree_file(name, sessions_name) == TreeFile::answers) {
+            if (tree_file(name, sessions_name) == RecordKind::answers) {
                 add(root, utf8_text(entry), true);
                 continue;
             }
@@ -212,9 +160,9 @@ std::vector<FoundFile> files_under(const std::vector<std::filesystem::path>& ent
                     it.disable_recursion_pending();
                 continue;
             }
-            const TreeFile kind = tree_file(name, sessions_name);
-            if (kind != TreeFile::other && it->is_regular_file(kind_error))
-                in_folder.emplace_back(it->path(), kind == TreeFile::answers);
+            const RecordKind kind = tree_file(name, sessions_name);
+            if (kind != RecordKind::other && it->is_regular_file(kind_error))
+                in_folder.emplace_back(it->path(), kind == RecordKind::answers);
         }
         std::sort(in_folder.begin(), in_folder.end());
         for (const auto& [file, answers] : in_folder)
@@ -247,33 +195,30 @@ struct Gathering {
 }  // namespace
 
 bool is_tree_sessions_file(const std::filesystem::path& file, std::string_view sessions_name) {
-    return tree_file(utf8_text(file.filename()), sessions_name) == TreeFile::sessions;
+    return tree_file(utf8_text(file.filename()), sessions_name) == RecordKind::sessions;
 }
 
 bool is_tree_answers_file(const std::filesystem::path& file, std::string_view sessions_name) {
-    return tree_file(utf8_text(file.filename()), sessions_name) == TreeFile::answers;
+    return tree_file(utf8_text(file.filename()), sessions_name) == RecordKind::answers;
 }
 
 bool same_person(std::string_view a, std::string_view b) { return same_name(a, b); }
 
 TreeTie tie_tree_file(const std::filesystem::path& file, std::string_view sessions_name) {
-    const std::string name = utf8_text(file.filename());
     const std::filesystem::path folder = file.parent_path();
-    const TreeFile kind = tree_file(name, sessions_name);
-    if (!is_sessions_copy(name, kind == TreeFile::answers ? answers_name(sessions_name)
-                                                          : std::string(sessions_name))) {
+    RecordName named = read_record_name(utf8_text(file.filename()), sessions_name);
+    if (named.handed_over) {
         // A device named in the file is a device of its own beside the
         // folder's: one folder gathers the files that every tablet uploads.
-        HandedOver named = handed_over(
-            name, kind == TreeFile::answers ? HANDED_OVER_ANSWERS_MARK : HANDED_OVER_MARK);
         if (named.device.empty()) return {std::move(named.player), folder};
         return {std::move(named.player), folder / utf8_path(named.device)};
     }
+    if (named.kind == RecordKind::other) return {{}, folder};
     if (folder.filename() == SESSIONS_FOLDER)
         return {std::string(NO_NAME_LABEL), folder.parent_path()};
     if (folder.parent_path().filename() == SESSIONS_FOLDER) {
         // .renaming-<name>: the player's folder on its way to that name.
-        std::string player = utf8_text(folder.filename());
+        std::string player = to_nfc(utf8_text(folder.filename()));
         if (player.starts_with(RENAMING_PREFIX)) player.erase(0, RENAMING_PREFIX.size());
         return {player, folder.parent_path().parent_path()};
     }
@@ -327,7 +272,7 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
         if (gathering.player) {
             latest = &gathering.spellings[normalize_name(tie.player)];
             const bool in_folder =
-                is_sessions_copy(utf8_text(found.file.filename()), sessions_name);
+                !read_record_name(utf8_text(found.file.filename()), sessions_name).handed_over;
             const std::string folder = utf8_text(utf8_path(found.shown).parent_path());
             gathering.places.insert(
                 spelled_out(in_folder && !folder.empty() ? folder : found.shown));
