@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -435,6 +436,61 @@ TEST(ReportAnswersFiles, AnswersBesideTheFilesTheReportIsAskedFor) {
     ASSERT_EQ(s.games, 1u);
     EXPECT_EQ(s.newest_first[0].median_ms, 2000);
     EXPECT_EQ(s.first_kinds[0].answers, 0u);  // one game: no first beside last
+}
+
+TEST(ReportAnswersFiles, AnswersFilesNamedGoToTheirSessionsFilesNeverASectionOfTheirOwn) {
+    // "보내기" shares a person's two files; `--report *.csv` in a folder of
+    // received files names every one.
+    const TempDir dir;
+    write_report_assets(dir.path / "assets");
+    const std::string start = "2026-11-02T09:00:00";
+    const std::string sessions = std::string(SESSIONS_HEADER) + game(start, 3, 0);
+    const std::string rows =
+        std::string(ANSWERS_HEADER) +
+        answers(start, {{4, true, "1000"}, {4, true, "2000"}, {4, true, "3000"}});
+    for (const char* name : {"kim_sessions.csv", "김영희_A7K3_기록.csv", "박철수_M4XR_기록 (1).csv",
+                             "이순자_B2_기록.csv"})
+        write_bytes(dir.path / utf8_path(name), sessions);
+    for (const char* name :
+         {"kim_answers.csv", "김영희_A7K3_답변.csv", "박철수_M4XR_답변.csv", "이순자_B2_답변.csv"})
+        write_bytes(dir.path / utf8_path(name), rows);
+
+    struct Case {
+        std::vector<std::string> named;
+        std::size_t sections;  // each with its game timed
+    };
+    const Case cases[] = {
+        {{"김영희_A7K3_기록.csv", "김영희_A7K3_답변.csv"}, 1},
+        {{"김영희_A7K3_답변.csv", "김영희_A7K3_기록.csv"}, 1},
+        {{"kim_sessions.csv", "kim_answers.csv"}, 1},
+        // A browser's second download beside the first answers file.
+        {{"박철수_M4XR_기록 (1).csv", "박철수_M4XR_답변.csv"}, 1},
+        {{"kim_answers.csv", "kim_sessions.csv", "김영희_A7K3_기록.csv", "김영희_A7K3_답변.csv",
+          "박철수_M4XR_기록 (1).csv", "박철수_M4XR_답변.csv", "이순자_B2_기록.csv",
+          "이순자_B2_답변.csv"},
+         4},
+    };
+    const std::string timed = "\"stopped\", 3, 0, 100, 1, 2000]";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named.front());
+        ReportRequest request;
+        for (const std::string& name : c.named) request.files.push_back(dir.path / utf8_path(name));
+        request.assets_dir = dir.path / "assets";
+        const std::string html = read_bytes(write_report(request, NOW));
+        std::size_t parts = 0, timed_games = 0;
+        for (auto at = html.find("\"part\": "); at != std::string::npos;
+             at = html.find("\"part\": ", at + 1))
+            ++parts;
+        for (auto at = html.find(timed); at != std::string::npos; at = html.find(timed, at + 1))
+            ++timed_games;
+        EXPECT_EQ(parts + 1, c.sections);
+        EXPECT_EQ(timed_games, c.sections);
+    }
+    // Answers alone are said in one line, and no report is written.
+    ReportRequest alone;
+    alone.files = {dir.path / utf8_path("김영희_A7K3_답변.csv")};
+    alone.assets_dir = dir.path / "assets";
+    EXPECT_THROW(write_report(alone, NOW), std::runtime_error);
 }
 
 }  // namespace

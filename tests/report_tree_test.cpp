@@ -2,6 +2,7 @@
 // folder inside one synced folder, and one report reads them all. The suite
 // links the report library alone.
 #include "report.hpp"
+#include "report_answers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <map>
 
 #include "support/temp_files.hpp"
+#include "unicode_text.hpp"
 #include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
@@ -373,6 +375,106 @@ TEST(ReportTree, FilesUploadedFromTabletsCountEachGameOnce) {
     EXPECT_EQ(read.at("김영희_A7K3_기록 (1).csv").device, "A7K3");
     EXPECT_EQ(read.at("김영희_M4XR_기록.csv").device, "M4XR");
     EXPECT_EQ(read.at("김영희_기록.csv").device, "올린 기록");
+}
+
+// A name as a Mac keeps it on disk: decomposed.
+std::string decomposed(std::string_view text) { return encode_utf8(nfd(decode_utf8(text))); }
+
+TEST(ReportTree, NamesReadAlikeComposedOrDecomposedWhateverThePlayerAndDeviceAreCalled) {
+    enum class Kind { sessions, answers, neither };
+    struct Case {
+        std::string name;
+        Kind kind;
+        std::string player;  // empty: no one's
+        std::string device;  // inside the file's folder; empty: the folder itself
+        std::string answers_beside = {};
+    };
+    const Case cases[] = {
+        {"김영희_A7K3_기록.csv", Kind::sessions, "김영희", "A7K3", "김영희_A7K3_답변.csv"},
+        {"김영희_A7K3_답변.csv", Kind::answers, "김영희", "A7K3"},
+        // A device's name may begin with the words that end a file's.
+        {"김영희_기록실_답변.csv", Kind::answers, "김영희", "기록실"},
+        {"김영희_기록실_기록.csv", Kind::sessions, "김영희", "기록실", "김영희_기록실_답변.csv"},
+        {"김영희_답변기_기록.csv", Kind::sessions, "김영희", "답변기"},
+        {"김영희_기록_기록.csv", Kind::sessions, "김영희", "기록"},
+        // And a player's may hold "_기록".
+        {"홍_기록_A7K3_답변.csv", Kind::answers, "홍_기록", "A7K3"},
+        {"홍_기록_A7K3_기록 (1).csv", Kind::sessions, "홍_기록", "A7K3",
+         "홍_기록_A7K3_답변 (1).csv"},
+        {"김영희_A7K3_답변 (김_기록's conflicted copy).csv", Kind::answers, "김영희", "A7K3"},
+        {"김영희_A7K3_기록(2).csv", Kind::sessions, "김영희", "A7K3"},
+        {"김영희_A7K3_기록2.csv", Kind::sessions, "김영희", "A7K3"},
+        {"김영희_A7K3_기록실.csv", Kind::neither, "", ""},
+        {"김영희_A7K3_답변서.csv", Kind::neither, "", ""},
+        {"velno_45_visual_discrimination_sessions_김_기록.csv", Kind::sessions,
+         "velno_45_visual_discrimination_sessions", "김"},
+    };
+    const fs::path folder = "올린 기록";
+    for (const Case& c : cases) {
+        for (const std::string& name : {c.name, decomposed(c.name)}) {
+            SCOPED_TRACE(name == c.name ? c.name : c.name + " (decomposed)");
+            const fs::path file = folder / utf8_path(name);
+            EXPECT_EQ(is_tree_sessions_file(file, SESSIONS), c.kind == Kind::sessions);
+            EXPECT_EQ(is_tree_answers_file(file, SESSIONS), c.kind == Kind::answers);
+            const TreeTie tie = tie_tree_file(file, SESSIONS);
+            EXPECT_EQ(tie.player, c.player);
+            EXPECT_EQ(tie.device, c.device.empty() ? folder : folder / utf8_path(c.device));
+            // The answers file beside is sought as the disk spells the name.
+            if (!c.answers_beside.empty()) {
+                EXPECT_EQ(
+                    answers_file_beside(file).filename(),
+                    utf8_path(name == c.name ? c.answers_beside : decomposed(c.answers_beside)));
+            }
+        }
+    }
+    // A player's folder named on a Mac is the player's as typed anywhere.
+    const TreeTie own = tie_tree_file(
+        fs::path("맥") / "session_logs" / utf8_path(decomposed("김영희")) / std::string(SESSIONS),
+        SESSIONS);
+    EXPECT_EQ(own.player, "김영희");
+}
+
+TEST(ReportTree, HandedOverFilesOnceMisreadAreEachTheirPlayersWithTheirTimes) {
+    // A Mac's zip of the upload folder (names decomposed), a tablet named
+    // 기록실, and a player named 홍_기록, each with their answers beside.
+    const TempTree tree;
+    const std::string h(HEADER);
+    const auto timed = [](int day) {
+        std::string rows =
+            "started_at,level,question,change,picture,cells,odd_cell,picked_cell,correct,"
+            "answer_ms,input\r\n";
+        char start[32];
+        std::snprintf(start, sizeof start, "2026-12-%02dT09:00:00", day);
+        for (int q = 1; q <= 3; ++q)
+            rows += std::string(start) + ",1," + std::to_string(q) +
+                    ",mirrored,주전자,4,1,1,1,1500,touch\r\n";
+        return rows;
+    };
+    const fs::path up = "올린 기록";
+    tree.write(up / utf8_path(decomposed("김영희_A7K3_기록.csv")), h + row(1, "stopped", 5, 3, 0));
+    tree.write(up / utf8_path(decomposed("김영희_A7K3_답변.csv")), timed(1));
+    tree.write(up / "김영희_기록실_기록.csv", h + row(2, "stopped", 5, 3, 0));
+    tree.write(up / "김영희_기록실_답변.csv", timed(2));
+    tree.write(up / "홍_기록_A7K3_기록.csv", h + row(3, "stopped", 5, 3, 0));
+    tree.write(up / "홍_기록_A7K3_답변.csv", timed(3));
+    const TreeReport report = tree_report({tree.path / up}, SESSIONS, MADE_AT);
+
+    ASSERT_EQ(report.sections.size(), 2u);
+    EXPECT_EQ(report.sections[0].name, "홍_기록");
+    EXPECT_EQ(report.sections[1].name, "김영희");
+    EXPECT_EQ(report.sections[1].devices, 2u);
+    for (const ReportSection& section : report.sections) {
+        SCOPED_TRACE(section.name);
+        EXPECT_EQ(section.timed_games, section.games);
+        EXPECT_EQ(section.skipped, 0u);
+    }
+    std::vector<std::string> read;
+    for (const FileRead& file : report.files_read) {
+        if (file.games > 0) read.push_back(to_nfc(utf8_text(utf8_path(file.file).filename())));
+    }
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, (std::vector<std::string>{"김영희_A7K3_기록.csv", "김영희_기록실_기록.csv",
+                                              "홍_기록_A7K3_기록.csv"}));
 }
 
 TEST(ReportTree, TheWrittenReportSaysWhereEachPlayersGamesCameFrom) {
