@@ -336,8 +336,21 @@ TEST(ReportAnswersFiles, EachAnswerOnceAcrossDevicesAndCopies) {
     ASSERT_EQ(report.sections.size(), 1u);
     const ReportSection& s = report.sections[0];
     EXPECT_EQ(s.name, "김영희");
-    EXPECT_EQ(s.files, 2u);  // answers files are not among the files read
-    EXPECT_EQ(report.files_read.size(), 2u);
+    EXPECT_EQ(s.files, 2u);  // the sessions files its games came from
+    // Listed: the two sessions files, the three answers files read, and
+    // 박철수's, not read for want of his games.
+    ASSERT_EQ(report.files_read.size(), 6u);
+    std::size_t answers_read = 0;
+    for (const FileRead& read : report.files_read) {
+        if (!read.answers) continue;
+        if (read.not_read.empty()) {
+            ++answers_read;
+            EXPECT_EQ(read.player, "김영희") << read.file;
+        } else {
+            EXPECT_EQ(read.not_read, not_read_reason::NO_GAMES_FILE) << read.file;
+        }
+    }
+    EXPECT_EQ(answers_read, 3u);
     EXPECT_EQ(game_medians(s), (std::vector<std::optional<long long>>{2000, NONE, 6000}));
     ASSERT_EQ(s.first_games.size(), 1u);
     EXPECT_EQ(s.first_kinds[0].answers, 4u);  // not 8

@@ -48,7 +48,7 @@ struct TempTree : TempDir {
 //   박철수 on 태블릿1: day 5;  이민호 on 태블릿2: days 6 and 7
 //   태블릿1 without a name: day 8
 // Files that hold no games of the game (players.tsv, another program's CSV, an
-// open-game record, a hidden folder) are passed over.
+// open-game record, a hidden folder) are not read.
 void make_centre(const TempTree& tree) {
     const std::string h(HEADER);
     const std::string sessions(SESSIONS);
@@ -118,7 +118,10 @@ TEST(ReportTree, EachPlayersGamesAcrossDevicesCountedOnce) {
     // Every file read is listed with whose it is; repeats are said, not counted.
     std::map<std::string, FileRead> read;
     for (const FileRead& file : report.files_read) read[file.file] = file;
-    EXPECT_EQ(read.size(), 7u);
+    EXPECT_EQ(read.size(), 8u);
+    // Another program's file is named as not read; the game's own players
+    // file and hidden files are passed over.
+    EXPECT_EQ(read.at("센터/다른 프로그램.csv").not_read, not_read_reason::UNKNOWN_NAME);
     const auto& conflict = read.at(
         "센터/태블릿1/session_logs/김영희/"
         "velno_45_visual_discrimination_sessions.sync-conflict-20261214-093000-ABCD.csv");
@@ -183,7 +186,7 @@ TEST(ReportTree, AFolderReadTwiceOrBesideItsOwnFilesIsReadOnce) {
     const fs::path centre = tree.path / "센터";
     const fs::path lee = centre / "태블릿2" / "session_logs" / "이민호" / std::string(SESSIONS);
     const TreeReport report = tree_report({centre, centre / "태블릿2", lee}, SESSIONS, MADE_AT);
-    EXPECT_EQ(report.files_read.size(), 7u);
+    EXPECT_EQ(report.files_read.size(), 8u);
     std::size_t games = 0;
     for (const ReportSection& section : report.sections) games += section.games;
     EXPECT_EQ(games, 8u);
@@ -475,6 +478,68 @@ TEST(ReportTree, HandedOverFilesOnceMisreadAreEachTheirPlayersWithTheirTimes) {
     std::sort(read.begin(), read.end());
     EXPECT_EQ(read, (std::vector<std::string>{"김영희_A7K3_기록.csv", "김영희_기록실_기록.csv",
                                               "홍_기록_A7K3_기록.csv"}));
+}
+
+TEST(ReportTree, EveryFileFoundIsListedAsReadOrWithWhyNot) {
+    const TempTree tree;
+    const std::string h(HEADER);
+    const std::string answers_header =
+        "started_at,level,question,change,picture,cells,odd_cell,picked_cell,correct,answer_ms,"
+        "input\r\n";
+    const std::string pick = "2026-12-01T09:00:00,1,1,mirrored,주전자,4,1,1,1,1500,touch\r\n";
+    const fs::path up = "올린 기록";
+    tree.write(up / "김영희_A7K3_기록.csv", h + row(1, "stopped", 5, 3, 0));
+    // Lines 3 and 5 cannot be read.
+    tree.write(up / "김영희_A7K3_답변.csv",
+               answers_header + pick +
+                   "2026-12-01T09:00:00,1,2,mirrored,주전자,4,1,1,네,1500,touch\r\n" + pick +
+                   "어제,1,3,mirrored,주전자,4,1,1,1,1500,touch\r\n");
+    tree.write(up / "김영희 기록.csv", h + row(2, "stopped", 5, 3, 0));  // renamed by hand
+    tree.write(up / "사진.jpg", "\xFF\xD8\xFF");
+    tree.write(up / "박철수_M4XR_답변.csv", answers_header + pick);  // its games never came
+    // A spreadsheet's own file saved under a records name.
+    tree.write(up / "이순자_B2_기록.csv", std::string("PK\x03\x04\0\0", 6));
+    tree.write(up / "이순자_B2_답변.csv", std::string("PK\x03\x04\0\0", 6));
+    fs::create_symlink(tree.path / "없는 곳.csv", tree.path / up / "최민수_C3_답변.csv");
+    fs::create_symlink(tree.path / "없는 곳.csv", tree.path / up / "최민수_C3_기록.csv");
+    tree.write(up / "players.tsv", "tirrow players 1\r\n");
+    tree.write(up / "report.html", "<!doctype html>");
+    tree.write(up / ".숨은 것.csv", h);
+    const TreeReport report = tree_report({tree.path / up}, SESSIONS, MADE_AT);
+
+    struct Expected {
+        std::string_view not_read;  // empty: read
+        std::size_t skipped = 0;
+        std::vector<std::size_t> lines = {};
+    };
+    const std::map<std::string, Expected> expected = {
+        {"김영희_A7K3_기록.csv", {}},
+        {"김영희_A7K3_답변.csv", {{}, 2, {3, 5}}},
+        {"김영희 기록.csv", {not_read_reason::UNKNOWN_NAME}},
+        {"사진.jpg", {not_read_reason::UNKNOWN_NAME}},
+        {"박철수_M4XR_답변.csv", {not_read_reason::NO_GAMES_FILE}},
+        {"이순자_B2_기록.csv", {not_read_reason::NOT_RECORDS}},
+        {"이순자_B2_답변.csv", {not_read_reason::NOT_RECORDS}},
+        {"최민수_C3_기록.csv", {}},  // unreadable, as the list has always said
+        {"최민수_C3_답변.csv", {not_read_reason::UNREADABLE}},
+    };
+    std::map<std::string, FileRead> listed;
+    for (const FileRead& file : report.files_read)
+        listed[utf8_text(utf8_path(file.file).filename())] = file;
+    EXPECT_EQ(listed.size(), expected.size());
+    for (const auto& [name, e] : expected) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(listed.count(name), 1u);
+        const FileRead& file = listed.at(name);
+        EXPECT_EQ(file.not_read, e.not_read);
+        EXPECT_EQ(file.skipped, e.skipped);
+        std::vector<std::size_t> lines;
+        for (const SkippedLine& line : file.skipped_lines) lines.push_back(line.line);
+        EXPECT_EQ(lines, e.lines);
+    }
+    EXPECT_TRUE(listed.at("최민수_C3_기록.csv").unreadable);
+    EXPECT_EQ(listed.at("김영희_A7K3_답변.csv").player, "김영희");
+    EXPECT_TRUE(listed.at("김영희_A7K3_답변.csv").answers);
 }
 
 TEST(ReportTree, TheWrittenReportSaysWhereEachPlayersGamesCameFrom) {

@@ -285,15 +285,29 @@ OverviewRow overview_row(const ReportSection& section, const LocalDateTime& made
 // Report text
 // ---------------------------------------------------------------------------
 
-// A file that a report over folders read, and what it gave.
+// A file that a report over folders found, and what it gave: a sessions
+// file's games, an answers file's times, or why it was not read.
 struct FileRead {
     std::string file;    // its path, from the folder named on the command line
-    std::string player;  // the section its rows went to
+    std::string player;  // the section its rows went to (empty when no one's)
     std::string device;
     std::size_t games = 0;     // rows read
     std::size_t repeated = 0;  // of them, games already read from another file
     bool unreadable = false;
+    bool answers = false;  // an answers file: its times went to the player's games
+    // An answers file's lines passed over, and the first few of them.
+    std::size_t skipped = 0;
+    std::vector<SkippedLine> skipped_lines;
+    std::string not_read;  // why it was not read, in a line of Korean; empty when read
 };
+
+// Why a file of a folder tree was not read.
+namespace not_read_reason {
+inline constexpr std::string_view UNKNOWN_NAME = "Tirrow가 쓰는 파일의 이름이 아닙니다";
+inline constexpr std::string_view UNREADABLE = "읽을 수 없었습니다";
+inline constexpr std::string_view NOT_RECORDS = "글로 된 기록 파일이 아닙니다";
+inline constexpr std::string_view NO_GAMES_FILE = "이 답변의 게임이 적힌 기록 파일이 없습니다";
+}  // namespace not_read_reason
 
 // The JSON that the renderer reads. ASCII only; <, > and & never appear raw.
 // An overview, when given, comes before the sections; the files read after them.
@@ -439,8 +453,10 @@ bool same_person(std::string_view a, std::string_view b);
 // The sections hold the period's games; the files read count all of theirs.
 // Every answers file found is tied the same way and its answers given to the
 // section's games (an answers file paired by name with a file named goes to
-// that file's section); it is not among the files read, and one that cannot
-// be read is passed over.
+// that file's section), and listed among the files read with its lines passed
+// over. Every other file of the tree is listed with why it was not read (a
+// name it does not know, unreadable, not a records file), but for hidden ones
+// and the game's own players.tsv and reports.
 TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
                        std::string_view sessions_name, const LocalDateTime& made_at,
                        const ReportPeriod& period = {});

@@ -351,16 +351,20 @@ namespace report_parts {
 // [SECTION] FILES
 // ---------------------------------------------------------------------------
 
-void AnswersFileReader::add(ParsedAnswers& into, const std::filesystem::path& file,
-                            const std::vector<long long>* starts) {
+bool is_text(std::string_view bytes) { return bytes.find('\0') == std::string_view::npos; }
+
+AnswersFileReader::Outcome AnswersFileReader::add(ParsedAnswers& into,
+                                                  const std::filesystem::path& file,
+                                                  const std::vector<long long>* starts) {
     // An answers file missing or unreadable leaves its games without times,
     // never the report without its games.
     std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return;
+    if (!std::filesystem::exists(file, error) && !error) return Outcome::absent;
+    if (!std::filesystem::is_regular_file(file, error)) return Outcome::unreadable;
     const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error) return;
+    if (error) return Outcome::unreadable;
     std::ifstream in(file, std::ios::binary);
-    if (!in) return;
+    if (!in) return Outcome::unreadable;
     // Read to its end, though it grow meanwhile: a game may be adding to it.
     std::size_t read = 0;
     auto wanted = static_cast<std::size_t>(size) + 1;
@@ -370,8 +374,11 @@ void AnswersFileReader::add(ParsedAnswers& into, const std::filesystem::path& fi
         read += static_cast<std::size_t>(in.gcount());
         wanted = 65536;
     }
-    if (in.bad()) return;
-    read_answers(std::string_view(buffer_.data(), read), into, starts);
+    if (in.bad()) return Outcome::unreadable;
+    const std::string_view text(buffer_.data(), read);
+    if (!is_text(text)) return Outcome::not_text;
+    read_answers(text, into, starts);
+    return Outcome::read;
 }
 
 }  // namespace report_parts

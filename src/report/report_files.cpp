@@ -108,23 +108,33 @@ struct FoundFile {
     std::filesystem::path file;
     std::string shown;  // as the list of files read names it
     bool answers = false;
+    std::string_view not_read;  // why it is not read; empty for a records file
     // For the answers file paired by name with a file named: that file's place
     // among those found, whose section its answers go to.
     std::size_t paired = NOT_PAIRED;
 };
 
-// Every file the entries name or hold, each once however often it is reached.
+// The files beside the records that the game itself writes: the players'
+// book (and one set aside) and the reports. They are no one's records.
+bool is_own_other_file(std::string_view name) {
+    const std::string small = report_parts::lower(std::string(name));
+    return small.starts_with(PLAYERS_FILE) ||
+           (small.starts_with("report") && small.ends_with(".html"));
+}
+
+// Every file the entries name or hold, each once however often it is reached;
+// in a folder, a file of no name the game knows too, to be listed as not read.
 std::vector<FoundFile> files_under(const std::vector<std::filesystem::path>& entries,
                                    std::string_view sessions_name) {
     std::vector<FoundFile> found;
     std::map<std::filesystem::path, std::size_t> seen;  // each file's place in `found`
     const auto add = [&](const std::filesystem::path& file, std::string shown, bool answers,
-                         std::size_t paired = NOT_PAIRED) {
+                         std::size_t paired = NOT_PAIRED, std::string_view not_read = {}) {
         std::error_code error;
         auto key = std::filesystem::weakly_canonical(file, error);
         if (error) key = file;
         const auto [at, added] = seen.try_emplace(key, found.size());
-        if (added) found.push_back({file, std::move(shown), answers, paired});
+        if (added) found.push_back({file, std::move(shown), answers, not_read, paired});
         return at->second;
     };
     for (const auto& entry : entries) {
@@ -146,7 +156,7 @@ std::vector<FoundFile> files_under(const std::vector<std::filesystem::path>& ent
                 add(beside, utf8_text(beside), true, sessions);
             continue;
         }
-        std::vector<std::pair<std::filesystem::path, bool>> in_folder;  // file, answers
+        std::vector<std::pair<std::filesystem::path, RecordKind>> in_folder;
         auto it = std::filesystem::recursive_directory_iterator(
             root, std::filesystem::directory_options::skip_permission_denied, error);
         for (; !error && it != std::filesystem::recursive_directory_iterator();
@@ -161,12 +171,15 @@ std::vector<FoundFile> files_under(const std::vector<std::filesystem::path>& ent
                 continue;
             }
             const RecordKind kind = tree_file(name, sessions_name);
-            if (kind != RecordKind::other && it->is_regular_file(kind_error))
-                in_folder.emplace_back(it->path(), kind == RecordKind::answers);
+            if (it->is_directory(kind_error) || is_own_other_file(name)) continue;
+            in_folder.emplace_back(it->path(), kind);
         }
         std::sort(in_folder.begin(), in_folder.end());
-        for (const auto& [file, answers] : in_folder)
-            add(file, utf8_text(file.lexically_relative(root.parent_path())), answers);
+        for (const auto& [file, kind] : in_folder) {
+            add(file, utf8_text(file.lexically_relative(root.parent_path())),
+                kind == RecordKind::answers, NOT_PAIRED,
+                kind == RecordKind::other ? not_read_reason::UNKNOWN_NAME : std::string_view());
+        }
     }
     return found;
 }
@@ -189,7 +202,7 @@ struct Gathering {
     // its latest game; the section is titled with the latest played.
     std::map<std::string, std::optional<std::array<int, 6>>> spellings;
     std::set<std::string> places;  // the player's folders and handed-over files, as shown
-    std::vector<std::filesystem::path> answers_files;
+    std::vector<std::pair<std::filesystem::path, FileRead>> answers_files;
 };
 
 }  // namespace
@@ -234,7 +247,13 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
     const std::vector<FoundFile> found_files = files_under(entries, sessions_name);
     std::vector<std::string> keys_found(found_files.size());  // the section of each file found
     // Answers files wait for the games of their section to be known.
-    std::vector<std::pair<std::string, std::filesystem::path>> answers_files;
+    struct AnswersFound {
+        std::string key;
+        std::filesystem::path file;
+        FileRead read;
+    };
+    std::vector<AnswersFound> answers_files;
+    std::vector<FileRead> not_read;  // listed after the files read
     for (std::size_t f = 0; f < found_files.size(); ++f) {
         const FoundFile& found = found_files[f];
         const TreeTie tie = tie_tree_file(found.file, sessions_name);
@@ -262,8 +281,13 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
         }
         if (found.paired != NOT_PAIRED) key = keys_found[found.paired];
         keys_found[f] = key;
+        if (!found.not_read.empty()) {
+            read.not_read = found.not_read;
+            not_read.push_back(std::move(read));
+            continue;
+        }
         if (found.answers) {
-            answers_files.emplace_back(key, found.file);
+            answers_files.push_back({key, found.file, std::move(read)});
             continue;
         }
         Gathering& gathering = gatherings.try_emplace(key, std::move(fresh)).first->second;
@@ -280,7 +304,13 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
 
         ParsedSessions parsed;
         try {
-            parsed = parse_sessions_csv(read_file(found.file), made_at);
+            const std::string text = read_file(found.file);
+            if (!report_parts::is_text(text)) {
+                read.not_read = not_read_reason::NOT_RECORDS;
+                report.files_read.push_back(std::move(read));
+                continue;
+            }
+            parsed = parse_sessions_csv(text, made_at);
         } catch (const std::runtime_error&) {
             read.unreadable = true;
             report.files_read.push_back(std::move(read));
@@ -309,10 +339,17 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
     }
     for (std::size_t k = 0; k < report.files_read.size(); ++k)
         report.files_read[k].player = gatherings.at(keys_read[k]).name;
-    // Answers of no one's games (a player with no sessions file) are passed over.
-    for (auto& [key, file] : answers_files) {
-        const auto gathering = gatherings.find(key);
-        if (gathering != gatherings.end()) gathering->second.answers_files.push_back(file);
+    // Answers of no one's games (a player with no sessions file) are not read.
+    for (AnswersFound& found : answers_files) {
+        found.read.answers = true;
+        const auto gathering = gatherings.find(found.key);
+        if (gathering == gatherings.end()) {
+            found.read.not_read = not_read_reason::NO_GAMES_FILE;
+            not_read.push_back(std::move(found.read));
+            continue;
+        }
+        found.read.player = gathering->second.name;
+        gathering->second.answers_files.emplace_back(found.file, std::move(found.read));
     }
 
     std::vector<std::pair<int, ReportSection>> ranked;
@@ -328,9 +365,20 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
         }
         std::sort(starts.begin(), starts.end());
         answers.rows.clear();
-        answers.skipped = 0;
-        answers.skipped_lines.clear();
-        for (const auto& file : gathering.answers_files) reader.add(answers, file, &starts);
+        for (auto& [file, read] : gathering.answers_files) {
+            // Each file's lines passed over are its own to name.
+            answers.skipped = 0;
+            answers.skipped_lines.clear();
+            using Outcome = AnswersFileReader::Outcome;
+            const Outcome outcome = reader.add(answers, file, &starts);
+            // Found by the walk: one gone since, or a link to nothing, cannot be read.
+            if (outcome == Outcome::unreadable || outcome == Outcome::absent)
+                read.not_read = not_read_reason::UNREADABLE;
+            if (outcome == Outcome::not_text) read.not_read = not_read_reason::NOT_RECORDS;
+            read.skipped = answers.skipped;
+            read.skipped_lines = std::move(answers.skipped_lines);
+            (read.not_read.empty() ? report.files_read : not_read).push_back(std::move(read));
+        }
         ReportSection section =
             summarize(gathering.name, gathering.parsed, answers, period, made_at);
         section.player = gathering.player;
@@ -355,6 +403,7 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
         return a.second.name < b.second.name;
     });
     for (auto& [rank, section] : ranked) report.sections.push_back(std::move(section));
+    for (FileRead& read : not_read) report.files_read.push_back(std::move(read));
     return report;
 }
 
