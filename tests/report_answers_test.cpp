@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "readable_text.hpp"
 #include "report_answers.hpp"
 #include "support/temp_files.hpp"
 #include "utf8_path.hpp"
@@ -286,6 +287,101 @@ TEST(ReportAnswers, AnAnswersFileReadsAsSafelyAsASessionsFile) {
     EXPECT_EQ(format_iso(read.rows.at(0).started_at), "2026-11-02T09:00:00");
     EXPECT_EQ(read.rows.at(0).cells, 4);
     EXPECT_TRUE(read.rows.at(0).correct);
+}
+
+// A file as people edit and move it: line ends changed, the last one gone, a
+// byte-order mark added or taken away, cells quoted, or saved back by Excel on
+// Korean Windows in CP949.
+std::string edited(std::string text, bool lf, bool final_end, bool bom, bool quoted, bool cp949) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find("\r\n", start);
+        const std::string line = text.substr(start, end - start);
+        start = end + 2;
+        std::string cells;
+        std::size_t from = 0;
+        while (true) {
+            const std::size_t comma = line.find(',', from);
+            const std::string cell = line.substr(from, comma - from);
+            cells += quoted ? "\"" + cell + "\"" : cell;
+            if (comma == std::string::npos) break;
+            cells += ',';
+            from = comma + 1;
+        }
+        out += cells + (lf ? "\n" : "\r\n");
+    }
+    if (!final_end) out.erase(out.size() - (lf ? 1 : 2));
+    if (cp949) {
+        // The picture's name, as CP949 writes it.
+        for (std::size_t at = out.find("주전자"); at != std::string::npos; at = out.find("주전자"))
+            out.replace(at, std::string("주전자").size(), "\xC1\xD6\xC0\xFC\xC0\xDA");
+    }
+    return bom ? "\xEF\xBB\xBF" + out : out;
+}
+
+TEST(ReportAnswers, FilesAsPeopleEditAndMoveThemReadAsTheGameWroteThem) {
+    const std::string start = "2026-11-02T09:00:00";
+    const std::string sessions =
+        std::string(SESSIONS_HEADER) + game(start, 3, 1) + game("2026-11-03T09:00:00", 2, 0);
+    // A new answers file starts with a byte-order mark, for Excel's sake.
+    const std::string answer_rows =
+        "\xEF\xBB\xBF" + std::string(ANSWERS_HEADER) +
+        answers(start, {{4, true, "1000"}, {4, true, "2000"}, {4, false, "10"}, {4, true, "4000"}});
+    struct Case {
+        const char* what;
+        bool lf, final_end, bom, quoted, cp949;
+    };
+    const Case cases[] = {
+        {"as written, but the answers' mark taken away", false, true, false, false, false},
+        {"LF line ends", true, true, false, false, false},
+        {"no final line end", false, false, false, false, false},
+        {"LF and no final line end", true, false, false, false, false},
+        {"a byte-order mark added", false, true, true, false, false},
+        {"every cell quoted", false, true, false, true, false},
+        {"saved by Excel on Korean Windows", false, true, false, false, true},
+        {"in CP949, quoted, LF, no final line end", true, false, false, true, true},
+    };
+    const ParsedSessions games = parse_sessions_csv(sessions, NOW);
+    const ParsedAnswers picks = parse_answers_csv(answer_rows);
+    ASSERT_EQ(games.rows.size(), 2u);
+    ASSERT_EQ(picks.rows.size(), 4u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ParsedSessions read_games =
+            parse_sessions_csv(edited(sessions, c.lf, c.final_end, c.bom, c.quoted, c.cp949), NOW);
+        EXPECT_EQ(read_games.skipped, 0u);
+        ASSERT_EQ(read_games.rows.size(), games.rows.size());
+        for (std::size_t k = 0; k < games.rows.size(); ++k)
+            EXPECT_EQ(read_games.rows[k].identity, games.rows[k].identity);
+        // The same answers, so that beside the file the game wrote none counts twice.
+        const ParsedAnswers read_picks =
+            parse_answers_csv(edited(answer_rows, c.lf, c.final_end, c.bom, c.quoted, c.cp949));
+        EXPECT_EQ(read_picks.skipped, 0u);
+        ASSERT_EQ(read_picks.rows.size(), picks.rows.size());
+        for (std::size_t k = 0; k < picks.rows.size(); ++k) {
+            EXPECT_EQ(read_picks.rows[k].identity, picks.rows[k].identity) << k;
+            EXPECT_EQ(read_picks.rows[k].answer_ms, picks.rows[k].answer_ms) << k;
+            EXPECT_EQ(read_picks.rows[k].correct, picks.rows[k].correct) << k;
+        }
+    }
+}
+
+TEST(ReportAnswers, ALineThatIsNotUtf8IsReadAsCp949) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"김영희,주전자\r\n", "김영희,주전자\r\n"},  // UTF-8 stays
+        {"\xB1\xE8\xBF\xB5\xC8\xF1,1\r\n", "김영희,1\r\n"},
+        {"\xF0\x9F\x8C\xB8\n\xB1\xE8\n", "\U0001F338\n김\n"},  // each line by itself
+        {"\xC0\xAF\n", "유\n"},                                // an overlong slash is not UTF-8
+        {"\xED\xA0\x80\n", "\uFFFD\uFFFD\n"},                  // nor a surrogate
+        {"\xC9\x41,\xFF\n", "\uFFFDA,\uFFFD\n"},  // no character: the letter after it stays
+        {"\xB1", "\uFFFD"},
+    };
+    for (const auto& [bytes, text] : cases) {
+        std::string storage;
+        EXPECT_EQ(as_utf8_lines(bytes, storage), text) << bytes;
+    }
 }
 
 TEST(ReportAnswers, APeriodLeavesOutGamesAndTheirAnswers) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "csv.hpp"
+#include "readable_text.hpp"
 #include "record_names.hpp"
 #include "report_parts.hpp"
 #include "sessions_file.hpp"
@@ -266,8 +267,12 @@ std::string_view read_row(const std::vector<std::string_view>& fields, std::stri
 
 // Reads the rows of any text into `into`, as parse_answers_csv does; with
 // `starts`, only the rows of the games that started then are kept.
-void read_answers(std::string_view text, ParsedAnswers& into,
+void read_answers(std::string_view file_text, ParsedAnswers& into,
                   const std::vector<long long>* starts) {
+    // Saved back by a spreadsheet on Korean Windows, a line may be in CP949:
+    // read as UTF-8, it is the same answer as the line the game wrote.
+    std::string decoded;
+    const std::string_view text = as_utf8_lines(file_text, decoded);
     std::size_t i = 0;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
     // A row as the game writes it takes some fifty bytes.
