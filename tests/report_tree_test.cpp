@@ -1,12 +1,14 @@
 // The report over a folder tree: a centre's devices each keep their own
 // folder inside one synced folder, and one report reads them all. The suite
 // links the report library alone.
+#include "record_names.hpp"
 #include "report.hpp"
 #include "report_answers.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 
 #include "support/temp_files.hpp"
@@ -435,6 +437,47 @@ TEST(ReportTree, NamesReadAlikeComposedOrDecomposedWhateverThePlayerAndDeviceAre
         fs::path("맥") / "session_logs" / utf8_path(decomposed("김영희")) / std::string(SESSIONS),
         SESSIONS);
     EXPECT_EQ(own.player, "김영희");
+}
+
+// The lines of tests/fixtures/device_names.tsv: whether each typed name is
+// taken, and the name as typed ("\uXXXX" read as that character).
+std::vector<std::pair<bool, std::string>> device_names_table() {
+    std::ifstream in(fs::path(TIRROW_SOURCE_DIR) / "tests" / "fixtures" / "device_names.tsv");
+    std::vector<std::pair<bool, std::string>> table;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t tab = line.find('\t');
+        std::string typed;
+        for (std::size_t k = tab + 1; k < line.size(); ++k) {
+            if (line.compare(k, 2, "\\u") == 0 && k + 6 <= line.size()) {
+                typed += encode_utf8(std::u32string(
+                    1, static_cast<char32_t>(std::stoul(line.substr(k + 2, 4), nullptr, 16))));
+                k += 5;
+            } else {
+                typed += line[k];
+            }
+        }
+        table.emplace_back(line.substr(0, tab) == "yes", typed);
+    }
+    return table;
+}
+
+TEST(ReportTree, ADevicesNameIsTakenAsThePageTakesItAndReadsBackFromEveryFile) {
+    const auto table = device_names_table();
+    ASSERT_GT(table.size(), 20u);
+    for (const auto& [accepted, typed] : table) {
+        SCOPED_TRACE(typed);
+        const std::string device = tidy_device_name(typed);
+        EXPECT_EQ(!device_name_problem(device), accepted);
+        if (!accepted) continue;
+        for (const RecordKind kind : {RecordKind::sessions, RecordKind::answers}) {
+            const RecordName read =
+                read_record_name(handed_over_name("홍_기록", device, kind), SESSIONS);
+            EXPECT_EQ(read.kind, kind);
+            EXPECT_EQ(read.player, "홍_기록");
+            EXPECT_EQ(read.device, device);
+        }
+    }
 }
 
 TEST(ReportTree, HandedOverFilesOnceMisreadAreEachTheirPlayersWithTheirTimes) {
