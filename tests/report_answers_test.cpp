@@ -494,16 +494,22 @@ TEST(ReportAnswersFiles, WhichFilesAreAnswersAndWhose) {
         EXPECT_EQ(answers_file_beside(sessions), paired) << sessions;
 }
 
+// One game of three right picks, answered in 1, 2 and 3 seconds: its sessions
+// file, its answers file, and its row in the report's JSON with its median
+// time and without one.
+struct TimedGame {
+    std::string start = "2026-11-02T09:00:00";
+    std::string sessions = std::string(SESSIONS_HEADER) + game(start, 3, 0);
+    std::string rows = std::string(ANSWERS_HEADER) +
+                       answers(start, {{4, true, "1000"}, {4, true, "2000"}, {4, true, "3000"}});
+    std::string timed = "\"stopped\", 3, 0, 100, 1, 2000]";
+    std::string untimed = "\"stopped\", 3, 0, 100, 1, null]";
+};
+
 TEST(ReportAnswersFiles, AnswersBesideTheFilesTheReportIsAskedFor) {
     const TempDir dir;
     write_report_assets(dir.path / "assets");
-    const std::string start = "2026-11-02T09:00:00";
-    const std::string sessions = std::string(SESSIONS_HEADER) + game(start, 3, 0);
-    const std::string rows =
-        std::string(ANSWERS_HEADER) +
-        answers(start, {{4, true, "1000"}, {4, true, "2000"}, {4, true, "3000"}});
-    const std::string timed = "\"stopped\", 3, 0, 100, 1, 2000]";
-    const std::string untimed = "\"stopped\", 3, 0, 100, 1, null]";
+    const auto [start, sessions, rows, timed, untimed] = TimedGame();
 
     // Files named: paired by name; an answers file that cannot be read (a
     // folder in its place) leaves the games without times.
@@ -552,11 +558,10 @@ TEST(ReportAnswersFiles, AnswersFilesNamedGoToTheirSessionsFilesNeverASectionOfT
     // received files names every one.
     const TempDir dir;
     write_report_assets(dir.path / "assets");
-    const std::string start = "2026-11-02T09:00:00";
-    const std::string sessions = std::string(SESSIONS_HEADER) + game(start, 3, 0);
-    const std::string rows =
-        std::string(ANSWERS_HEADER) +
-        answers(start, {{4, true, "1000"}, {4, true, "2000"}, {4, true, "3000"}});
+    const TimedGame one;
+    const std::string& sessions = one.sessions;
+    const std::string& rows = one.rows;
+    const std::string& timed = one.timed;
     for (const char* name : {"kim_sessions.csv", "김영희_A7K3_기록.csv", "박철수_M4XR_기록 (1).csv",
                              "이순자_B2_기록.csv"})
         write_bytes(dir.path / utf8_path(name), sessions);
@@ -579,7 +584,6 @@ TEST(ReportAnswersFiles, AnswersFilesNamedGoToTheirSessionsFilesNeverASectionOfT
           "이순자_B2_답변.csv"},
          4},
     };
-    const std::string timed = "\"stopped\", 3, 0, 100, 1, 2000]";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named.front());
         ReportRequest request;

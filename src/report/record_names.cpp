@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "person_name.hpp"
 #include "unicode_text.hpp"
 
 namespace tirrow {
@@ -134,18 +135,7 @@ std::string paired_answers_name(std::string_view sessions_file_name) {
 }
 
 std::string tidy_device_name(std::string_view typed) {
-    std::u32string out;
-    bool gap = false;
-    for (const char32_t cp : nfc(decode_utf8(typed))) {
-        if (is_script_space(cp)) {
-            gap = true;
-            continue;
-        }
-        if (gap && !out.empty()) out.push_back(U' ');
-        gap = false;
-        out.push_back(cp);
-    }
-    return encode_utf8(out);
+    return encode_utf8(single_spaced(nfc(decode_utf8(typed)), is_script_space));
 }
 
 std::optional<DeviceNameProblem> device_name_problem(std::string_view tidy) {

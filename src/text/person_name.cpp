@@ -12,24 +12,6 @@ namespace {
 
 bool is_control(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
-// Each run of characters that `in_run` takes becomes one U+0020, and those at
-// both ends go.
-std::u32string single_spaced(std::u32string_view text, bool (*in_run)(char32_t)) {
-    std::u32string out;
-    out.reserve(text.size());
-    bool gap = false;
-    for (const char32_t cp : text) {
-        if (in_run(cp)) {
-            gap = true;
-            continue;
-        }
-        if (gap && !out.empty()) out.push_back(U' ');
-        gap = false;
-        out.push_back(cp);
-    }
-    return out;
-}
-
 // Hangul syllables and their letters, composed or as jamo (as NFD keeps them).
 bool is_hangul(char32_t cp) {
     return (cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0x3131 && cp <= 0x318E) ||
@@ -53,6 +35,22 @@ std::u32string without_spaces_inside_hangul(std::u32string text) {
 }
 
 }  // namespace
+
+std::u32string single_spaced(std::u32string_view text, bool (*in_run)(char32_t)) {
+    std::u32string out;
+    out.reserve(text.size());
+    bool gap = false;
+    for (const char32_t cp : text) {
+        if (in_run(cp)) {
+            gap = true;
+            continue;
+        }
+        if (gap && !out.empty()) out.push_back(U' ');
+        gap = false;
+        out.push_back(cp);
+    }
+    return out;
+}
 
 std::size_t name_length(std::string_view text) { return decode_utf8(text).size(); }
 

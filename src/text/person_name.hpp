@@ -25,6 +25,10 @@ namespace tirrow {
 // the name's check to refuse.
 std::string normalize_name(std::string_view typed);
 
+// Each run of characters that `in_run` takes made one U+0020, and those at
+// both ends dropped.
+std::u32string single_spaced(std::u32string_view text, bool (*in_run)(char32_t));
+
 // Code points in UTF-8 text.
 std::size_t name_length(std::string_view text);
 
