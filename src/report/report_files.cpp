@@ -2,6 +2,9 @@
 // game once, and every sessions file under a folder tree, tied to a player and
 // a device by its path; and the answers files beside them, found and tied the
 // same way.
+//
+// [SECTION] A PERSON'S FILES
+// [SECTION] FOLDER TREES
 #include <algorithm>
 #include <array>
 #include <map>
@@ -43,6 +46,10 @@ using report_parts::AnswersFileReader;
 using report_parts::read_file;
 using report_parts::time_key;
 using report_parts::without_trailing_separator;
+
+// ---------------------------------------------------------------------------
+// [SECTION] A PERSON'S FILES
+// ---------------------------------------------------------------------------
 
 namespace {
 
@@ -95,6 +102,10 @@ ReportSection source_section(const ReportSource& source, const LocalDateTime& ma
     section.joined = std::move(joined);
     return section;
 }
+
+// ---------------------------------------------------------------------------
+// [SECTION] FOLDER TREES
+// ---------------------------------------------------------------------------
 
 namespace {
 
