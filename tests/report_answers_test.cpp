@@ -377,6 +377,7 @@ TEST(ReportAnswers, ALineThatIsNotUtf8IsReadAsCp949) {
         {"\xED\xA0\x80\n", "\uFFFD\uFFFD\n"},                  // nor a surrogate
         {"\xC9\x41,\xFF\n", "\uFFFDA,\uFFFD\n"},  // no character: the letter after it stays
         {"\xB1", "\uFFFD"},
+        {"\xB1\xE8\r주전자\r", "김\r주전자\r"},  // lines that end in a lone CR
     };
     for (const auto& [bytes, text] : cases) {
         std::string storage;

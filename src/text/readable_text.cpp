@@ -100,7 +100,8 @@ std::string_view as_utf8_lines(std::string_view text, std::string& storage) {
     storage.reserve(text.size() + text.size() / 4);
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
+        // A lone CR ends a line too, as an old Mac wrote them.
+        std::size_t end = text.find_first_of("\r\n", start);
         end = end == std::string_view::npos ? text.size() : end + 1;
         const std::string_view line = text.substr(start, end - start);
         if (is_utf8(line))
