@@ -408,6 +408,8 @@ ReportSection source_section(const ReportSource& source, const LocalDateTime& ma
 // Folder trees
 // ---------------------------------------------------------------------------
 
+// Every name below is read by the grammar of record_names.hpp, in NFC: a name
+// a Mac keeps decomposed reads as the same name.
 // Whether a file's name is a sessions file's, judged against the game's own
 // (sessions_name, "<key>_sessions.csv"): that name itself, a sync service's
 // conflict copy of it ("<key>_sessions.sync-conflict-....csv", "<key>_sessions
@@ -422,7 +424,8 @@ bool is_tree_sessions_file(const std::filesystem::path& file, std::string_view s
 bool is_tree_answers_file(const std::filesystem::path& file, std::string_view sessions_name);
 
 // Whose games a file found in a folder tree holds, by its path: a file in a
-// player's folder inside session_logs is that player's, on the device whose
+// player's folder inside session_logs is that player's (the folder's name in
+// NFC), on the device whose
 // folder holds session_logs; one directly in session_logs, or in no player's
 // folder, is NO_NAME_LABEL's (players.hpp) on that device (the file's folder
 // when there is no session_logs); "<player>_<device>_기록.csv" is that player's
