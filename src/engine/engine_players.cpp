@@ -90,6 +90,17 @@ void MultiSelectGame::_follow_player() {
     if (!logger.unsaved_rows().empty() || !logger.unsaved_answers().empty())
         session_.waiting_loggers.push_back(std::move(session_.session_logger));
     session_.session_logger = std::move(next);
+    _count_practice_days();
+}
+
+void MultiSelectGame::_count_practice_days() {
+    const SessionLogger& logger = session_.logger();
+    const LocalDateTime now = session_clock_().wall;
+    practice_days_ = PracticeDays::read(logger.file_path(), now);
+    // Rows still waiting to be written are this player's games all the same.
+    std::string waiting;
+    for (const std::string& row : logger.unsaved_rows()) waiting += row;
+    if (!waiting.empty()) practice_days_.add_days(PracticeDays::from_csv(waiting, now));
 }
 
 // ---------------------------------------------------------------------------
