@@ -102,13 +102,18 @@ TEST(CommandLine, OptionsAndMistakes) {
         {{"--report", "--from", "2026-11-01", "--to", "2026-10-31"}, "2026-11-01"},
         {{"--report", "--from"}, "--from"},
         {{"--report", "--from", "2026-09-01", "--from", "2026-09-02"}, "--from"},
+        // What was typed is shown with its line ends and controls as codes.
+        {{"--report", "--from", "\n"}, "--from [U+000A]"},
+        {{"--report", "--to", "2026-09-01\r\n--open"}, "2026-09-01[U+000D][U+000A]--open"},
+        {{"--report", "--bogus\n"}, "--bogus[U+000A]"},
+        {{"--x\x1b[2J"}, "--x[U+001B][2J"},
     };
     for (const auto& [args, named] : wrong_periods) {
         const Command command = parse_command_line(args);
         ASSERT_TRUE(std::holds_alternative<CommandError>(command)) << args.back();
         const std::string& message = std::get<CommandError>(command).message;
         EXPECT_NE(message.find(named), std::string::npos) << message;
-        EXPECT_EQ(message.find('\n'), std::string::npos);
+        EXPECT_EQ(message.find_first_of("\n\r\x1b"), std::string::npos) << message;
     }
 
     for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--bogus"},

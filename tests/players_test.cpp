@@ -109,7 +109,15 @@ TEST(PlayerNames, NamesThatLookAlikeHaveOneKey) {
         {"\u00E9", "e\u0301", true},
         {"\u00E1", "a\u034F\u0301", true},  // the grapheme joiner kept the mark apart
         {"\u01F0", "J\u030C", true},        // only the small letter has a letter with caron
-        {"봄꽃", "봄 꽃", false},
+        // A space between two Hangul syllables makes no other name; beside
+        // other letters it does.
+        {"홍길동", "홍 길동", true},
+        {"홍길동", "홍 길 동", true},
+        {"홍길동", "\u1112\u1169\u11BC \u1100\u1175\u11AF\u1103\u1169\u11BC", true},
+        {"봄꽃", "봄\u3000꽃", true},
+        {"봄꽃 2", "봄꽃2", false},
+        {"Kim Lee", "KimLee", false},
+        {"홍 Kim", "홍Kim", false},
         {"김영희", "김영히", false},
         {"\u00C0", "a\u0300", true},  // a capital composed, a small letter not
         {"\u00C4", "\u00E4", true},

@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <initializer_list>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "readable_text.hpp"
 #include "report_answers.hpp"
 #include "support/temp_files.hpp"
 #include "utf8_path.hpp"
@@ -287,6 +289,102 @@ TEST(ReportAnswers, AnAnswersFileReadsAsSafelyAsASessionsFile) {
     EXPECT_TRUE(read.rows.at(0).correct);
 }
 
+// A file as people edit and move it: line ends changed, the last one gone, a
+// byte-order mark added or taken away, cells quoted, or saved back by Excel on
+// Korean Windows in CP949.
+std::string edited(std::string text, bool lf, bool final_end, bool bom, bool quoted, bool cp949) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find("\r\n", start);
+        const std::string line = text.substr(start, end - start);
+        start = end + 2;
+        std::string cells;
+        std::size_t from = 0;
+        while (true) {
+            const std::size_t comma = line.find(',', from);
+            const std::string cell = line.substr(from, comma - from);
+            cells += quoted ? "\"" + cell + "\"" : cell;
+            if (comma == std::string::npos) break;
+            cells += ',';
+            from = comma + 1;
+        }
+        out += cells + (lf ? "\n" : "\r\n");
+    }
+    if (!final_end) out.erase(out.size() - (lf ? 1 : 2));
+    if (cp949) {
+        // The picture's name, as CP949 writes it.
+        for (std::size_t at = out.find("주전자"); at != std::string::npos; at = out.find("주전자"))
+            out.replace(at, std::string("주전자").size(), "\xC1\xD6\xC0\xFC\xC0\xDA");
+    }
+    return bom ? "\xEF\xBB\xBF" + out : out;
+}
+
+TEST(ReportAnswers, FilesAsPeopleEditAndMoveThemReadAsTheGameWroteThem) {
+    const std::string start = "2026-11-02T09:00:00";
+    const std::string sessions =
+        std::string(SESSIONS_HEADER) + game(start, 3, 1) + game("2026-11-03T09:00:00", 2, 0);
+    // A new answers file starts with a byte-order mark, for Excel's sake.
+    const std::string answer_rows =
+        "\xEF\xBB\xBF" + std::string(ANSWERS_HEADER) +
+        answers(start, {{4, true, "1000"}, {4, true, "2000"}, {4, false, "10"}, {4, true, "4000"}});
+    struct Case {
+        const char* what;
+        bool lf, final_end, bom, quoted, cp949;
+    };
+    const Case cases[] = {
+        {"as written, but the answers' mark taken away", false, true, false, false, false},
+        {"LF line ends", true, true, false, false, false},
+        {"no final line end", false, false, false, false, false},
+        {"LF and no final line end", true, false, false, false, false},
+        {"a byte-order mark added", false, true, true, false, false},
+        {"every cell quoted", false, true, false, true, false},
+        {"saved by Excel on Korean Windows", false, true, false, false, true},
+        {"in CP949, quoted, LF, no final line end", true, false, false, true, true},
+    };
+    const ParsedSessions games = parse_sessions_csv(sessions, NOW);
+    const ParsedAnswers picks = parse_answers_csv(answer_rows);
+    ASSERT_EQ(games.rows.size(), 2u);
+    ASSERT_EQ(picks.rows.size(), 4u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ParsedSessions read_games =
+            parse_sessions_csv(edited(sessions, c.lf, c.final_end, c.bom, c.quoted, c.cp949), NOW);
+        EXPECT_EQ(read_games.skipped, 0u);
+        ASSERT_EQ(read_games.rows.size(), games.rows.size());
+        for (std::size_t k = 0; k < games.rows.size(); ++k)
+            EXPECT_EQ(read_games.rows[k].identity, games.rows[k].identity);
+        // The same answers, so that beside the file the game wrote none counts twice.
+        const ParsedAnswers read_picks =
+            parse_answers_csv(edited(answer_rows, c.lf, c.final_end, c.bom, c.quoted, c.cp949));
+        EXPECT_EQ(read_picks.skipped, 0u);
+        ASSERT_EQ(read_picks.rows.size(), picks.rows.size());
+        for (std::size_t k = 0; k < picks.rows.size(); ++k) {
+            EXPECT_EQ(read_picks.rows[k].identity, picks.rows[k].identity) << k;
+            EXPECT_EQ(read_picks.rows[k].answer_ms, picks.rows[k].answer_ms) << k;
+            EXPECT_EQ(read_picks.rows[k].correct, picks.rows[k].correct) << k;
+        }
+    }
+}
+
+TEST(ReportAnswers, ALineThatIsNotUtf8IsReadAsCp949) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"김영희,주전자\r\n", "김영희,주전자\r\n"},  // UTF-8 stays
+        {"\xB1\xE8\xBF\xB5\xC8\xF1,1\r\n", "김영희,1\r\n"},
+        {"\xF0\x9F\x8C\xB8\n\xB1\xE8\n", "\U0001F338\n김\n"},  // each line by itself
+        {"\xC0\xAF\n", "유\n"},                                // an overlong slash is not UTF-8
+        {"\xED\xA0\x80\n", "\uFFFD\uFFFD\n"},                  // nor a surrogate
+        {"\xC9\x41,\xFF\n", "\uFFFDA,\uFFFD\n"},  // no character: the letter after it stays
+        {"\xB1", "\uFFFD"},
+        {"\xB1\xE8\r주전자\r", "김\r주전자\r"},  // lines that end in a lone CR
+    };
+    for (const auto& [bytes, text] : cases) {
+        std::string storage;
+        EXPECT_EQ(as_utf8_lines(bytes, storage), text) << bytes;
+    }
+}
+
 TEST(ReportAnswers, APeriodLeavesOutGamesAndTheirAnswers) {
     const std::string sessions = game("2026-09-30T23:50:00", 3, 0) +
                                  game("2026-10-01T09:00:00", 3, 0) +
@@ -335,8 +433,21 @@ TEST(ReportAnswersFiles, EachAnswerOnceAcrossDevicesAndCopies) {
     ASSERT_EQ(report.sections.size(), 1u);
     const ReportSection& s = report.sections[0];
     EXPECT_EQ(s.name, "김영희");
-    EXPECT_EQ(s.files, 2u);  // answers files are not among the files read
-    EXPECT_EQ(report.files_read.size(), 2u);
+    EXPECT_EQ(s.files, 2u);  // the sessions files its games came from
+    // Listed: the two sessions files, the three answers files read, and
+    // 박철수's, not read for want of his games.
+    ASSERT_EQ(report.files_read.size(), 6u);
+    std::size_t answers_read = 0;
+    for (const FileRead& read : report.files_read) {
+        if (!read.answers) continue;
+        if (read.not_read.empty()) {
+            ++answers_read;
+            EXPECT_EQ(read.player, "김영희") << read.file;
+        } else {
+            EXPECT_EQ(read.not_read, not_read_reason::NO_GAMES_FILE) << read.file;
+        }
+    }
+    EXPECT_EQ(answers_read, 3u);
     EXPECT_EQ(game_medians(s), (std::vector<std::optional<long long>>{2000, NONE, 6000}));
     ASSERT_EQ(s.first_games.size(), 1u);
     EXPECT_EQ(s.first_kinds[0].answers, 4u);  // not 8
@@ -384,16 +495,22 @@ TEST(ReportAnswersFiles, WhichFilesAreAnswersAndWhose) {
         EXPECT_EQ(answers_file_beside(sessions), paired) << sessions;
 }
 
+// One game of three right picks, answered in 1, 2 and 3 seconds: its sessions
+// file, its answers file, and its row in the report's JSON with its median
+// time and without one.
+struct TimedGame {
+    std::string start = "2026-11-02T09:00:00";
+    std::string sessions = std::string(SESSIONS_HEADER) + game(start, 3, 0);
+    std::string rows = std::string(ANSWERS_HEADER) +
+                       answers(start, {{4, true, "1000"}, {4, true, "2000"}, {4, true, "3000"}});
+    std::string timed = "\"stopped\", 3, 0, 100, 1, 2000]";
+    std::string untimed = "\"stopped\", 3, 0, 100, 1, null]";
+};
+
 TEST(ReportAnswersFiles, AnswersBesideTheFilesTheReportIsAskedFor) {
     const TempDir dir;
     write_report_assets(dir.path / "assets");
-    const std::string start = "2026-11-02T09:00:00";
-    const std::string sessions = std::string(SESSIONS_HEADER) + game(start, 3, 0);
-    const std::string rows =
-        std::string(ANSWERS_HEADER) +
-        answers(start, {{4, true, "1000"}, {4, true, "2000"}, {4, true, "3000"}});
-    const std::string timed = "\"stopped\", 3, 0, 100, 1, 2000]";
-    const std::string untimed = "\"stopped\", 3, 0, 100, 1, null]";
+    const auto [start, sessions, rows, timed, untimed] = TimedGame();
 
     // Files named: paired by name; an answers file that cannot be read (a
     // folder in its place) leaves the games without times.
@@ -435,6 +552,59 @@ TEST(ReportAnswersFiles, AnswersBesideTheFilesTheReportIsAskedFor) {
     ASSERT_EQ(s.games, 1u);
     EXPECT_EQ(s.newest_first[0].median_ms, 2000);
     EXPECT_EQ(s.first_kinds[0].answers, 0u);  // one game: no first beside last
+}
+
+TEST(ReportAnswersFiles, AnswersFilesNamedGoToTheirSessionsFilesNeverASectionOfTheirOwn) {
+    // "보내기" shares a person's two files; `--report *.csv` in a folder of
+    // received files names every one.
+    const TempDir dir;
+    write_report_assets(dir.path / "assets");
+    const TimedGame one;
+    const std::string& sessions = one.sessions;
+    const std::string& rows = one.rows;
+    const std::string& timed = one.timed;
+    for (const char* name : {"kim_sessions.csv", "김영희_A7K3_기록.csv", "박철수_M4XR_기록 (1).csv",
+                             "이순자_B2_기록.csv"})
+        write_bytes(dir.path / utf8_path(name), sessions);
+    for (const char* name :
+         {"kim_answers.csv", "김영희_A7K3_답변.csv", "박철수_M4XR_답변.csv", "이순자_B2_답변.csv"})
+        write_bytes(dir.path / utf8_path(name), rows);
+
+    struct Case {
+        std::vector<std::string> named;
+        std::size_t sections;  // each with its game timed
+    };
+    const Case cases[] = {
+        {{"김영희_A7K3_기록.csv", "김영희_A7K3_답변.csv"}, 1},
+        {{"김영희_A7K3_답변.csv", "김영희_A7K3_기록.csv"}, 1},
+        {{"kim_sessions.csv", "kim_answers.csv"}, 1},
+        // A browser's second download beside the first answers file.
+        {{"박철수_M4XR_기록 (1).csv", "박철수_M4XR_답변.csv"}, 1},
+        {{"kim_answers.csv", "kim_sessions.csv", "김영희_A7K3_기록.csv", "김영희_A7K3_답변.csv",
+          "박철수_M4XR_기록 (1).csv", "박철수_M4XR_답변.csv", "이순자_B2_기록.csv",
+          "이순자_B2_답변.csv"},
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named.front());
+        ReportRequest request;
+        for (const std::string& name : c.named) request.files.push_back(dir.path / utf8_path(name));
+        request.assets_dir = dir.path / "assets";
+        const std::string html = read_bytes(write_report(request, NOW));
+        std::size_t parts = 0, timed_games = 0;
+        for (auto at = html.find("\"part\": "); at != std::string::npos;
+             at = html.find("\"part\": ", at + 1))
+            ++parts;
+        for (auto at = html.find(timed); at != std::string::npos; at = html.find(timed, at + 1))
+            ++timed_games;
+        EXPECT_EQ(parts + 1, c.sections);
+        EXPECT_EQ(timed_games, c.sections);
+    }
+    // Answers alone are said in one line, and no report is written.
+    ReportRequest alone;
+    alone.files = {dir.path / utf8_path("김영희_A7K3_답변.csv")};
+    alone.assets_dir = dir.path / "assets";
+    EXPECT_THROW(write_report(alone, NOW), std::runtime_error);
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 // The report over a folder tree: a centre's devices each keep their own
 // folder inside one synced folder, and one report reads them all. The suite
 // links the report library alone.
+#include "record_names.hpp"
 #include "report.hpp"
+#include "report_answers.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 
 #include "support/temp_files.hpp"
+#include "unicode_text.hpp"
 #include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
@@ -46,7 +50,7 @@ struct TempTree : TempDir {
 //   박철수 on 태블릿1: day 5;  이민호 on 태블릿2: days 6 and 7
 //   태블릿1 without a name: day 8
 // Files that hold no games of the game (players.tsv, another program's CSV, an
-// open-game record, a hidden folder) are passed over.
+// open-game record, a hidden folder) are not read.
 void make_centre(const TempTree& tree) {
     const std::string h(HEADER);
     const std::string sessions(SESSIONS);
@@ -116,7 +120,10 @@ TEST(ReportTree, EachPlayersGamesAcrossDevicesCountedOnce) {
     // Every file read is listed with whose it is; repeats are said, not counted.
     std::map<std::string, FileRead> read;
     for (const FileRead& file : report.files_read) read[file.file] = file;
-    EXPECT_EQ(read.size(), 7u);
+    EXPECT_EQ(read.size(), 8u);
+    // Another program's file is named as not read; the game's own players
+    // file and hidden files are passed over.
+    EXPECT_EQ(read.at("센터/다른 프로그램.csv").not_read, not_read_reason::UNKNOWN_NAME);
     const auto& conflict = read.at(
         "센터/태블릿1/session_logs/김영희/"
         "velno_45_visual_discrimination_sessions.sync-conflict-20261214-093000-ABCD.csv");
@@ -181,7 +188,7 @@ TEST(ReportTree, AFolderReadTwiceOrBesideItsOwnFilesIsReadOnce) {
     const fs::path centre = tree.path / "센터";
     const fs::path lee = centre / "태블릿2" / "session_logs" / "이민호" / std::string(SESSIONS);
     const TreeReport report = tree_report({centre, centre / "태블릿2", lee}, SESSIONS, MADE_AT);
-    EXPECT_EQ(report.files_read.size(), 7u);
+    EXPECT_EQ(report.files_read.size(), 8u);
     std::size_t games = 0;
     for (const ReportSection& section : report.sections) games += section.games;
     EXPECT_EQ(games, 8u);
@@ -373,6 +380,209 @@ TEST(ReportTree, FilesUploadedFromTabletsCountEachGameOnce) {
     EXPECT_EQ(read.at("김영희_A7K3_기록 (1).csv").device, "A7K3");
     EXPECT_EQ(read.at("김영희_M4XR_기록.csv").device, "M4XR");
     EXPECT_EQ(read.at("김영희_기록.csv").device, "올린 기록");
+}
+
+// A name as a Mac keeps it on disk: decomposed.
+std::string decomposed(std::string_view text) { return encode_utf8(nfd(decode_utf8(text))); }
+
+TEST(ReportTree, NamesReadAlikeComposedOrDecomposedWhateverThePlayerAndDeviceAreCalled) {
+    enum class Kind { sessions, answers, neither };
+    struct Case {
+        std::string name;
+        Kind kind;
+        std::string player;  // empty: no one's
+        std::string device;  // inside the file's folder; empty: the folder itself
+        std::string answers_beside = {};
+    };
+    const Case cases[] = {
+        {"김영희_A7K3_기록.csv", Kind::sessions, "김영희", "A7K3", "김영희_A7K3_답변.csv"},
+        {"김영희_A7K3_답변.csv", Kind::answers, "김영희", "A7K3"},
+        // A device's name may begin with the words that end a file's.
+        {"김영희_기록실_답변.csv", Kind::answers, "김영희", "기록실"},
+        {"김영희_기록실_기록.csv", Kind::sessions, "김영희", "기록실", "김영희_기록실_답변.csv"},
+        {"김영희_답변기_기록.csv", Kind::sessions, "김영희", "답변기"},
+        {"김영희_기록_기록.csv", Kind::sessions, "김영희", "기록"},
+        // And a player's may hold "_기록".
+        {"홍_기록_A7K3_답변.csv", Kind::answers, "홍_기록", "A7K3"},
+        {"홍_기록_A7K3_기록 (1).csv", Kind::sessions, "홍_기록", "A7K3",
+         "홍_기록_A7K3_답변 (1).csv"},
+        {"김영희_A7K3_답변 (김_기록's conflicted copy).csv", Kind::answers, "김영희", "A7K3"},
+        {"김영희_A7K3_기록(2).csv", Kind::sessions, "김영희", "A7K3"},
+        {"김영희_A7K3_기록2.csv", Kind::sessions, "김영희", "A7K3"},
+        {"김영희_A7K3_기록실.csv", Kind::neither, "", ""},
+        {"김영희_A7K3_답변서.csv", Kind::neither, "", ""},
+        {"velno_45_visual_discrimination_sessions_김_기록.csv", Kind::sessions,
+         "velno_45_visual_discrimination_sessions", "김"},
+    };
+    const fs::path folder = "올린 기록";
+    for (const Case& c : cases) {
+        for (const std::string& name : {c.name, decomposed(c.name)}) {
+            SCOPED_TRACE(name == c.name ? c.name : c.name + " (decomposed)");
+            const fs::path file = folder / utf8_path(name);
+            EXPECT_EQ(is_tree_sessions_file(file, SESSIONS), c.kind == Kind::sessions);
+            EXPECT_EQ(is_tree_answers_file(file, SESSIONS), c.kind == Kind::answers);
+            const TreeTie tie = tie_tree_file(file, SESSIONS);
+            EXPECT_EQ(tie.player, c.player);
+            EXPECT_EQ(tie.device, c.device.empty() ? folder : folder / utf8_path(c.device));
+            // The answers file beside is sought as the disk spells the name.
+            if (!c.answers_beside.empty()) {
+                EXPECT_EQ(
+                    answers_file_beside(file).filename(),
+                    utf8_path(name == c.name ? c.answers_beside : decomposed(c.answers_beside)));
+            }
+        }
+    }
+    // A player's folder named on a Mac is the player's as typed anywhere.
+    const TreeTie own = tie_tree_file(
+        fs::path("맥") / "session_logs" / utf8_path(decomposed("김영희")) / std::string(SESSIONS),
+        SESSIONS);
+    EXPECT_EQ(own.player, "김영희");
+}
+
+// The lines of tests/fixtures/device_names.tsv: whether each typed name is
+// taken, and the name as typed ("\uXXXX" read as that character).
+std::vector<std::pair<bool, std::string>> device_names_table() {
+    std::ifstream in(fs::path(TIRROW_SOURCE_DIR) / "tests" / "fixtures" / "device_names.tsv");
+    std::vector<std::pair<bool, std::string>> table;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t tab = line.find('\t');
+        std::string typed;
+        for (std::size_t k = tab + 1; k < line.size(); ++k) {
+            if (line.compare(k, 2, "\\u") == 0 && k + 6 <= line.size()) {
+                typed += encode_utf8(std::u32string(
+                    1, static_cast<char32_t>(std::stoul(line.substr(k + 2, 4), nullptr, 16))));
+                k += 5;
+            } else {
+                typed += line[k];
+            }
+        }
+        table.emplace_back(line.substr(0, tab) == "yes", typed);
+    }
+    return table;
+}
+
+TEST(ReportTree, ADevicesNameIsTakenAsThePageTakesItAndReadsBackFromEveryFile) {
+    const auto table = device_names_table();
+    ASSERT_GT(table.size(), 20u);
+    for (const auto& [accepted, typed] : table) {
+        SCOPED_TRACE(typed);
+        const std::string device = tidy_device_name(typed);
+        EXPECT_EQ(!device_name_problem(device), accepted);
+        if (!accepted) continue;
+        for (const RecordKind kind : {RecordKind::sessions, RecordKind::answers}) {
+            const RecordName read =
+                read_record_name(handed_over_name("홍_기록", device, kind), SESSIONS);
+            EXPECT_EQ(read.kind, kind);
+            EXPECT_EQ(read.player, "홍_기록");
+            EXPECT_EQ(read.device, device);
+        }
+    }
+}
+
+TEST(ReportTree, HandedOverFilesOnceMisreadAreEachTheirPlayersWithTheirTimes) {
+    // A Mac's zip of the upload folder (names decomposed), a tablet named
+    // 기록실, and a player named 홍_기록, each with their answers beside.
+    const TempTree tree;
+    const std::string h(HEADER);
+    const auto timed = [](int day) {
+        std::string rows =
+            "started_at,level,question,change,picture,cells,odd_cell,picked_cell,correct,"
+            "answer_ms,input\r\n";
+        char start[32];
+        std::snprintf(start, sizeof start, "2026-12-%02dT09:00:00", day);
+        for (int q = 1; q <= 3; ++q)
+            rows += std::string(start) + ",1," + std::to_string(q) +
+                    ",mirrored,주전자,4,1,1,1,1500,touch\r\n";
+        return rows;
+    };
+    const fs::path up = "올린 기록";
+    tree.write(up / utf8_path(decomposed("김영희_A7K3_기록.csv")), h + row(1, "stopped", 5, 3, 0));
+    tree.write(up / utf8_path(decomposed("김영희_A7K3_답변.csv")), timed(1));
+    tree.write(up / "김영희_기록실_기록.csv", h + row(2, "stopped", 5, 3, 0));
+    tree.write(up / "김영희_기록실_답변.csv", timed(2));
+    tree.write(up / "홍_기록_A7K3_기록.csv", h + row(3, "stopped", 5, 3, 0));
+    tree.write(up / "홍_기록_A7K3_답변.csv", timed(3));
+    const TreeReport report = tree_report({tree.path / up}, SESSIONS, MADE_AT);
+
+    ASSERT_EQ(report.sections.size(), 2u);
+    EXPECT_EQ(report.sections[0].name, "홍_기록");
+    EXPECT_EQ(report.sections[1].name, "김영희");
+    EXPECT_EQ(report.sections[1].devices, 2u);
+    for (const ReportSection& section : report.sections) {
+        SCOPED_TRACE(section.name);
+        EXPECT_EQ(section.timed_games, section.games);
+        EXPECT_EQ(section.skipped, 0u);
+    }
+    std::vector<std::string> read;
+    for (const FileRead& file : report.files_read) {
+        if (file.games > 0) read.push_back(to_nfc(utf8_text(utf8_path(file.file).filename())));
+    }
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, (std::vector<std::string>{"김영희_A7K3_기록.csv", "김영희_기록실_기록.csv",
+                                              "홍_기록_A7K3_기록.csv"}));
+}
+
+TEST(ReportTree, EveryFileFoundIsListedAsReadOrWithWhyNot) {
+    const TempTree tree;
+    const std::string h(HEADER);
+    const std::string answers_header =
+        "started_at,level,question,change,picture,cells,odd_cell,picked_cell,correct,answer_ms,"
+        "input\r\n";
+    const std::string pick = "2026-12-01T09:00:00,1,1,mirrored,주전자,4,1,1,1,1500,touch\r\n";
+    const fs::path up = "올린 기록";
+    tree.write(up / "김영희_A7K3_기록.csv", h + row(1, "stopped", 5, 3, 0));
+    // Lines 3 and 5 cannot be read.
+    tree.write(up / "김영희_A7K3_답변.csv",
+               answers_header + pick +
+                   "2026-12-01T09:00:00,1,2,mirrored,주전자,4,1,1,네,1500,touch\r\n" + pick +
+                   "어제,1,3,mirrored,주전자,4,1,1,1,1500,touch\r\n");
+    tree.write(up / "김영희 기록.csv", h + row(2, "stopped", 5, 3, 0));  // renamed by hand
+    tree.write(up / "사진.jpg", "\xFF\xD8\xFF");
+    tree.write(up / "박철수_M4XR_답변.csv", answers_header + pick);  // its games never came
+    // A spreadsheet's own file saved under a records name.
+    tree.write(up / "이순자_B2_기록.csv", std::string("PK\x03\x04\0\0", 6));
+    tree.write(up / "이순자_B2_답변.csv", std::string("PK\x03\x04\0\0", 6));
+    fs::create_symlink(tree.path / "없는 곳.csv", tree.path / up / "최민수_C3_답변.csv");
+    fs::create_symlink(tree.path / "없는 곳.csv", tree.path / up / "최민수_C3_기록.csv");
+    tree.write(up / "players.tsv", "tirrow players 1\r\n");
+    tree.write(up / "report.html", "<!doctype html>");
+    tree.write(up / ".숨은 것.csv", h);
+    const TreeReport report = tree_report({tree.path / up}, SESSIONS, MADE_AT);
+
+    struct Expected {
+        std::string_view not_read;  // empty: read
+        std::size_t skipped = 0;
+        std::vector<std::size_t> lines = {};
+    };
+    const std::map<std::string, Expected> expected = {
+        {"김영희_A7K3_기록.csv", {}},
+        {"김영희_A7K3_답변.csv", {{}, 2, {3, 5}}},
+        {"김영희 기록.csv", {not_read_reason::UNKNOWN_NAME}},
+        {"사진.jpg", {not_read_reason::UNKNOWN_NAME}},
+        {"박철수_M4XR_답변.csv", {not_read_reason::NO_GAMES_FILE}},
+        {"이순자_B2_기록.csv", {not_read_reason::NOT_RECORDS}},
+        {"이순자_B2_답변.csv", {not_read_reason::NOT_RECORDS}},
+        {"최민수_C3_기록.csv", {}},  // unreadable, as the list has always said
+        {"최민수_C3_답변.csv", {not_read_reason::UNREADABLE}},
+    };
+    std::map<std::string, FileRead> listed;
+    for (const FileRead& file : report.files_read)
+        listed[utf8_text(utf8_path(file.file).filename())] = file;
+    EXPECT_EQ(listed.size(), expected.size());
+    for (const auto& [name, e] : expected) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(listed.count(name), 1u);
+        const FileRead& file = listed.at(name);
+        EXPECT_EQ(file.not_read, e.not_read);
+        EXPECT_EQ(file.skipped, e.skipped);
+        std::vector<std::size_t> lines;
+        for (const SkippedLine& line : file.skipped_lines) lines.push_back(line.line);
+        EXPECT_EQ(lines, e.lines);
+    }
+    EXPECT_TRUE(listed.at("최민수_C3_기록.csv").unreadable);
+    EXPECT_EQ(listed.at("김영희_A7K3_답변.csv").player, "김영희");
+    EXPECT_TRUE(listed.at("김영희_A7K3_답변.csv").answers);
 }
 
 TEST(ReportTree, TheWrittenReportSaysWhereEachPlayersGamesCameFrom) {

@@ -40,8 +40,10 @@
 
   // The files a device hands over carry its name, so that every tablet's copy
   // of a player's file can lie in one folder (a cloud app's upload folder)
-  // beside the others'. The report takes "<이름>_<기기>_기록.csv" apart at its
-  // last "_" before "기록": a player's name may hold one, a device's never.
+  // beside the others'. The report takes "<이름>_<기기>_기록.csv" apart at the
+  // last "_" before its last "_기록" (or "_답변") that only a copy's suffix
+  // follows: a player's name may hold "_", a device's never; "기록실" is fine.
+  // The game takes the same names (tests/fixtures/device_names.tsv).
   const DEVICE_KEY = 'tirrow.deviceName';
   const DEVICE_NAME_MAX = 20;
   // A made-up name: four of these, none that could be read as another

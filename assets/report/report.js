@@ -698,21 +698,31 @@
     return box;
   }
 
-  // The files a report over folders read, each with whose games it held.
+  // The files a report over folders read, each with whose games (or answer
+  // times) it held; then the files it found and did not read, with why.
   function filesReadBlock(files) {
     const box = el('section', 'files-read');
     box.append(el('h2', null, '읽은 파일'));
     const items = el('ul', 'files-read-list');
+    const notRead = el('ul', 'files-read-list');
     for (const item of files) {
       const read = item && typeof item === 'object' ? item : {};
+      const whose = [text(read.device), text(read.player)].filter(Boolean).join(', ');
+      if (text(read.notRead)) {
+        notRead.append(el('li', null, `${text(read.file)}${whose ? ` (${whose})` : ''}: ${text(read.notRead)}`));
+        continue;
+      }
       const games = number(read.games) || 0;
       const repeated = number(read.repeated) || 0;
+      const skipped = number(read.skipped) || 0;
       const what = read.unreadable === true ? '읽을 수 없었습니다'
-        : `게임 ${games}개${repeated ? `, 그중 ${repeated}개는 다른 파일과 같아 한 번만 셌습니다` : ''}`;
-      const where = text(read.device) ? `${text(read.device)}, ` : '';
-      items.append(el('li', null, `${text(read.file)} (${where}${text(read.player)}: ${what})`));
+        : read.answers === true
+          ? `답변 시간${skipped ? `, 읽을 수 없는 줄 ${skipped}개는 건너뛰었습니다${skippedWhere(skipped, read.skippedLines)}` : ''}`
+          : `게임 ${games}개${repeated ? `, 그중 ${repeated}개는 다른 파일과 같아 한 번만 셌습니다` : ''}`;
+      items.append(el('li', null, `${text(read.file)} (${whose}: ${what})`));
     }
     box.append(items);
+    if (notRead.children.length) box.append(el('h3', null, '읽지 않은 파일'), notRead);
     return box;
   }
 
@@ -720,14 +730,12 @@
   // Sections and the whole report
   // ---------------------------------------------------------------------------
 
-  function skippedNote(section) {
-    const skipped = number(section.skipped) || 0;
-    if (!skipped) return null;
-    // The named lines gathered by their reason, in the order the reasons first come:
-    // "(줄 2, 7: 시작 시각이 미래입니다; 줄 3: 필요한 칸이 없습니다)".
+  // The named lines of the skipped gathered by their reason, in the order the
+  // reasons first come: " (줄 2, 7: 시작 시각이 미래입니다; 줄 3: 필요한 칸이 없습니다)".
+  function skippedWhere(skipped, lines) {
     const byReason = new Map();
     let named = 0;
-    for (const item of list(section.skippedLines)) {
+    for (const item of list(lines)) {
       const line = number(item && item.line);
       if (line == null) continue;
       const reason = text(item.reason);
@@ -735,9 +743,14 @@
       byReason.get(reason).push(line);
       named++;
     }
-    const parts = [...byReason].map(([reason, lines]) => `줄 ${lines.join(', ')}${reason ? `: ${reason}` : ''}`);
-    const where = named ? ` (${parts.join('; ')}${skipped > named ? ' …' : ''})` : '';
-    const note = el('p', 'skipped', `읽을 수 없는 줄 ${skipped}개는 건너뛰었습니다${where}.`);
+    const parts = [...byReason].map(([reason, at]) => `줄 ${at.join(', ')}${reason ? `: ${reason}` : ''}`);
+    return named ? ` (${parts.join('; ')}${skipped > named ? ' …' : ''})` : '';
+  }
+
+  function skippedNote(section) {
+    const skipped = number(section.skipped) || 0;
+    if (!skipped) return null;
+    const note = el('p', 'skipped', `읽을 수 없는 줄 ${skipped}개는 건너뛰었습니다${skippedWhere(skipped, section.skippedLines)}.`);
     note.setAttribute('role', 'note');
     return note;
   }

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "person_name.hpp"
 #include "utf8_path.hpp"
 
 namespace tirrow {
@@ -12,6 +13,11 @@ namespace {
 constexpr const char* OPTIONS_LINE =
     "the options are --data-dir DIR and --report [FILE.csv|DIR ...] [--player NAME] "
     "[--from DATE] [--to DATE] [-o OUT.html] [--open]";
+
+// An argument as the error line shows it: a line end or another control
+// typed into it (or what draws nothing) written as a code, so that the
+// message stays one line and says what was typed.
+std::string shown(const std::string& arg) { return spelled_out(arg); }
 
 // `--data-dir DIR` taken out of the arguments wherever it stands before a
 // `--`, since it goes with playing and with the report alike.
@@ -45,7 +51,7 @@ Command parse_command_line(const std::vector<std::string>& all_args) {
 
     if (args.empty()) return PlayCommand{data_dir};
     if (args[0] != "--report") {
-        return CommandError{"unknown option " + args[0] + " (" + OPTIONS_LINE + ")"};
+        return CommandError{"unknown option " + shown(args[0]) + " (" + OPTIONS_LINE + ")"};
     }
     ReportCommand report;
     report.data_dir = data_dir;
@@ -66,7 +72,7 @@ Command parse_command_line(const std::vector<std::string>& all_args) {
             if (end) return CommandError{"only one " + arg + " may be given"};
             end = parse_report_date(args[++k]);
             if (!end) {
-                return CommandError{arg + " " + args[k] +
+                return CommandError{arg + " " + shown(args[k]) +
                                     " is not a date: write it as 2026-09-01 (year-month-day)"};
             }
         } else if (arg == "--open") {
@@ -74,7 +80,7 @@ Command parse_command_line(const std::vector<std::string>& all_args) {
         } else if (arg == "--") {
             for (++k; k < args.size(); ++k) report.files.push_back(utf8_path(args[k]));
         } else if (!arg.empty() && arg[0] == '-') {
-            return CommandError{"unknown option " + arg + " for --report"};
+            return CommandError{"unknown option " + shown(arg) + " for --report"};
         } else {
             report.files.push_back(utf8_path(arg));
         }

@@ -17,6 +17,7 @@
 #include "command_line.hpp"
 #include "constants.hpp"
 #include "game.hpp"
+#include "person_name.hpp"
 #include "platform_utils.hpp"
 #include "player_report.hpp"
 #include "report.hpp"
@@ -34,8 +35,9 @@ int run_report(const tirrow::ReportCommand& command) {
         const auto made = tirrow::report_request_for(
             book, command.files, command.player, command.output,
             tirrow::resource_base_dir() / "assets" / "report", command.period);
+        // A name or a path typed with a line end in it still makes one line.
         if (const auto* error = std::get_if<tirrow::UnknownPlayer>(&made)) {
-            std::cerr << "tirrow: " << error->message << std::endl;
+            std::cerr << "tirrow: " << tirrow::spelled_out(error->message) << std::endl;
             return 2;
         }
         const auto written = tirrow::write_report(std::get<tirrow::ReportRequest>(made),
@@ -48,7 +50,7 @@ int run_report(const tirrow::ReportCommand& command) {
         }
         return 0;
     } catch (const std::exception& failure) {
-        std::cerr << "tirrow: " << failure.what() << std::endl;
+        std::cerr << "tirrow: " << tirrow::spelled_out(failure.what()) << std::endl;
         return 1;
     }
 }

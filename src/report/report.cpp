@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "person_name.hpp"
+#include "record_names.hpp"
 #include "report_parts.hpp"
 #include "utf8_path.hpp"
 #include "whole_file.hpp"
@@ -81,15 +83,48 @@ Contents from_folders(const ReportRequest& request, const LocalDateTime& made_at
     return contents;
 }
 
-// A section a file, read as the user named them; the report beside the first.
-Contents from_files(const std::vector<std::filesystem::path>& files, const ReportPeriod& period,
+// "X_answers.csv" beside "X_sessions.csv", or the page's "…_답변.csv".
+bool names_answers(const std::filesystem::path& file) {
+    const std::string name = utf8_text(file.filename());
+    if (read_record_name(name, {}).kind == RecordKind::answers) return true;
+    constexpr std::string_view OWN = "_answers.csv";
+    return name.size() > OWN.size() &&
+           report_parts::lower(name.substr(name.size() - OWN.size())) == OWN;
+}
+
+// Whose a named file is by its name alone, to pair an answers file named with
+// the sessions file named for the same player and device.
+std::string named_for(const std::filesystem::path& file) {
+    const RecordName named = read_record_name(utf8_text(file.filename()), {});
+    return named.handed_over ? name_key(named.player) + '\x1f' + named.device : std::string();
+}
+
+// A section a sessions file, read as the user named them; the report beside
+// the first. An answers file named gives its times to the sessions file named
+// beside it or for the same player and device, never a section of its own.
+Contents from_files(const std::vector<std::filesystem::path>& named, const ReportPeriod& period,
                     const LocalDateTime& made_at) {
+    std::vector<std::filesystem::path> files, answers_named;
+    for (const auto& file : named) (names_answers(file) ? answers_named : files).push_back(file);
+    if (files.empty()) {
+        throw std::runtime_error(utf8_text(named.front()) +
+                                 ": holds answers only; name the sessions file beside it too");
+    }
+    const auto same_file = [](const std::filesystem::path& a, const std::filesystem::path& b) {
+        std::error_code error;
+        return std::filesystem::equivalent(a, b, error);
+    };
     Contents contents;
     report_parts::AnswersFileReader reader;
     for (const auto& file : files) {
         ParsedAnswers answers;
-        if (const auto beside = answers_file_beside(file); !beside.empty())
-            reader.add(answers, beside);
+        const auto beside = answers_file_beside(file);
+        if (!beside.empty()) reader.add(answers, beside);
+        const std::string whose = named_for(file);
+        for (const auto& more : answers_named) {
+            if (!same_file(more, beside) && !whose.empty() && named_for(more) == whose)
+                reader.add(answers, more);
+        }
         contents.sections.push_back(summarize(utf8_text(file.filename()),
                                               parse_sessions_csv(read_file(file), made_at), answers,
                                               period, made_at));

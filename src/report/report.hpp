@@ -285,15 +285,29 @@ OverviewRow overview_row(const ReportSection& section, const LocalDateTime& made
 // Report text
 // ---------------------------------------------------------------------------
 
-// A file that a report over folders read, and what it gave.
+// A file that a report over folders found, and what it gave: a sessions
+// file's games, an answers file's times, or why it was not read.
 struct FileRead {
     std::string file;    // its path, from the folder named on the command line
-    std::string player;  // the section its rows went to
+    std::string player;  // the section its rows went to (empty when no one's)
     std::string device;
     std::size_t games = 0;     // rows read
     std::size_t repeated = 0;  // of them, games already read from another file
     bool unreadable = false;
+    bool answers = false;  // an answers file: its times went to the player's games
+    // An answers file's lines passed over, and the first few of them.
+    std::size_t skipped = 0;
+    std::vector<SkippedLine> skipped_lines;
+    std::string not_read;  // why it was not read, in a line of Korean; empty when read
 };
+
+// Why a file of a folder tree was not read.
+namespace not_read_reason {
+inline constexpr std::string_view UNKNOWN_NAME = "Tirrow가 쓰는 파일의 이름이 아닙니다";
+inline constexpr std::string_view UNREADABLE = "읽을 수 없었습니다";
+inline constexpr std::string_view NOT_RECORDS = "글로 된 기록 파일이 아닙니다";
+inline constexpr std::string_view NO_GAMES_FILE = "이 답변의 게임이 적힌 기록 파일이 없습니다";
+}  // namespace not_read_reason
 
 // The JSON that the renderer reads. ASCII only; <, > and & never appear raw.
 // An overview, when given, comes before the sections; the files read after them.
@@ -394,6 +408,8 @@ ReportSection source_section(const ReportSource& source, const LocalDateTime& ma
 // Folder trees
 // ---------------------------------------------------------------------------
 
+// Every name below is read by the grammar of record_names.hpp, in NFC: a name
+// a Mac keeps decomposed reads as the same name.
 // Whether a file's name is a sessions file's, judged against the game's own
 // (sessions_name, "<key>_sessions.csv"): that name itself, a sync service's
 // conflict copy of it ("<key>_sessions.sync-conflict-....csv", "<key>_sessions
@@ -408,7 +424,8 @@ bool is_tree_sessions_file(const std::filesystem::path& file, std::string_view s
 bool is_tree_answers_file(const std::filesystem::path& file, std::string_view sessions_name);
 
 // Whose games a file found in a folder tree holds, by its path: a file in a
-// player's folder inside session_logs is that player's, on the device whose
+// player's folder inside session_logs is that player's (the folder's name in
+// NFC), on the device whose
 // folder holds session_logs; one directly in session_logs, or in no player's
 // folder, is NO_NAME_LABEL's (players.hpp) on that device (the file's folder
 // when there is no session_logs); "<player>_<device>_기록.csv" is that player's
@@ -439,8 +456,10 @@ bool same_person(std::string_view a, std::string_view b);
 // The sections hold the period's games; the files read count all of theirs.
 // Every answers file found is tied the same way and its answers given to the
 // section's games (an answers file paired by name with a file named goes to
-// that file's section); it is not among the files read, and one that cannot
-// be read is passed over.
+// that file's section), and listed among the files read with its lines passed
+// over. Every other file of the tree is listed with why it was not read (a
+// name it does not know, unreadable, not a records file), but for hidden ones
+// and the game's own players.tsv and reports.
 TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
                        std::string_view sessions_name, const LocalDateTime& made_at,
                        const ReportPeriod& period = {});

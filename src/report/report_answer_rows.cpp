@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "csv.hpp"
+#include "readable_text.hpp"
+#include "record_names.hpp"
 #include "report_parts.hpp"
 #include "sessions_file.hpp"
 #include "utf8_path.hpp"
@@ -265,8 +267,12 @@ std::string_view read_row(const std::vector<std::string_view>& fields, std::stri
 
 // Reads the rows of any text into `into`, as parse_answers_csv does; with
 // `starts`, only the rows of the games that started then are kept.
-void read_answers(std::string_view text, ParsedAnswers& into,
+void read_answers(std::string_view file_text, ParsedAnswers& into,
                   const std::vector<long long>* starts) {
+    // Saved back by a spreadsheet on Korean Windows, a line may be in CP949:
+    // read as UTF-8, it is the same answer as the line the game wrote.
+    std::string decoded;
+    const std::string_view text = as_utf8_lines(file_text, decoded);
     std::size_t i = 0;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
     // A row as the game writes it takes some fifty bytes.
@@ -350,16 +356,20 @@ namespace report_parts {
 // [SECTION] FILES
 // ---------------------------------------------------------------------------
 
-void AnswersFileReader::add(ParsedAnswers& into, const std::filesystem::path& file,
-                            const std::vector<long long>* starts) {
+bool is_text(std::string_view bytes) { return bytes.find('\0') == std::string_view::npos; }
+
+AnswersFileReader::Outcome AnswersFileReader::add(ParsedAnswers& into,
+                                                  const std::filesystem::path& file,
+                                                  const std::vector<long long>* starts) {
     // An answers file missing or unreadable leaves its games without times,
     // never the report without its games.
     std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return;
+    if (!std::filesystem::exists(file, error) && !error) return Outcome::absent;
+    if (!std::filesystem::is_regular_file(file, error)) return Outcome::unreadable;
     const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error) return;
+    if (error) return Outcome::unreadable;
     std::ifstream in(file, std::ios::binary);
-    if (!in) return;
+    if (!in) return Outcome::unreadable;
     // Read to its end, though it grow meanwhile: a game may be adding to it.
     std::size_t read = 0;
     auto wanted = static_cast<std::size_t>(size) + 1;
@@ -369,31 +379,19 @@ void AnswersFileReader::add(ParsedAnswers& into, const std::filesystem::path& fi
         read += static_cast<std::size_t>(in.gcount());
         wanted = 65536;
     }
-    if (in.bad()) return;
-    read_answers(std::string_view(buffer_.data(), read), into, starts);
+    if (in.bad()) return Outcome::unreadable;
+    const std::string_view text(buffer_.data(), read);
+    if (!is_text(text)) return Outcome::not_text;
+    read_answers(text, into, starts);
+    return Outcome::read;
 }
 
 }  // namespace report_parts
 
 std::filesystem::path answers_file_beside(const std::filesystem::path& sessions_file) {
-    const std::string name = utf8_text(sessions_file.filename());
-    if (name.size() < 4 || report_parts::lower(name.substr(name.size() - 4)) != ".csv") return {};
-    const std::string_view stem = std::string_view(name).substr(0, name.size() - 4);
-    const std::string_view extension = std::string_view(name).substr(name.size() - 4);
-    // "_기록" and "_답변", as the web page names the files it hands over.
-    static constexpr std::pair<std::string_view, std::string_view> PAIRS[] = {
-        {"_sessions", "_answers"},
-        {"_\xEA\xB8\xB0\xEB\xA1\x9D", "_\xEB\x8B\xB5\xEB\xB3\x80"},
-    };
-    for (const auto& [sessions, answers] : PAIRS) {
-        if (stem.size() > sessions.size() && stem.ends_with(sessions)) {
-            std::string paired(stem.substr(0, stem.size() - sessions.size()));
-            paired += answers;
-            paired += extension;
-            return sessions_file.parent_path() / utf8_path(paired);
-        }
-    }
-    return {};
+    const std::string paired = paired_answers_name(utf8_text(sessions_file.filename()));
+    if (paired.empty()) return {};
+    return sessions_file.parent_path() / utf8_path(paired);
 }
 
 }  // namespace tirrow

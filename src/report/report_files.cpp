@@ -2,6 +2,9 @@
 // game once, and every sessions file under a folder tree, tied to a player and
 // a device by its path; and the answers files beside them, found and tied the
 // same way.
+//
+// [SECTION] A PERSON'S FILES
+// [SECTION] FOLDER TREES
 #include <algorithm>
 #include <array>
 #include <map>
@@ -15,8 +18,10 @@
 
 #include "person_name.hpp"
 #include "players.hpp"
+#include "record_names.hpp"
 #include "report_parts.hpp"
 #include "sessions_file.hpp"
+#include "unicode_text.hpp"
 #include "utf8_path.hpp"
 #include "whole_file.hpp"
 
@@ -38,10 +43,13 @@ std::filesystem::path without_trailing_separator(std::filesystem::path folder) {
 }  // namespace report_parts
 
 using report_parts::AnswersFileReader;
-using report_parts::lower;
 using report_parts::read_file;
 using report_parts::time_key;
 using report_parts::without_trailing_separator;
+
+// ---------------------------------------------------------------------------
+// [SECTION] A PERSON'S FILES
+// ---------------------------------------------------------------------------
 
 namespace {
 
@@ -95,63 +103,14 @@ ReportSection source_section(const ReportSource& source, const LocalDateTime& ma
     return section;
 }
 
+// ---------------------------------------------------------------------------
+// [SECTION] FOLDER TREES
+// ---------------------------------------------------------------------------
+
 namespace {
 
-// What the web page calls a player's file when it hands it over:
-// "<player>_<device>_기록.csv", or "<player>_기록.csv" from a page that named
-// no device; and the answers beside it, "<player>_<device>_답변.csv".
-constexpr std::string_view HANDED_OVER_MARK = "_\xEA\xB8\xB0\xEB\xA1\x9D";
-constexpr std::string_view HANDED_OVER_ANSWERS_MARK = "_\xEB\x8B\xB5\xEB\xB3\x80";
-
-bool ends_with_csv(std::string_view name) {
-    return name.size() >= 4 && lower(std::string(name.substr(name.size() - 4))) == ".csv";
-}
-
-// "<key>_sessions" followed by anything a copy adds, then ".csv".
-bool is_sessions_copy(std::string_view name, std::string_view sessions_name) {
-    const std::string_view stem = sessions_name.substr(0, sessions_name.rfind('.'));
-    return !stem.empty() && ends_with_csv(name) && name.size() > stem.size() &&
-           name.substr(0, stem.size()) == stem;
-}
-
-// The game's own answers file's name beside a sessions file of that name;
-// empty when the sessions file is not named as the game names it.
-std::string answers_name(std::string_view sessions_name) {
-    return utf8_text(answers_file_beside(utf8_path(sessions_name)).filename());
-}
-
-// The player and the device a handed-over file names ("김영희_태블릿1_기록.csv",
-// a copy such as "김영희_태블릿1_기록 (1).csv", or "김영희_기록.csv" with no
-// device); an empty player when it names none.
-struct HandedOver {
-    std::string player;
-    std::string device;
-};
-
-HandedOver handed_over(std::string_view name, std::string_view mark_text = HANDED_OVER_MARK) {
-    if (!ends_with_csv(name)) return {};
-    const auto mark = name.rfind(mark_text);
-    if (mark == std::string_view::npos || mark == 0) return {};
-    const std::string_view named = name.substr(0, mark);
-    // The page refuses "_" in a device's name but a player's name may hold
-    // one: the device is what follows the last.
-    const auto split = named.rfind('_');
-    if (split == std::string_view::npos) return {std::string(named), {}};
-    if (split == 0 || split + 1 == named.size()) return {};
-    return {std::string(named.substr(0, split)), std::string(named.substr(split + 1))};
-}
-
-// Which of the game's files a name is, in a folder tree.
-enum class TreeFile { other, sessions, answers };
-
-TreeFile tree_file(std::string_view name, std::string_view sessions_name) {
-    if (is_sessions_copy(name, sessions_name) || !handed_over(name).player.empty())
-        return TreeFile::sessions;
-    if (is_sessions_copy(name, answers_name(sessions_name)) ||
-        !handed_over(name, HANDED_OVER_ANSWERS_MARK).player.empty()) {
-        return TreeFile::answers;
-    }
-    return TreeFile::other;
+RecordKind tree_file(std::string_view name, std::string_view sessions_name) {
+    return read_record_name(name, sessions_name).kind;
 }
 
 constexpr std::size_t NOT_PAIRED = static_cast<std::size_t>(-1);
@@ -160,23 +119,33 @@ struct FoundFile {
     std::filesystem::path file;
     std::string shown;  // as the list of files read names it
     bool answers = false;
+    std::string_view not_read;  // why it is not read; empty for a records file
     // For the answers file paired by name with a file named: that file's place
     // among those found, whose section its answers go to.
     std::size_t paired = NOT_PAIRED;
 };
 
-// Every file the entries name or hold, each once however often it is reached.
+// The files beside the records that the game itself writes: the players'
+// book (and one set aside) and the reports. They are no one's records.
+bool is_own_other_file(std::string_view name) {
+    const std::string small = report_parts::lower(std::string(name));
+    return small.starts_with(PLAYERS_FILE) ||
+           (small.starts_with("report") && small.ends_with(".html"));
+}
+
+// Every file the entries name or hold, each once however often it is reached;
+// in a folder, a file of no name the game knows too, to be listed as not read.
 std::vector<FoundFile> files_under(const std::vector<std::filesystem::path>& entries,
                                    std::string_view sessions_name) {
     std::vector<FoundFile> found;
     std::map<std::filesystem::path, std::size_t> seen;  // each file's place in `found`
     const auto add = [&](const std::filesystem::path& file, std::string shown, bool answers,
-                         std::size_t paired = NOT_PAIRED) {
+                         std::size_t paired = NOT_PAIRED, std::string_view not_read = {}) {
         std::error_code error;
         auto key = std::filesystem::weakly_canonical(file, error);
         if (error) key = file;
         const auto [at, added] = seen.try_emplace(key, found.size());
-        if (added) found.push_back({file, std::move(shown), answers, paired});
+        if (added) found.push_back({file, std::move(shown), answers, not_read, paired});
         return at->second;
     };
     for (const auto& entry : entries) {
@@ -187,7 +156,7 @@ std::vector<FoundFile> files_under(const std::vector<std::filesystem::path>& ent
         if (!std::filesystem::is_directory(root, error)) {
             // A file named is read as a sessions file, unless named as answers.
             const std::string name = utf8_text(root.filename());
-            if (tree_file(name, sessions_name) == TreeFile::answers) {
+            if (tree_file(name, sessions_name) == RecordKind::answers) {
                 add(root, utf8_text(entry), true);
                 continue;
             }
@@ -198,7 +167,7 @@ std::vector<FoundFile> files_under(const std::vector<std::filesystem::path>& ent
                 add(beside, utf8_text(beside), true, sessions);
             continue;
         }
-        std::vector<std::pair<std::filesystem::path, bool>> in_folder;  // file, answers
+        std::vector<std::pair<std::filesystem::path, RecordKind>> in_folder;
         auto it = std::filesystem::recursive_directory_iterator(
             root, std::filesystem::directory_options::skip_permission_denied, error);
         for (; !error && it != std::filesystem::recursive_directory_iterator();
@@ -212,13 +181,16 @@ std::vector<FoundFile> files_under(const std::vector<std::filesystem::path>& ent
                     it.disable_recursion_pending();
                 continue;
             }
-            const TreeFile kind = tree_file(name, sessions_name);
-            if (kind != TreeFile::other && it->is_regular_file(kind_error))
-                in_folder.emplace_back(it->path(), kind == TreeFile::answers);
+            const RecordKind kind = tree_file(name, sessions_name);
+            if (it->is_directory(kind_error) || is_own_other_file(name)) continue;
+            in_folder.emplace_back(it->path(), kind);
         }
         std::sort(in_folder.begin(), in_folder.end());
-        for (const auto& [file, answers] : in_folder)
-            add(file, utf8_text(file.lexically_relative(root.parent_path())), answers);
+        for (const auto& [file, kind] : in_folder) {
+            add(file, utf8_text(file.lexically_relative(root.parent_path())),
+                kind == RecordKind::answers, NOT_PAIRED,
+                kind == RecordKind::other ? not_read_reason::UNKNOWN_NAME : std::string_view());
+        }
     }
     return found;
 }
@@ -241,39 +213,36 @@ struct Gathering {
     // its latest game; the section is titled with the latest played.
     std::map<std::string, std::optional<std::array<int, 6>>> spellings;
     std::set<std::string> places;  // the player's folders and handed-over files, as shown
-    std::vector<std::filesystem::path> answers_files;
+    std::vector<std::pair<std::filesystem::path, FileRead>> answers_files;
 };
 
 }  // namespace
 
 bool is_tree_sessions_file(const std::filesystem::path& file, std::string_view sessions_name) {
-    return tree_file(utf8_text(file.filename()), sessions_name) == TreeFile::sessions;
+    return tree_file(utf8_text(file.filename()), sessions_name) == RecordKind::sessions;
 }
 
 bool is_tree_answers_file(const std::filesystem::path& file, std::string_view sessions_name) {
-    return tree_file(utf8_text(file.filename()), sessions_name) == TreeFile::answers;
+    return tree_file(utf8_text(file.filename()), sessions_name) == RecordKind::answers;
 }
 
 bool same_person(std::string_view a, std::string_view b) { return same_name(a, b); }
 
 TreeTie tie_tree_file(const std::filesystem::path& file, std::string_view sessions_name) {
-    const std::string name = utf8_text(file.filename());
     const std::filesystem::path folder = file.parent_path();
-    const TreeFile kind = tree_file(name, sessions_name);
-    if (!is_sessions_copy(name, kind == TreeFile::answers ? answers_name(sessions_name)
-                                                          : std::string(sessions_name))) {
+    RecordName named = read_record_name(utf8_text(file.filename()), sessions_name);
+    if (named.handed_over) {
         // A device named in the file is a device of its own beside the
         // folder's: one folder gathers the files that every tablet uploads.
-        HandedOver named = handed_over(
-            name, kind == TreeFile::answers ? HANDED_OVER_ANSWERS_MARK : HANDED_OVER_MARK);
         if (named.device.empty()) return {std::move(named.player), folder};
         return {std::move(named.player), folder / utf8_path(named.device)};
     }
+    if (named.kind == RecordKind::other) return {{}, folder};
     if (folder.filename() == SESSIONS_FOLDER)
         return {std::string(NO_NAME_LABEL), folder.parent_path()};
     if (folder.parent_path().filename() == SESSIONS_FOLDER) {
         // .renaming-<name>: the player's folder on its way to that name.
-        std::string player = utf8_text(folder.filename());
+        std::string player = to_nfc(utf8_text(folder.filename()));
         if (player.starts_with(RENAMING_PREFIX)) player.erase(0, RENAMING_PREFIX.size());
         return {player, folder.parent_path().parent_path()};
     }
@@ -289,7 +258,13 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
     const std::vector<FoundFile> found_files = files_under(entries, sessions_name);
     std::vector<std::string> keys_found(found_files.size());  // the section of each file found
     // Answers files wait for the games of their section to be known.
-    std::vector<std::pair<std::string, std::filesystem::path>> answers_files;
+    struct AnswersFound {
+        std::string key;
+        std::filesystem::path file;
+        FileRead read;
+    };
+    std::vector<AnswersFound> answers_files;
+    std::vector<FileRead> not_read;  // listed after the files read
     for (std::size_t f = 0; f < found_files.size(); ++f) {
         const FoundFile& found = found_files[f];
         const TreeTie tie = tie_tree_file(found.file, sessions_name);
@@ -317,8 +292,13 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
         }
         if (found.paired != NOT_PAIRED) key = keys_found[found.paired];
         keys_found[f] = key;
+        if (!found.not_read.empty()) {
+            read.not_read = found.not_read;
+            not_read.push_back(std::move(read));
+            continue;
+        }
         if (found.answers) {
-            answers_files.emplace_back(key, found.file);
+            answers_files.push_back({key, found.file, std::move(read)});
             continue;
         }
         Gathering& gathering = gatherings.try_emplace(key, std::move(fresh)).first->second;
@@ -327,7 +307,7 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
         if (gathering.player) {
             latest = &gathering.spellings[normalize_name(tie.player)];
             const bool in_folder =
-                is_sessions_copy(utf8_text(found.file.filename()), sessions_name);
+                !read_record_name(utf8_text(found.file.filename()), sessions_name).handed_over;
             const std::string folder = utf8_text(utf8_path(found.shown).parent_path());
             gathering.places.insert(
                 spelled_out(in_folder && !folder.empty() ? folder : found.shown));
@@ -335,7 +315,13 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
 
         ParsedSessions parsed;
         try {
-            parsed = parse_sessions_csv(read_file(found.file), made_at);
+            const std::string text = read_file(found.file);
+            if (!report_parts::is_text(text)) {
+                read.not_read = not_read_reason::NOT_RECORDS;
+                report.files_read.push_back(std::move(read));
+                continue;
+            }
+            parsed = parse_sessions_csv(text, made_at);
         } catch (const std::runtime_error&) {
             read.unreadable = true;
             report.files_read.push_back(std::move(read));
@@ -364,10 +350,17 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
     }
     for (std::size_t k = 0; k < report.files_read.size(); ++k)
         report.files_read[k].player = gatherings.at(keys_read[k]).name;
-    // Answers of no one's games (a player with no sessions file) are passed over.
-    for (auto& [key, file] : answers_files) {
-        const auto gathering = gatherings.find(key);
-        if (gathering != gatherings.end()) gathering->second.answers_files.push_back(file);
+    // Answers of no one's games (a player with no sessions file) are not read.
+    for (AnswersFound& found : answers_files) {
+        found.read.answers = true;
+        const auto gathering = gatherings.find(found.key);
+        if (gathering == gatherings.end()) {
+            found.read.not_read = not_read_reason::NO_GAMES_FILE;
+            not_read.push_back(std::move(found.read));
+            continue;
+        }
+        found.read.player = gathering->second.name;
+        gathering->second.answers_files.emplace_back(found.file, std::move(found.read));
     }
 
     std::vector<std::pair<int, ReportSection>> ranked;
@@ -383,9 +376,20 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
         }
         std::sort(starts.begin(), starts.end());
         answers.rows.clear();
-        answers.skipped = 0;
-        answers.skipped_lines.clear();
-        for (const auto& file : gathering.answers_files) reader.add(answers, file, &starts);
+        for (auto& [file, read] : gathering.answers_files) {
+            // Each file's lines passed over are its own to name.
+            answers.skipped = 0;
+            answers.skipped_lines.clear();
+            using Outcome = AnswersFileReader::Outcome;
+            const Outcome outcome = reader.add(answers, file, &starts);
+            // Found by the walk: one gone since, or a link to nothing, cannot be read.
+            if (outcome == Outcome::unreadable || outcome == Outcome::absent)
+                read.not_read = not_read_reason::UNREADABLE;
+            if (outcome == Outcome::not_text) read.not_read = not_read_reason::NOT_RECORDS;
+            read.skipped = answers.skipped;
+            read.skipped_lines = std::move(answers.skipped_lines);
+            (read.not_read.empty() ? report.files_read : not_read).push_back(std::move(read));
+        }
         ReportSection section =
             summarize(gathering.name, gathering.parsed, answers, period, made_at);
         section.player = gathering.player;
@@ -410,6 +414,7 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
         return a.second.name < b.second.name;
     });
     for (auto& [rank, section] : ranked) report.sections.push_back(std::move(section));
+    for (FileRead& read : not_read) report.files_read.push_back(std::move(read));
     return report;
 }
 

@@ -92,15 +92,18 @@ Json calendar_json(const std::vector<CalendarMonth>& months) {
     return Json(std::move(items));
 }
 
-Json section_json(const ReportSection& s) {
-    Json::Array skipped_lines;
-    for (const SkippedLine& skipped : s.skipped_lines) {
-        skipped_lines.emplace_back(Json::Object{
+Json skipped_lines_json(const std::vector<SkippedLine>& lines) {
+    Json::Array items;
+    for (const SkippedLine& skipped : lines) {
+        items.emplace_back(Json::Object{
             {"line", static_cast<long long>(skipped.line)},
             {"reason", skipped.reason},
         });
     }
+    return Json(std::move(items));
+}
 
+Json section_json(const ReportSection& s) {
     Json::Object summary = {
         {"games", static_cast<long long>(s.games)},
         {"completed", static_cast<long long>(s.completed)},
@@ -165,7 +168,7 @@ Json section_json(const ReportSection& s) {
         {"name", s.name},
         {"player", s.player},
         {"skipped", static_cast<long long>(s.skipped)},
-        {"skippedLines", Json(std::move(skipped_lines))},
+        {"skippedLines", skipped_lines_json(s.skipped_lines)},
         {"summary", Json(std::move(summary))},
         {"gameColumns", Json(Json::Array{"date", "time", "duration", "status", "correct", "wrong",
                                          "accuracy", "level", "medianMs"})},
@@ -223,14 +226,21 @@ Json overview_json(const std::vector<OverviewRow>& rows) {
 Json files_read_json(const std::vector<FileRead>& files) {
     Json::Array items;
     for (const FileRead& read : files) {
-        items.emplace_back(Json::Object{
+        Json::Object item{
             {"file", read.file},
             {"player", read.player},
             {"device", read.device},
             {"games", static_cast<long long>(read.games)},
             {"repeated", static_cast<long long>(read.repeated)},
             {"unreadable", read.unreadable},
-        });
+        };
+        if (read.answers) {
+            item.emplace_back("answers", true);
+            item.emplace_back("skipped", static_cast<long long>(read.skipped));
+            item.emplace_back("skippedLines", skipped_lines_json(read.skipped_lines));
+        }
+        if (!read.not_read.empty()) item.emplace_back("notRead", read.not_read);
+        items.emplace_back(std::move(item));
     }
     return Json(std::move(items));
 }

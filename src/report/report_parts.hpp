@@ -108,14 +108,19 @@ void add_answer_figures(ReportSection& section, std::vector<SessionRow>& in_orde
 
 // Reads answers files one after another, with one buffer for all: a centre
 // has hundreds of them, of megabytes each.
+// Whether a file's bytes are text at all: one with a NUL byte is a
+// spreadsheet's own file, a zip or text in UTF-16, never a records file.
+bool is_text(std::string_view bytes);
+
 class AnswersFileReader {
 public:
     // Adds the rows of one answers file to those already read for a section,
     // keeping only those whose start is among `starts` (wall_seconds of each
     // game, sorted) when it is given. A file that is not there or cannot be
     // read adds nothing.
-    void add(ParsedAnswers& into, const std::filesystem::path& file,
-             const std::vector<long long>* starts = nullptr);
+    enum class Outcome { read, absent, unreadable, not_text };
+    Outcome add(ParsedAnswers& into, const std::filesystem::path& file,
+                const std::vector<long long>* starts = nullptr);
 
 private:
     std::string buffer_;

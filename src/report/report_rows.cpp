@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "csv.hpp"
+#include "readable_text.hpp"
 #include "report_parts.hpp"
 #include "sessions_file.hpp"
 
@@ -247,8 +248,11 @@ RowReading session_row(const CsvRecord& record, const Columns& columns, const Lo
 
 }  // namespace
 
-ParsedSessions parse_sessions_csv(std::string_view text, const LocalDateTime& now) {
+ParsedSessions parse_sessions_csv(std::string_view file_text, const LocalDateTime& now) {
     ParsedSessions parsed;
+    // Saved back by a spreadsheet on Korean Windows, a line may be in CP949.
+    std::string decoded;
+    const std::string_view text = as_utf8_lines(file_text, decoded);
     std::size_t i = 0;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
 

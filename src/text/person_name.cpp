@@ -12,8 +12,30 @@ namespace {
 
 bool is_control(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
-// Each run of characters that `in_run` takes becomes one U+0020, and those at
-// both ends go.
+// Hangul syllables and their letters, composed or as jamo (as NFD keeps them).
+bool is_hangul(char32_t cp) {
+    return (cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0x3131 && cp <= 0x318E) ||
+           (cp >= 0xA960 && cp <= 0xA97F) || (cp >= 0xAC00 && cp <= 0xD7A3) ||
+           (cp >= 0xD7B0 && cp <= 0xD7FF);
+}
+
+// A Korean name is written without spaces: one typed between two syllables
+// ("홍 길동") does not make another name.
+std::u32string without_spaces_inside_hangul(std::u32string text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text[k] == U' ' && !out.empty() && is_hangul(out.back()) && k + 1 < text.size() &&
+            is_hangul(text[k + 1])) {
+            continue;
+        }
+        out.push_back(text[k]);
+    }
+    return out;
+}
+
+}  // namespace
+
 std::u32string single_spaced(std::u32string_view text, bool (*in_run)(char32_t)) {
     std::u32string out;
     out.reserve(text.size());
@@ -29,8 +51,6 @@ std::u32string single_spaced(std::u32string_view text, bool (*in_run)(char32_t))
     }
     return out;
 }
-
-}  // namespace
 
 std::size_t name_length(std::string_view text) { return decode_utf8(text).size(); }
 
@@ -54,7 +74,7 @@ std::string name_key(std::string_view name) {
     // letter and marks, folded alike whether it came composed or not.
     std::u32string text = nfd(decode_utf8(name));
     std::erase_if(text, draws_nothing);
-    text = single_spaced(text, is_white_space);
+    text = without_spaces_inside_hangul(single_spaced(text, is_white_space));
     for (char32_t& cp : text) {
         if (cp >= U'A' && cp <= U'Z') cp = cp - U'A' + U'a';
     }

@@ -5,8 +5,9 @@
 //  [X] normalize_name: white space trimmed at both ends, each run of spaces
 //      inside made one plain space, Unicode NFC
 //  [X] name_key: a name without what does not tell names apart (characters
-//      that draw nothing, fillers, the kind and number of spaces, the case of
-//      the Latin letters A to Z, with or without marks); same_name compares keys
+//      that draw nothing, fillers, the kind and number of spaces, a space
+//      between two Hangul syllables, the case of the Latin letters A to Z, with or without marks);
+//      same_name compares keys
 //  [X] shows_something: whether a name has a character that can be seen
 //  [X] spelled_out: a name with its invisible characters written as codes,
 //      so that two names that look alike can be told apart on paper
@@ -24,6 +25,10 @@ namespace tirrow {
 // the name's check to refuse.
 std::string normalize_name(std::string_view typed);
 
+// Each run of characters that `in_run` takes made one U+0020, and those at
+// both ends dropped.
+std::u32string single_spaced(std::u32string_view text, bool (*in_run)(char32_t));
+
 // Code points in UTF-8 text.
 std::size_t name_length(std::string_view text);
 
@@ -33,7 +38,8 @@ std::size_t name_length(std::string_view text);
 bool draws_nothing(char32_t cp);
 
 // What tells one name from another: the name without the characters that
-// draw nothing, its white space as single spaces between words, the letters
+// draw nothing, its white space as single spaces between words (none between
+// two Hangul syllables, since a Korean name is written without), the letters
 // A to Z small (marks and all: "À" is "à"), in NFC. Two names with one key
 // look alike, and are one person's.
 std::string name_key(std::string_view name);

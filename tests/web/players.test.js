@@ -527,6 +527,25 @@ describe('this device\'s name', () => {
     await closePage(page);
   });
 
+  // The table the game's own test reads too, so that the page and the
+  // report never disagree on which names a device may have.
+  test('takes exactly the names the game takes', async () => {
+    const table = fs.readFileSync(`${__dirname}/../fixtures/device_names.tsv`, 'utf8').split('\n')
+      .filter((line) => line !== '' && !line.startsWith('#'))
+      .map((line) => {
+        const tab = line.indexOf('\t');
+        const typed = line.slice(tab + 1).replace(/\\u([0-9A-Fa-f]{4})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
+        return [line.slice(0, tab) === 'yes', typed];
+      });
+    assert.ok(table.length > 20);
+    const page = await fake.gamePage(DESKTOP);
+    for (const [accepted, typed] of table) {
+      const refused = await page.evaluate((name) => window.__tirrowPage.setDeviceName(name), typed);
+      assert.equal(refused === '', accepted, `${JSON.stringify(typed)}: ${refused}`);
+    }
+    await closePage(page);
+  });
+
   test('is changed on the title screen, tidied, kept; a name a file cannot hold is refused', async () => {
     const page = await fake.gamePage(DESKTOP);
     const made = await deviceName(page);

@@ -391,6 +391,28 @@ describe('the report of every player of a copy', { skip: built ? false : `no des
     assert.deepEqual(page.problems, []);
     await page.close();
   });
+
+  test('over a folder tree, every file found is named: read, with its lines passed over, or why not', async () => {
+    const up = path.join(copy, '올린 기록');
+    fs.mkdirSync(up, { recursive: true });
+    const start = daysAgo(2);
+    // Named on a Mac: decomposed.
+    fs.writeFileSync(path.join(up, '김영희_A7K3_기록.csv'.normalize('NFD')), HEADER + game('stopped', start, 300, 3, 0));
+    fs.writeFileSync(path.join(up, '김영희_A7K3_답변.csv'),
+      'started_at,level,question,change,picture,cells,odd_cell,picked_cell,correct,answer_ms,input\r\n' +
+      `${start},1,1,mirrored,주전자,4,1,1,1,1500,touch\r\n${start},1,2,mirrored,주전자,4,1,1,네,1500,touch\r\n`);
+    fs.writeFileSync(path.join(up, '메모.txt'), '다음 주 화요일');
+    const page = await open([up], path.join(up, 'report.html'));
+    const lists = await page.$$eval('.files-read ul', (uls) => uls.map((ul) => [...ul.children].map((li) => li.textContent.normalize('NFC'))));
+    assert.deepEqual(lists, [
+      ['올린 기록/김영희_A7K3_기록.csv (A7K3, 김영희: 게임 1개)',
+        '올린 기록/김영희_A7K3_답변.csv (A7K3, 김영희: 답변 시간, 읽을 수 없는 줄 1개는 건너뛰었습니다 (줄 3: 맞았는지를 읽을 수 없습니다))'],
+      ['올린 기록/메모.txt (올린 기록): Tirrow가 쓰는 파일의 이름이 아닙니다'],
+    ]);
+    assert.deepEqual(await texts(page, '.files-read h3'), ['읽지 않은 파일']);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
 });
 
 // ---------------------------------------------------------------------------

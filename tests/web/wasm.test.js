@@ -106,6 +106,7 @@ describe('the web build in the page', { skip }, () => {
     const cases = [
       ['봄\u200d꽃', '이미 있습니다'],
       ['봄꽃\u3164', '이미 있습니다'],
+      ['봄 꽃', '이미 있습니다'],  // a space between two Hangul syllables makes no other name
       ['\u3164\u200d', '보이는 글자가 없습니다'],
     ];
     for (const [typed, says] of cases) {
