@@ -528,14 +528,15 @@ describe('sessions download', () => {
 // ---------------------------------------------------------------------------
 
 describe('loading', () => {
-  test('a loading line shows until the game sends its first state', async () => {
+  test('until the game sends its first state the title screen says its start is getting ready', async () => {
     const context = await fake.browser.newContext({ viewport: DESKTOP });
     await context.route('**/index.js', (route) => route.fulfill({ contentType: 'text/javascript', body: '' }));
     const page = await context.newPage();
     await page.goto(fake.server.url);
-    assert.equal(await page.textContent('#status'), '불러오는 중입니다…');
-    assert.ok(await page.isVisible('#status'));
-    assert.ok(await page.isHidden('#menu'));
+    assert.ok(await page.isVisible('#menu'));
+    assert.equal(await page.textContent('#start-button'), '준비하는 중…');
+    assert.equal(await page.getAttribute('#start-button', 'aria-disabled'), 'true');
+    assert.ok(await page.isHidden('#status'));
     await context.close();
   });
 
