@@ -42,7 +42,7 @@
   function titleReady() {
     ready = true;
     startButton.textContent = START_TEXT;
-    startButton.removeAttribute('aria-disabled');
+    delete startButton.dataset.waiting;
     const press = kept;
     kept = null;
     if (press && press.isConnected && !press.hidden) press.click();

@@ -172,15 +172,17 @@ async function waitForState(page, predicate, what, timeoutMs = 10000) {
   }
 }
 
-// Clicks the centre of a cell of the 4-cell board, in CSS pixels of the canvas as shown.
-async function clickCell(page, cell) {
+// Clicks (or with `touch`, taps) the centre of a cell of the 4-cell board, in
+// CSS pixels of the canvas as shown.
+async function clickCell(page, cell, { touch = false } = {}) {
   const rect = await page.evaluate(() => {
     const r = document.getElementById('canvas').getBoundingClientRect();
     return { left: r.left, top: r.top, width: r.width, height: r.height };
   });
   const x = 140 + (cell % 3) * 391 + 188;
   const y = 235 + Math.floor(cell / 3) * 307 + 146;
-  await page.mouse.click(rect.left + (x * rect.width) / 1440, rect.top + (y * rect.height) / 900);
+  const at = [rect.left + (x * rect.width) / 1440, rect.top + (y * rect.height) / 900];
+  await (touch ? page.touchscreen.tap(...at) : page.mouse.click(...at));
 }
 
 // One pick on the 4-cell board, right or wrong as asked; waits out the toast

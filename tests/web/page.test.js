@@ -535,7 +535,6 @@ describe('loading', () => {
     await page.goto(fake.server.url);
     assert.ok(await page.isVisible('#menu'));
     assert.equal(await page.textContent('#start-button'), '준비하는 중…');
-    assert.equal(await page.getAttribute('#start-button', 'aria-disabled'), 'true');
     assert.ok(await page.isHidden('#status'));
     await context.close();
   });
