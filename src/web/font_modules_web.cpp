@@ -39,8 +39,8 @@ extern "C" {
 
 void FT_Add_Default_Modules(FT_Library library) {
     // The services first: the CFF driver looks them up as it is added.
-    const std::array modules{&psnames_module_class, &sfnt_module_class,     &psaux_module_class,
-                             &pshinter_module_class, &cff_driver_class, &ft_smooth_renderer_class};
+    const std::array modules{&psnames_module_class,  &sfnt_module_class, &psaux_module_class,
+                             &pshinter_module_class, &cff_driver_class,  &ft_smooth_renderer_class};
     for (const FT_Module_Class* module : modules) {
         FT_Add_Module(library, module);
     }
