@@ -43,6 +43,7 @@
   const INK = '#1c2329';
   const LINE = '#0f5b52';
   const PRINTED_ROWS = 28;
+  const PRINTED_FILES = 6;
   // Without a period a table shows the latest games; the rest wait, folded.
   const SHOWN_GAMES = 30;
   // Printed tables this short share the page of the calendar.
@@ -715,20 +716,27 @@
   }
 
   // The files a report over folders read, each with whose games it held.
+  // Printed, the first PRINTED_FILES and a count of the rest, so that the
+  // list shares the last games' page rather than start another.
   function filesReadBlock(files) {
     const box = el('section', 'files-read');
     box.append(el('h2', null, '읽은 파일'));
     const items = el('ul', 'files-read-list');
-    for (const item of files) {
+    for (const [index, item] of files.entries()) {
       const read = item && typeof item === 'object' ? item : {};
       const games = number(read.games) || 0;
       const repeated = number(read.repeated) || 0;
       const what = read.unreadable === true ? '읽을 수 없었습니다'
         : `게임 ${games}개${repeated ? `, 그중 ${repeated}개는 다른 파일과 같아 한 번만 셌습니다` : ''}`;
       const where = text(read.device) ? `${text(read.device)}, ` : '';
-      items.append(el('li', null, `${text(read.file)} (${where}${text(read.player)}: ${what})`));
+      items.append(el('li', index >= PRINTED_FILES ? 'screen-only' : null,
+        `${text(read.file)} (${where}${text(read.player)}: ${what})`));
     }
     box.append(items);
+    if (files.length > PRINTED_FILES) {
+      box.append(el('p', 'print-only files-read-more',
+        `이 밖에 파일 ${files.length - PRINTED_FILES}개를 더 읽었습니다. 화면에서 모두 볼 수 있습니다.`));
+    }
     return box;
   }
 
