@@ -48,8 +48,10 @@
     if (press && press.isConnected && !press.hidden) press.click();
   }
 
+  // The title screen goes: its buttons would wait for a game that never comes.
   function loadingFailed() {
     kept = null;
+    byId('menu').hidden = true;
     status.textContent = LOADING_FAILED_TEXT;
     status.hidden = false;
     status.classList.add('failed');

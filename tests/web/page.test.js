@@ -582,6 +582,7 @@ describe('loading', () => {
     await page.waitForFunction(() => document.getElementById('status').classList.contains('failed'));
     assert.equal(await page.textContent('#status'), '게임을 불러오지 못했습니다. 페이지를 새로 고쳐 주세요.');
     assert.ok(await page.isVisible('#status'));
+    assert.ok(await page.isHidden('#menu'), 'no start button waiting for a game that never comes');
     await context.close();
   });
 });
