@@ -364,8 +364,8 @@ long escaped_unit(std::string_view json, std::size_t at) {
 }  // namespace
 
 // The report's JSON as the page carries it: every letter past ASCII as its
-// UTF-8 bytes rather than an escape (a centre's page of Korean names and
-// dates is then a third of the size). Kept as escapes: <, > and & (never
+// UTF-8 bytes rather than an escape (three bytes for a Hangul syllable
+// where its escape takes six). Kept as escapes: <, > and & (never
 // raw inside the script element), the controls, U+2028 and U+2029 (line
 // ends to an older script reader) and a surrogate without its pair.
 std::string page_json_text(std::string_view json) {
