@@ -21,6 +21,8 @@
 //  [X] peak resident memory over a scripted game of 100 picks, in a fresh process
 //  [X] the answer row written at a pick, and the same while the answers file
 //      cannot be written (the answers kept on the disk instead)
+//  [X] the days played counted from a sessions file of 10,000 games (at the
+//      start and when the player changes), and again after a game
 //
 // The fresh processes are this program again, started with an internal mode
 // argument (--startup, --startup-steps, --game, --idle).
@@ -30,6 +32,7 @@
 // [SECTION] FIRST FRAME OF A NEW QUESTION
 // [SECTION] FRESH PROCESSES: START-UP AND A WHOLE GAME
 // [SECTION] A WAITING PLAYER
+// [SECTION] DAYS PLAYED
 // [SECTION] REPORT
 #include <SDL.h>
 #include <spawn.h>
@@ -56,6 +59,8 @@
 #include <vector>
 
 #include "game.hpp"
+#include "practice_days.hpp"
+#include "report.hpp"
 #include "support/engine_test_access.hpp"
 #include "platform_utils.hpp"
 
@@ -182,10 +187,35 @@ ScreenCase entered_from_question(const char* state, std::function<void(Game&)> e
             enter};
 }
 
+// This week as a player who came back sees it: today and the day before
+// played (or today alone on a Monday), or today alone.
+PracticeDays days_this_week(bool with_yesterday) {
+    PracticeDays days;
+    const LocalDateTime today = read_system_clock().wall;
+    days.add_game(today, 10);
+    if (with_yesterday && weekday(today.year, today.month, today.day) > 0) {
+        LocalDateTime yesterday = today;
+        yesterday.day -= 1;
+        days.add_game(yesterday, 10);
+    }
+    return days;
+}
+
 std::vector<ScreenCase> screen_cases() {
     std::vector<ScreenCase> cases;
-    cases.push_back(entered_from_question(
-        "menu", [](Game& game) { EngineTestAccess(game).set_state(GameState::menu); }));
+    cases.push_back(entered_from_question("menu", [](Game& game) {
+        EngineTestAccess inside(game);
+        inside.practice_days() = days_this_week(true);
+        inside.set_state(GameState::menu);
+    }));
+    // The title entered just after a game that stamped a day: its week is not
+    // the one last drawn, so its stamps are painted afresh.
+    cases.push_back(entered_from_question("menu_new_day", [](Game& game) {
+        EngineTestAccess inside(game);
+        const bool with_yesterday = inside.practice_days().days().size() < 2;
+        inside.practice_days() = days_this_week(with_yesterday);
+        inside.set_state(GameState::menu);
+    }));
     // The focus goes round the cells, one cell a frame, as the arrow keys move it.
     for (int cells : {4, 6, 9}) {
         cases.push_back({"playing", cells, [cells](Game& game) { show_question(game, cells); },
@@ -779,6 +809,7 @@ int idle_child(const std::string& state) {
     auto game = make_game(ScreenSize{1440, 900}, 5);
     EngineTestAccess inside(*game);
     if (state == "playing") inside.start_level(0);
+    inside.practice_days() = days_this_week(true);  // the title shows its stamps
     auto run_for = [&](double seconds) {
         const long long end = now_ns() + static_cast<long long>(seconds * 1e9);
         while (now_ns() < end) {
@@ -811,6 +842,67 @@ std::vector<std::pair<std::string, IdleResult>> measure_idle() {
 }
 
 // ---------------------------------------------------------------------------
+// [SECTION] DAYS PLAYED
+// ---------------------------------------------------------------------------
+
+constexpr int PRACTICE_ROWS = 10000;
+constexpr int PRACTICE_READS = 40;
+
+struct PracticeResult {
+    double read_median_ms = 0;  // the whole file read and counted: at the start, a new player
+    double read_max_ms = 0;
+    double after_game_us = 0;  // a game just finished added, the week and month counted again
+};
+
+// A sessions file of 10,000 games, four a day on the 1st to the 28th of each
+// month from 2017 on, as years of play leave it.
+std::filesystem::path write_practice_file(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = sessions_file_in(folder, "velno_45_visual_discrimination");
+    std::ofstream out(file, std::ios::binary);
+    out << "game,status,started_at,ended_at,duration_seconds,language,levels_cleared,"
+           "correct_actions,wrong_actions,hints_used,restarts,score\r\n";
+    for (int k = 0; k < PRACTICE_ROWS; ++k) {
+        const int day = k / 4;
+        const int year = 2017 + day / (12 * 28);
+        const int month = 1 + day / 28 % 12;
+        const int date = 1 + day % 28;
+        const int hour = 8 + k % 4;
+        char row[160];
+        std::snprintf(row, sizeof row,
+                      "velno_45_visual_discrimination,completed,%04d-%02d-%02dT%02d:00:00,"
+                      "%04d-%02d-%02dT%02d:20:00,1200,ko,20,88,12,0,0,88\r\n",
+                      year, month, date, hour, year, month, date, hour);
+        out << row;
+    }
+    return file;
+}
+
+PracticeResult measure_practice_days() {
+    const std::filesystem::path file = write_practice_file(scratch_log_dir() / "practice");
+    const LocalDateTime now = read_system_clock().wall;
+    std::vector<double> reads;
+    PracticeDays days;
+    for (int i = 0; i < PRACTICE_READS; ++i) {
+        const long long start = now_ns();
+        days = PracticeDays::read(file, now);
+        reads.push_back(static_cast<double>(now_ns() - start) / 1e6);
+    }
+    // After a game: the day added in memory, and the week and month counted from it.
+    std::vector<double> after;
+    for (int i = 0; i < 1000; ++i) {
+        PracticeDays copy = days;
+        const long long start = now_ns();
+        copy.add_game(now, 10);
+        const PracticeWeek week = practice_week(copy, now);
+        const int month = practice_days_this_month(copy, now);
+        after.push_back(static_cast<double>(now_ns() - start) / 1e3);
+        if (week.days + month < 0) std::abort();  // keeps the counting from being optimised away
+    }
+    return {median(reads), *std::max_element(reads.begin(), reads.end()), median(after)};
+}
+
+// ---------------------------------------------------------------------------
 // [SECTION] REPORT
 // ---------------------------------------------------------------------------
 
@@ -827,7 +919,7 @@ int main(int argc, char** argv) {
     if (mode == "--game") return game_child();
     if (mode == "--idle" && argc > 2) return idle_child(argv[2]);
 
-    // --frames, --answers, --questions and --waiting: one table alone, for a
+    // --frames, --answers, --questions, --days and --waiting: one table alone, for a
     // quick look while working.
     if (mode == "--questions") {
         for (const BandResult& band : measure_new_questions()) {
@@ -844,6 +936,14 @@ int main(int argc, char** argv) {
             "file blocked, kept p50 %.0f us p99 %.0f us; the record p50 %.0f us p99 %.0f us\n",
             answers.bare_p50_us, answers.written_p50_us, answers.written_p99_us,
             answers.kept_p50_us, answers.kept_p99_us, answers.record_p50_us, answers.record_p99_us);
+        return 0;
+    }
+    if (mode == "--days") {
+        const PracticeResult days = measure_practice_days();
+        std::printf(
+            "%d games read and counted: median %.2f ms, max %.2f ms; after a game %.2f us\n",
+            PRACTICE_ROWS, days.read_median_ms, days.read_max_ms, days.after_game_us);
+        std::filesystem::remove_all(scratch_log_dir());
         return 0;
     }
     if (mode == "--waiting") {
@@ -865,6 +965,7 @@ int main(int argc, char** argv) {
         frames_only ? std::vector<BandResult>{} : measure_new_questions();
     const auto idle =
         frames_only ? std::vector<std::pair<std::string, IdleResult>>{} : measure_idle();
+    const PracticeResult days = frames_only ? PracticeResult{} : measure_practice_days();
     std::filesystem::remove_all(scratch_log_dir());
 
     const double rss = figure(game_figures, "peak_rss_mb");
@@ -922,6 +1023,10 @@ int main(int argc, char** argv) {
     for (const auto& [state, result] : idle) {
         std::printf("%-22s %14.2f %14.2f\n", state.c_str(), result.presents_per_s, result.cpu_pct);
     }
+    std::printf("\n%-34s %10s %10s\n", "days played, 10,000 games", "median", "max");
+    std::printf("  %-32s %7.2f ms %7.2f ms\n", "read and counted", days.read_median_ms,
+                days.read_max_ms);
+    std::printf("  %-32s %7.2f us\n", "after a game", days.after_game_us);
     std::printf("\n%-22s %10.1f MiB, of which (MiB, counts):\n", "peak memory, game", rss);
     for (const auto& [name, value] : game_figures) {
         if (name != "peak_rss_mb") std::printf("  %-20s %10.2f\n", name.c_str(), value);
@@ -997,6 +1102,9 @@ int main(int argc, char** argv) {
         json << (i ? "," : "") << json_string(idle[i].first) << ":"
              << fixed(idle[i].second.cpu_pct, 2);
     }
+    json << "},\"practice_days\":{\"read_ms_p50\":" << fixed(days.read_median_ms, 3)
+         << ",\"read_ms_max\":" << fixed(days.read_max_ms, 3)
+         << ",\"after_game_us\":" << fixed(days.after_game_us, 2);
     json << "},\"peak_rss_mb\":" << fixed(rss, 2) << ",\"memory\":{";
     for (std::size_t i = 0; i < game_figures.size(); ++i) {
         json << (i ? "," : "") << json_string(game_figures[i].first) << ":"

@@ -206,7 +206,7 @@ TEST_F(AnswersTest, EachPickWritesARowThatJoinsItsGamesSessionsRow) {
 
     const std::string text = read_file(answers_file());
     EXPECT_TRUE(
-        text.starts_with("started_at,level,question,change,picture,cells,odd_cell,"
+        text.starts_with("\xEF\xBB\xBFstarted_at,level,question,change,picture,cells,odd_cell,"
                          "picked_cell,correct,answer_ms,input\r\n"));
     EXPECT_EQ(answers_file().parent_path(), sessions_file().parent_path());
     const auto sessions = session_rows(sessions_file());

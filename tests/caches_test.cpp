@@ -214,7 +214,7 @@ TEST_F(GameTest, TheTitleScreenLaidOnItsClearedColourShowsWhatBlendingShows) {
             } else {
                 SDL_FillRect(screen, nullptr, background);
             }
-            renderer.draw_menu(c.player);
+            renderer.draw_menu(c.player, PracticeWeek{});
             renderer.flush_clear();
             SDL_SetClipRect(screen, nullptr);
             return pixels_of(screen);

@@ -277,7 +277,8 @@ TEST_F(GameTest, TheQuittingFrameStillUpdatesAndDraws) {
     step();
     pick_by_keys(odd());
     inside().toast().feedback_timer = 1;
-    inside().screen_ops()->draw_menu(std::nullopt);  // scribble, so that a skipped draw would show
+    inside().screen_ops()->draw_menu(
+        std::nullopt, PracticeWeek{});  // scribble, so that a skipped draw would show
     quit();
     EXPECT_FALSE(step());
     EXPECT_EQ(game->toast().feedback_timer, 0);

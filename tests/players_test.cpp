@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <set>
 #include <sstream>
 
+#include "shared_session_logger.hpp"
 #include "support/temp_files.hpp"
 
 namespace fs = std::filesystem;
@@ -661,6 +664,66 @@ TEST_F(PlayerBookTest, OpenGamesAreRecoveredIntoTheFileOfTheirOwnFolder) {
     ASSERT_EQ(partly.failures.size(), 1u);
     EXPECT_NE(partly.failures[0].find("김영희"), std::string::npos);
 }
+
+// One copy renames a player while another plays as them: the playing copy
+// follows the folder wherever in its games the rename comes, so the games,
+// their answers and records stay in the one folder under the new name.
+#ifndef _WIN32
+// Windows renames no folder with a file open in it, so there the rename is
+// refused while the other copy plays.
+
+AnswerFacts pick(int question, std::string change) {
+    AnswerFacts answer;
+    answer.question = question;
+    answer.change = std::move(change);
+    answer.picture = "주전자";
+    return answer;
+}
+
+TEST_F(PlayerBookTest, ARenameInAnotherCopyWhileThisOnePlaysKeepsThePlayerInOneFolder) {
+    // What the playing copy does, step by step: two games of two picks each.
+    const std::vector<std::function<void(SessionLogger&)>> steps = {
+        [](SessionLogger& l) { l.save_open_game(); },
+        [](SessionLogger& l) { l.add_answer(pick(1, "mirrored")); },
+        [](SessionLogger& l) { l.save_open_game(); },
+        [](SessionLogger& l) { l.add_answer(pick(2, "mirrored")); },
+        [](SessionLogger& l) { l.finish("completed"); },
+        [](SessionLogger& l) { l.start(); },
+        [](SessionLogger& l) { l.save_open_game(); },
+        [](SessionLogger& l) { l.add_answer(pick(1, "tilted")); },
+        [](SessionLogger& l) { l.add_answer(pick(2, "tilted")); },
+        [](SessionLogger& l) { l.finish("stopped"); },
+    };
+    for (std::size_t renamed_before = 1; renamed_before < steps.size(); ++renamed_before) {
+        SCOPED_TRACE(renamed_before);
+        fs::remove_all(dir);
+        PlayerBook playing = book();
+        ASSERT_TRUE(playing.add("김영희").accepted());
+        {
+            SessionLogger logger(std::string(GAME), playing.sessions_dir_of("김영희"));
+            logger.start();
+            for (std::size_t step = 0; step < steps.size(); ++step) {
+                if (step == renamed_before) {
+                    PlayerBook other = book();
+                    ASSERT_TRUE(other.rename("김영희", "김영자").accepted());
+                }
+                steps[step](logger);
+            }
+        }
+        EXPECT_FALSE(fs::exists(dir / u8("김영희")));
+        EXPECT_EQ(entries(dir / u8("김영자")),
+                  (std::set<std::string>{std::string(GAME) + "_sessions.csv",
+                                         std::string(GAME) + "_answers.csv"}));
+        const auto lines = [&](const std::string& file) {
+            const std::string text = read_bytes(dir / u8("김영자") / file);
+            return std::count(text.begin(), text.end(), '\n');
+        };
+        EXPECT_EQ(lines(std::string(GAME) + "_sessions.csv"), 3);
+        EXPECT_EQ(lines(std::string(GAME) + "_answers.csv"), 5);
+        EXPECT_EQ(names(book()), std::vector<std::string>{"김영자"});
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace tirrow

@@ -140,12 +140,16 @@ TEST_F(ReadableTest, TheMenuAndTheCompleteScreensLinesDoNotTouch) {
         const char* screen;
         GameState state;
         Lines summary;
+        bool played_today;
         std::size_t lines;  // texts on the screen, each its own band of rows
     };
+    // The title screen: its title, subtitle, the days' names, their stamps,
+    // the week's line when a day was played, and its three lines at the foot.
     const Case cases[] = {
-        {"menu", GameState::menu, {}, 5},
-        {"level complete", GameState::level_complete, {"이번 단계에서 찾은 그림 4 / 5"}, 3},
-        {"game complete", GameState::game_complete, {}, 3},
+        {"menu", GameState::menu, {}, false, 7},
+        {"menu, a day played", GameState::menu, {}, true, 8},
+        {"level complete", GameState::level_complete, {"이번 단계에서 찾은 그림 4 / 5"}, false, 3},
+        {"game complete", GameState::game_complete, {}, true, 4},
     };
     for (const ScreenSize size : SIZES) {
         game = make_game(size);
@@ -154,6 +158,8 @@ TEST_F(ReadableTest, TheMenuAndTheCompleteScreensLinesDoNotTouch) {
             inside().set_state(c.state);
             inside().session().summary_lines = c.summary;
             inside().session().total_found = 87;
+            inside().practice_days() = PracticeDays{};
+            if (c.played_today) inside().practice_days().add_game(read_system_clock().wall, 1);
             game->invalidate_frame();
             game->draw();
             SDL_Surface* s = game->screen();

@@ -91,6 +91,25 @@ TEST_F(GameTest, ADirectoryWhereTheFileShouldBeIsReportedAndTheRowKept) {
     EXPECT_EQ(rows[0][1], "stopped");
 }
 
+TEST_F(GameTest, ARowKeptAfterAFailedWriteIsWrittenWhenTheWindowCloses) {
+    std::filesystem::create_directories(sessions_file());
+    ::testing::internal::CaptureStderr();
+    play_one_pick_and_leave(*game);
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(game->unsaved_rows().size(), 1u);
+
+    // The way clears on the menu, with no game open; the window is closed.
+    std::filesystem::remove(sessions_file());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(game->frame());
+    EXPECT_TRUE(game->unsaved_rows().empty());
+    const auto rows = session_rows(sessions_file());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][7], "1");
+}
+
 TEST_F(GameTest, ARowStillUnwrittenWhenTheProgramEndsIsWrittenAtTheNextStart) {
     // Until the program ends the sessions file cannot be written; the game's
     // record can, and keeps the finished game with its final status.
@@ -388,8 +407,10 @@ TEST_F(GameTest, AStartKilledWhileItWritesKeptAnswersLeavesWholeRowsAndTheNextWr
     // A program kept many answers (their file blocked over many games) and
     // ended. The next start writes them, row by row; it is killed at moments
     // spread over that write, each time in a fresh folder. The answers file
-    // then holds whole rows, the first of the kept ones, none twice, and the
-    // start after the kill writes the rest, each once.
+    // then holds whole rows, the first of the kept ones, none twice, and at
+    // most a torn part of the next (Linux stops a write that spans pages
+    // between them when SIGKILL comes); the start after the kill cuts that
+    // part off and writes the rest, each once.
     game.reset();
     SDL_Quit();
     const std::string header =
@@ -462,7 +483,7 @@ TEST_F(GameTest, AStartKilledWhileItWritesKeptAnswersLeavesWholeRowsAndTheNextWr
         header.size() + earlier.size() +
             std::accumulate(rows.begin(), rows.end(), std::size_t{0},
                             [](std::size_t n, const std::string& r) { return n + r.size(); }));
-    int cut_part_way = 0;
+    int cut_part_way = 0, torn_rows = 0;
     for (int kill = 0; kill <= 16; ++kill) {
         SCOPED_TRACE(kill);
         set_up();
@@ -472,7 +493,11 @@ TEST_F(GameTest, AStartKilledWhileItWritesKeptAnswersLeavesWholeRowsAndTheNextWr
         std::size_t at = header.size() + earlier.size(), written = 0;
         while (written < rows.size() && text.compare(at, rows[written].size(), rows[written]) == 0)
             at += rows[written++].size();
-        EXPECT_EQ(at, text.size()) << "whole rows, the first kept ones, in order, none twice";
+        const std::string_view torn = std::string_view(text).substr(at);
+        EXPECT_TRUE(torn.empty() || (written < rows.size() && torn.size() < rows[written].size() &&
+                                     rows[written].starts_with(torn)))
+            << "whole rows, the first kept ones, in order, none twice, then at most a torn part";
+        if (!torn.empty()) ++torn_rows;
         if (written > 0 && written < rows.size()) ++cut_part_way;
 
         game = make_game({1100, 740});
@@ -482,7 +507,8 @@ TEST_F(GameTest, AStartKilledWhileItWritesKeptAnswersLeavesWholeRowsAndTheNextWr
         EXPECT_EQ(tirrow::testing::read_file(answers_file), all);
         EXPECT_TRUE(hidden_names(log_dir).empty());
     }
-    std::cout << "kills in the middle of the rows: " << cut_part_way << " of 17\n";
+    std::cout << "kills in the middle of the rows: " << cut_part_way << " of 17, " << torn_rows
+              << " inside a row\n";
 }
 
 TEST_F(GameTest, ARunningGameKeepsItsRecordWhenItsLockFileIsTakenAway) {
@@ -611,9 +637,10 @@ TEST_F(GameTest, KilledDuringPlayAgainAndAgainNoGameIsLost) {
     ASSERT_TRUE(answers.ends_with("\r\n"));
     std::istringstream answer_lines(answers);
     std::getline(answer_lines, line);
-    EXPECT_EQ(line,
-              "started_at,level,question,change,picture,cells,odd_cell,picked_cell,correct,"
-              "answer_ms,input\r");
+    EXPECT_EQ(
+        line,
+        "\xEF\xBB\xBFstarted_at,level,question,change,picture,cells,odd_cell,picked_cell,correct,"
+        "answer_ms,input\r");
     long long answer_rows = 0;
     const std::regex answer_row("[0-9T:-]{19},1,1,mirrored,[^,]+,4,[1-4],[1-4],[01],[0-9]*,keys\r");
     while (std::getline(answer_lines, line)) {

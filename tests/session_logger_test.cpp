@@ -15,6 +15,9 @@
 #include <thread>
 
 #include "support/temp_files.hpp"
+#if defined(__linux__)
+#include "support/unprivileged.hpp"
+#endif
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -810,8 +813,10 @@ TEST_F(SessionLoggerTest, ARecordThatCannotBeWrittenYetIsKeptForTheNextStart) {
 // ---------------------------------------------------------------------------
 // Kept answers
 
+// A new answers file begins with a UTF-8 byte-order mark.
 constexpr std::string_view ANSWERS_HEADER =
-    "started_at,level,question,change,picture,cells,odd_cell,picked_cell,correct,answer_ms,"
+    "\xEF\xBB\xBFstarted_at,level,question,change,picture,cells,odd_cell,picked_cell,correct,"
+    "answer_ms,"
     "input\r\n";
 
 // The n-th pick of a level-1 game.
@@ -1027,6 +1032,69 @@ TEST_F(SessionLoggerTest, ARecordIsNeverTakenFromAProcessThatStillRuns) {
     EXPECT_TRUE(recovered(running));
     ::waitpid(child, nullptr, 0);
     EXPECT_TRUE(recovered(running));
+}
+#endif
+
+#if defined(__linux__)
+TEST_F(SessionLoggerTest, AFolderTurnedReadOnlyDuringAGameGivesThatGameOnce) {
+    // The folder takes no new name from the game's last pick on, while a
+    // file already in it may still be written. However many starts follow,
+    // read-only or writable again, the game is one row with its final status.
+    struct Case {
+        const char* name;
+        bool sessions_file_before;
+        const char* status;  // nothing: the program is killed before the game ends
+    };
+    const Case cases[] = {
+        {"its sessions file stays writable", true, "completed"},
+        {"its sessions file did not exist yet", false, "completed"},
+        {"the program killed before the game ends", true, nullptr},
+    };
+    fs::permissions(temp.path, fs::perms::all);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (fs::exists(log_dir)) fs::permissions(log_dir, fs::perms::owner_all);
+        fs::remove_all(log_dir);
+        testing::run_without_root([&] {
+            auto logger = make_logger();
+            if (c.sessions_file_before) {
+                logger.start();
+                logger.finish("completed");
+            }
+            logger.start();
+            logger.counts.correct_actions = logger.counts.score = 3;
+            logger.save_open_game();
+            fs::permissions(log_dir, fs::perms::owner_read | fs::perms::owner_exec);
+            logger.counts.correct_actions = logger.counts.score = 4;
+            logger.save_open_game();
+            if (!c.status) return;
+            try {
+                logger.finish(c.status);
+            } catch (const SessionFileError&) {
+                EXPECT_FALSE(c.sessions_file_before) << "only a file it cannot make fails";
+            }
+        });
+        for (const bool writable : {false, true, true}) {
+            fs::permissions(log_dir, writable ? fs::perms::owner_all
+                                              : fs::perms::owner_read | fs::perms::owner_exec);
+            testing::run_without_root([&] {
+                try {
+                    make_logger().recover_open_games();
+                } catch (const SessionFileError&) {
+                    EXPECT_FALSE(writable);
+                }
+            });
+        }
+        std::istringstream rows(sessions_file());
+        std::vector<std::string> games;
+        for (std::string line; std::getline(rows, line);) games.push_back(line);
+        ASSERT_EQ(games.size(), c.sessions_file_before ? 3u : 2u) << sessions_file();
+        EXPECT_NE(games.back().find(std::string(",") + (c.status ? c.status : "stopped") + ","),
+                  std::string::npos)
+            << games.back();
+        EXPECT_TRUE(games.back().ends_with(",0,4,0,0,0,4\r")) << games.back();
+        EXPECT_TRUE(hidden_files(log_dir).empty());
+    }
 }
 #endif
 

@@ -17,7 +17,18 @@ const std::string MENU_JSON =
     R"({"menuVisible": true, "hudVisible": false, "modalVisible": false, "blockPointer": true, )"
     R"("leftLines": [], "rightLines": [], "centerLine": "", "contentBlocks": [], "toastText": "", )"
     R"("modalKicker": "", "modalTitle": "", "modalBody": "", "modalLines": [], "primaryAction": "", )"
-    R"("primaryLabel": "", "secondaryAction": "", "secondaryLabel": ""})";
+    R"("primaryLabel": "", "secondaryAction": "", "secondaryLabel": "", )"
+    // The week of a Wednesday with no game yet.
+    R"("weekDays": [{"name": "\uc6d4", "played": false, "today": false}, )"
+    R"({"name": "\ud654", "played": false, "today": false}, )"
+    R"({"name": "\uc218", "played": false, "today": true}, )"
+    R"({"name": "\ubaa9", "played": false, "today": false}, )"
+    R"({"name": "\uae08", "played": false, "today": false}, )"
+    R"({"name": "\ud1a0", "played": false, "today": false}, )"
+    R"({"name": "\uc77c", "played": false, "today": false}], "weekLine": ""})";
+
+// The day the web games are played on: a Wednesday.
+const LocalDateTime WEDNESDAY{2027, 1, 6, 10, 0, 0, 0};
 
 class FakePage : public HostPage {
 public:
@@ -186,6 +197,7 @@ protected:
 class OverlayTest : public WebGameTest {
 protected:
     void SetUp() override {
+        clock = wall_clock_at(WEDNESDAY);
         WebGameTest::SetUp();
         game = make_web_game(HostPageLookup([this] { return &page; }));
     }
@@ -203,6 +215,24 @@ TEST_F(OverlayTest, TheMenuFrameIsTheOneLineRecord) {
     EXPECT_EQ(last(), MENU_JSON);
     step();
     EXPECT_EQ(page.states.size(), 1u);  // an unchanged screen costs the page nothing
+}
+
+TEST_F(OverlayTest, TheTitlesWeekIsStampedByAGameJustPlayed) {
+    act("start");
+    game->apply({PlayerCommand::Kind::pick, odd()});
+    steps(30);
+    key(SDLK_ESCAPE);
+    step();
+    ASSERT_EQ(game->state(), GameState::menu);
+    EXPECT_NE(last().find(R"({"name": "\uc218", "played": true, "today": true})"),
+              std::string::npos);
+    EXPECT_NE(last().find(R"({"name": "\uc6d4", "played": false, "today": false})"),
+              std::string::npos);
+    // "이번 주 1일 연습했습니다."
+    EXPECT_NE(
+        last().find(
+            R"("weekLine": "\uc774\ubc88 \uc8fc 1\uc77c \uc5f0\uc2b5\ud588\uc2b5\ub2c8\ub2e4."})"),
+        std::string::npos);
 }
 
 TEST_F(OverlayTest, AWaitingQuestionCostsThePageAndTheCanvasNothing) {
@@ -247,7 +277,8 @@ TEST_F(OverlayTest, APlayingFrameCarriesTheHudAndThePromptBlock) {
         R"("text": "\ub2e4\ub978 \ud558\ub098\ub97c \ucc3e\uc544 \uc8fc\uc138\uc694.", "fontSize": 49, )"
         R"("fontWeight": 800, "color": "#30363c", "paddingX": 18, "paddingY": 8, "lineHeight": 1.2}], )"
         R"("toastText": "", "modalKicker": "", "modalTitle": "", "modalBody": "", "modalLines": [], )"
-        R"("primaryAction": "", "primaryLabel": "", "secondaryAction": "", "secondaryLabel": ""})";
+        R"("primaryAction": "", "primaryLabel": "", "secondaryAction": "", "secondaryLabel": "", )"
+        R"("weekDays": [], "weekLine": ""})";
     EXPECT_EQ(last(), expected);
     // The canvas shows the board but not the prompt's text or the top bar.
     Uint8 r, g, b;
@@ -307,7 +338,8 @@ TEST_F(OverlayTest, DialogsCarryTheirButtons) {
         R"(\uacc4\uc18d \uc9c4\ud589\ud560 \uc218 \uc788\uc2b5\ub2c8\ub2e4.", )"
         R"("modalLines": ["\uc774\ubc88 \ub2e8\uacc4\uc5d0\uc11c \ucc3e\uc740 \uadf8\ub9bc 4 / 5"], )"
         R"("primaryAction": "next", "primaryLabel": "\ub2e4\uc74c \ub2e8\uacc4", )"
-        R"("secondaryAction": "menu", "secondaryLabel": "\uba54\uc778\uc73c\ub85c"})");
+        R"("secondaryAction": "menu", "secondaryLabel": "\uba54\uc778\uc73c\ub85c", )"
+        R"("weekDays": [], "weekLine": ""})");
 
     // "next" acts in the same frame: its payload already shows level 2.
     act("next");

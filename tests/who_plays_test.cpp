@@ -256,6 +256,30 @@ TEST_F(WhoPlaysTest, RowsWaitingForARenamedPlayerGoToTheirNewFolder) {
     }
 }
 
+TEST_F(WhoPlaysTest, APlayerRenamedInAnotherCopyPlaysOnUnderTheNewNameInOneFolder) {
+    // Another copy over the same folder (a second window, a tablet sharing
+    // it) renames the player this one has chosen, before or after a game here.
+    using K = PlayerCommand::Kind;
+    for (const bool played_before : {false, true}) {
+        SCOPED_TRACE(played_before ? "after a game here" : "before any game here");
+        game.reset();
+        std::filesystem::remove_all(log_dir);
+        game = make_game(ScreenSize{1440, 900});
+        ASSERT_TRUE(game->apply({K::add_named, 0, "김영희"}));
+        if (played_before) play_one_pick();
+        PlayerBook other(log_dir, Game::class_settings_of_game().SESSION_NAME);
+        ASSERT_TRUE(other.rename("김영희", "김영자").accepted());
+        play_one_pick();
+
+        EXPECT_FALSE(std::filesystem::exists(log_dir / std::filesystem::u8path("김영희")));
+        EXPECT_EQ(session_rows(file_of("김영자")).size(), played_before ? 2u : 1u);
+        EXPECT_EQ(game->current_player(), "김영자");
+        const PlayerBook book(log_dir, Game::class_settings_of_game().SESSION_NAME);
+        ASSERT_EQ(book.players().size(), 1u);
+        EXPECT_EQ(book.players().front().name, "김영자");
+    }
+}
+
 TEST_F(WhoPlaysTest, AHundredPlayersScrollByKeysWheelAndDrag) {
     for (int i = 0; i < 100; ++i) inside().people().book->add("사람" + std::to_string(i));
     key(SDLK_p);

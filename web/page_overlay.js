@@ -11,7 +11,7 @@
 //  [X] the content blocks, laid over the canvas at their logical rectangles
 //  [X] blockPointer: the page takes the pointer, or lets it through to the canvas
 // Every payload text reaches the document through textContent only.
-// Requires: page.js, page_records.js and page_players.js before it.
+// Requires: page.js, page_records.js, page_players.js and page_week.js before it.
 // Adds: show(state), layOutBlocks(canvasRect).
 
 (function () {
@@ -117,6 +117,7 @@
     const onTitle = Boolean(state.menuVisible);
     followTitle(onTitle);
     followDownload(onTitle);
+    shared.showWeek(state);
 
     hud.hidden = !state.hudVisible;
     hudLeft.replaceChildren(...lineElements(asLines(state.leftLines), 'div'));

@@ -68,6 +68,25 @@ PlayerChangeText MultiSelectGame::rename_player(std::string_view old_name, std::
     return worded(change, language_manager);
 }
 
+void MultiSelectGame::_follow_renamed_player() {
+    if (!people_.current) return;
+    const Player* chosen = people_.book->find(*people_.current);
+    std::error_code error;
+    if (!chosen ||
+        std::filesystem::is_directory(people_.book->sessions_dir_of(chosen->name), error))
+        return;
+    // A rename keeps the player's colour number, which no other player has.
+    const int color = chosen->color;
+    people_.book->reload();
+    if (people_.book->find(*people_.current)) return;
+    for (const Player& player : people_.book->players()) {
+        if (player.color == color) {
+            choose_player(player.name);
+            return;
+        }
+    }
+}
+
 void MultiSelectGame::_follow_player() {
     const std::filesystem::path folder = people_.book->sessions_dir_of(people_.current);
     const std::filesystem::path file = sessions_file_in(folder, class_settings.SESSION_NAME);
@@ -90,6 +109,17 @@ void MultiSelectGame::_follow_player() {
     if (!logger.unsaved_rows().empty() || !logger.unsaved_answers().empty())
         session_.waiting_loggers.push_back(std::move(session_.session_logger));
     session_.session_logger = std::move(next);
+    _count_practice_days();
+}
+
+void MultiSelectGame::_count_practice_days() {
+    const SessionLogger& logger = session_.logger();
+    const LocalDateTime now = session_clock_().wall;
+    practice_days_ = PracticeDays::read(logger.file_path(), now);
+    // Rows still waiting to be written are this player's games all the same.
+    std::string waiting;
+    for (const std::string& row : logger.unsaved_rows()) waiting += row;
+    if (!waiting.empty()) practice_days_.add_days(PracticeDays::from_csv(waiting, now));
 }
 
 // ---------------------------------------------------------------------------

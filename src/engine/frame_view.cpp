@@ -14,7 +14,10 @@ FrameView MultiSelectGame::frame_view() const {
     FrameView view;
     view.state = state_;
     switch (state_) {
-        case GameState::menu: view.player = people_.current; break;
+        case GameState::menu:
+            view.player = people_.current;
+            view.week = practice_week(practice_days_, session_clock_().wall);
+            break;
         case GameState::players: {
             PlayersView players;
             for (const Player& player : people_.book->players()) {
@@ -40,7 +43,11 @@ FrameView MultiSelectGame::frame_view() const {
                 view.toast = ToastView{toast_.feedback_text, toast_.feedback_color};
             break;
         case GameState::level_complete: view.lines = session_.summary_lines; break;
-        case GameState::game_complete: view.lines = {game_total_line(session_.total_found)}; break;
+        case GameState::game_complete:
+            view.lines = {game_total_line(session_.total_found),
+                          practice_month_line(
+                              practice_days_this_month(practice_days_, session_clock_().wall))};
+            break;
         case GameState::guide: view.scroll_offset = guide_.license_scroll_offset; break;
     }
     return view;
@@ -169,7 +176,7 @@ FrameChange MultiSelectGame::_frame_change(const FrameView& shown, const FrameVi
 
 void describe_view(const FrameView& view, ScreenOps& ops) {
     switch (view.state) {
-        case GameState::menu: ops.draw_menu(view.player); break;
+        case GameState::menu: ops.draw_menu(view.player, view.week); break;
         case GameState::playing:
         case GameState::feedback:
             if (view.board) {
@@ -209,7 +216,7 @@ void MultiSelectGame::_draw_view(const FrameView& view, const FrameChange& chang
         // Every part draws the whole frame, clipped.
         ui_renderer_->clear(COLORS.BACKGROUND);
         switch (view.state) {
-            case GameState::menu: screen_ops_->draw_menu(view.player); break;
+            case GameState::menu: screen_ops_->draw_menu(view.player, view.week); break;
             case GameState::playing:
             case GameState::feedback:
                 // The game draws the board on the screen itself.

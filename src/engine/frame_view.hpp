@@ -63,6 +63,7 @@ struct FrameView {
     Lines lines;                         // level complete: the summary; game complete: the total
     int scroll_offset = 0;               // the guide
     std::optional<std::string> player;   // the title screen: who plays
+    PracticeWeek week;                   // the title screen: the days played this week
     std::optional<PlayersView> players;  // the screen of players
     std::optional<NameEntryView> name_entry;  // the name field
     friend bool operator==(const FrameView&, const FrameView&) = default;

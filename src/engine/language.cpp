@@ -24,7 +24,7 @@ const std::string_view LICENSE_TEXT =
     "특정 기관의 검사나 프로그램과는 관련이 없습니다.\n"
     "자세한 참고 연구는 함께 들어 있는 RESEARCH_BASIS.md 에 적어 두었습니다.\n";
 
-const std::array<std::pair<std::string_view, std::string_view>, 38> TRANSLATIONS = {{
+const std::array<std::pair<std::string_view, std::string_view>, 40> TRANSLATIONS = {{
     {"press_space", "화면을 눌러 시작하세요"},
     {"controls", GAME_SUBTITLE},
     {"level", "단계"},
@@ -59,6 +59,8 @@ const std::array<std::pair<std::string_view, std::string_view>, 38> TRANSLATIONS
     {"level_summary", "이번 단계에서 찾은 그림 {found} / {targets}"},
     {"game_total", "전체 찾은 그림 {total}"},
     {"greeting", "{name} 님"},
+    {"practice_week", "이번 주 {days}일 연습했습니다."},
+    {"practice_month", "이번 달 {days}일째 연습입니다."},
     // The web page's players screen, when the game cannot answer it.
     {"game_loading", "게임을 불러오는 중입니다."},
     {"name_not_saved", "이름을 저장하지 못했습니다. 잠시 뒤에 다시 해 주세요."},
@@ -148,6 +150,15 @@ std::string player_greeting(const std::string& name) {
 
 std::string game_total_line(int total_found) {
     return LanguageManager().get_text("game_total", {{"total", std::to_string(total_found)}});
+}
+
+std::string practice_week_line(int days) {
+    if (days < 1) return {};
+    return LanguageManager().get_text("practice_week", {{"days", std::to_string(days)}});
+}
+
+std::string practice_month_line(int days) {
+    return LanguageManager().get_text("practice_month", {{"days", std::to_string(days)}});
 }
 
 }  // namespace tirrow

@@ -27,7 +27,7 @@ extern const std::string_view LICENSE_TEXT;
 // Every question's prompt, and the top bar's instruction.
 inline constexpr std::string_view TRIAL_PROMPT = "다른 하나를 찾아 주세요.";
 
-extern const std::array<std::pair<std::string_view, std::string_view>, 38> TRANSLATIONS;
+extern const std::array<std::pair<std::string_view, std::string_view>, 40> TRANSLATIONS;
 
 // One line per NameProblem, in the enumeration's order. A line may name the
 // refused character ("{character}"), the player whose name it looks like
@@ -50,6 +50,13 @@ std::string level_summary_line(int found, int targets);
 std::string player_greeting(const std::string& name);
 // The game-complete screen's line, such as "전체 찾은 그림 87".
 std::string game_total_line(int total_found);
+// The title screen's days of this week: "이번 주 3일 연습했습니다.", nothing for none.
+std::string practice_week_line(int days);
+// Under the game's total when it is complete: "이번 달 5일째 연습입니다."
+std::string practice_month_line(int days);
+// The days of the week as the title screen names them, Monday first.
+inline constexpr std::array<std::string_view, 7> WEEKDAY_NAMES = {"월", "화", "수", "목",
+                                                                  "금", "토", "일"};
 
 // The host page's dialogs in the web build: the texts the player reads.
 struct DialogTexts {

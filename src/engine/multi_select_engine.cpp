@@ -78,6 +78,7 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
     }
     // A folder that failed may still have taken some rows.
     if (recovered.appended > 0 || !recovered.failures.empty()) persist_written_files();
+    _count_practice_days();
     // Text input runs only while the name field is open.
     _stop_text_input();
 }
@@ -96,6 +97,7 @@ void MultiSelectGame::_report_session_failure(const std::exception& failure) con
 
 void MultiSelectGame::_ensure_session_started() {
     if (session_.active()) return;
+    _follow_renamed_player();
     try {
         session_.logger().start(language_manager.get_current_language());
     } catch (const std::exception& failure) {
@@ -119,6 +121,10 @@ void MultiSelectGame::_save_open_game() {
 
 void MultiSelectGame::_finish_session(std::string_view status) {
     if (!session_.active()) return;
+    // The game counts for its day whether or not its row could be written now.
+    const LocalDateTime started = *session_.logger().started_at();
+    const SessionCounts& counts = session_.logger().counts;
+    practice_days_.add_game(started, counts.correct_actions + counts.wrong_actions);
     try {
         session_.logger().finish(status);
         persist_written_files();
@@ -333,7 +339,15 @@ bool MultiSelectGame::apply(const PlayerCommand& command) {
     using K = PlayerCommand::Kind;
     // Commands that mean the same on every screen.
     switch (command.kind) {
-        case K::quit: _finish_session("stopped"); return true;
+        case K::quit:
+            // Closing is this run's last chance for rows kept from writes that
+            // failed, so that a report made before the next start has them.
+            if (!session_.active()) {
+                flush_unsaved_rows();
+                _write_kept_answers();
+            }
+            _finish_session("stopped");
+            return true;
         case K::choose_named:
             return choose_player(command.text.empty()
                                      ? std::nullopt

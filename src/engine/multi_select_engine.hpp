@@ -50,6 +50,7 @@
 #include "levels.hpp"
 #include "platform_utils.hpp"
 #include "players.hpp"
+#include "practice_days.hpp"
 #include "sdl_handles.hpp"
 #include "senior_helpers.hpp"
 #include "shared_session_logger.hpp"
@@ -160,6 +161,8 @@ public:
     // Who plays (nothing: "이름 없이") and the book of everyone who has.
     const std::optional<std::string>& current_player() const { return people_.current; }
     const PlayerBook& player_book() const { return *people_.book; }
+    // The days on which whoever plays now played a game, this run's included.
+    const PracticeDays& practice_days() const { return practice_days_; }
     SDL_Window* window() const { return window_.get(); }
     SDL_Surface* screen() const { return screen_.get(); }  // the logical picture
 
@@ -326,6 +329,14 @@ private:
     void _keep_player_in_view();
     // Points the session's logger at the sessions folder of whoever plays now.
     void _follow_player();
+    // Reads the days played from the sessions file of whoever plays now (and
+    // the rows of it still waiting to be written): at the start and when the
+    // player changes, never while a frame is drawn.
+    void _count_practice_days();
+    PracticeDays practice_days_;
+    // The player renamed by another copy since this one chose them: chosen
+    // again under their new name, before a game could make the old folder again.
+    void _follow_renamed_player();
     // The system's text input (and its input method) while the name field is open.
     void _start_text_input(const Rect& field);
     void _stop_text_input();

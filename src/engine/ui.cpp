@@ -229,6 +229,8 @@ constexpr int TOP_BAR_TOP = 16;
 constexpr int MENU_PLAYER_Y = 275;
 constexpr int MENU_BUTTON_MARGIN = 24;
 constexpr int MENU_BUTTON_WIDTH = 300;
+// Between the name line, the week's stamps and the line that counts them.
+constexpr int MENU_WEEK_GAP = 12;
 // Between the guide's lines and the title above them or the key hint below.
 constexpr int GUIDE_GAP = 4;
 // Between the last summary line and the key hint of the complete screens.
@@ -555,10 +557,27 @@ const MenuLayout& UIRenderer::menu_layout() {
     // starts the game.
     layout.players_button = Rect{width_ - MENU_BUTTON_MARGIN - MENU_BUTTON_WIDTH,
                                  MENU_BUTTON_MARGIN, MENU_BUTTON_WIDTH, BIG_BUTTON_HEIGHT};
+    // The week hangs under the name line, in the same place with no name, so
+    // that choosing someone never moves it.
+    const int medium_h = text_height(font_medium.get(), medium_size_);
+    const int small_h = text_height(font_small.get(), small_size_);
+    const int outline = TODAY_OUTLINE_GAP + TODAY_OUTLINE_WIDTH;
+    layout.day_names_y = layout.player_y + (medium_h + 1) / 2 + MENU_WEEK_GAP + small_h / 2;
+    const int stamps_top = layout.day_names_y + (small_h + 1) / 2 + outline + 2;
+    const int row_width = 7 * STAMP_SIZE + 6 * STAMP_GAP;
+    const int left = width_ / 2 - row_width / 2;
+    for (int k = 0; k < 7; ++k) {
+        layout.stamps[static_cast<std::size_t>(k)] =
+            Rect{left + k * (STAMP_SIZE + STAMP_GAP), stamps_top, STAMP_SIZE, STAMP_SIZE};
+    }
+    layout.week_line_y = stamps_top + STAMP_SIZE + outline + MENU_WEEK_GAP + small_h / 2;
+    const int names_top = layout.day_names_y - small_h / 2;
+    layout.week_box = Rect{left - outline, names_top, row_width + 2 * outline,
+                           stamps_top + STAMP_SIZE + outline - names_top};
     return layout;
 }
 
-void UIRenderer::draw_menu(const std::optional<std::string>& player) {
+void UIRenderer::draw_menu(const std::optional<std::string>& player, const PracticeWeek& week) {
     // Cleared, the screen is one colour: its texts and its button are laid on
     // it ahead of time, and copied.
     Ground ground{pending_clear_, {}};
@@ -572,6 +591,12 @@ void UIRenderer::draw_menu(const std::optional<std::string>& player) {
     if (player) {
         _draw_text_on(ground, font_medium.get(), player_greeting(*player), COLORS.BLACK, cx,
                       layout.player_y, Anchor::center);
+    }
+    _draw_week_on(ground, week);
+    const std::string week_line = practice_week_line(week.days);
+    if (!week_line.empty()) {
+        _draw_text_on(ground, font_small.get(), week_line, COLORS.BLACK, cx, layout.week_line_y,
+                      Anchor::center);
     }
     _draw_button_on(ground, layout.players_button, lang.get_text("change_player"));
     _draw_text_on(ground, font_medium.get(), lang.get_text("press_space"), COLORS.BLACK, cx,

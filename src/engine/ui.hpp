@@ -15,6 +15,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 
 #include "constants.hpp"
 #include "language.hpp"
+#include "practice_days.hpp"
 #include "sdl_handles.hpp"
 #include "senior_helpers.hpp"
 
@@ -71,8 +73,9 @@ struct NameEntryView {
 class ScreenOps {
 public:
     virtual ~ScreenOps() = default;
-    // The title screen; `player` names who plays, nothing for no name.
-    virtual void draw_menu(const std::optional<std::string>& player) = 0;
+    // The title screen; `player` names who plays, nothing for no name, and
+    // `week` the days of this week they played.
+    virtual void draw_menu(const std::optional<std::string>& player, const PracticeWeek& week) = 0;
     virtual void draw_players(const PlayersView& view) = 0;
     virtual void draw_name_entry(const NameEntryView& view) = 0;
     virtual void draw_top_bar(const Lines& left_lines,
@@ -122,11 +125,22 @@ struct CompleteLayout {
     int footer_y = 0;
 };
 
-// Where the title screen's control for choosing who plays lies.
+// Where the title screen's control for choosing who plays lies, and the
+// week of stamps under the "<이름> 님" line.
 struct MenuLayout {
     int player_y = 0;  // the centre of the "<이름> 님" line
     Rect players_button;
+    int day_names_y = 0;         // the centre of the days' names, over their stamps
+    std::array<Rect, 7> stamps;  // Monday to Sunday
+    int week_line_y = 0;         // the centre of "이번 주 N일 연습했습니다."
+    Rect week_box;               // round the names' row and the stamps with today's outline
 };
+
+// A day's stamp: its size, and how far today's outline reaches round it.
+constexpr int STAMP_SIZE = 64;
+constexpr int STAMP_GAP = 24;
+constexpr int TODAY_OUTLINE_GAP = 5;
+constexpr int TODAY_OUTLINE_WIDTH = 4;
 
 // The players screen: rows of one player each, scrolled; three buttons of one
 // size always in view below them.
@@ -176,7 +190,7 @@ public:
     FontPtr font_medium;
     FontPtr font_small;
 
-    void draw_menu(const std::optional<std::string>& player) override;
+    void draw_menu(const std::optional<std::string>& player, const PracticeWeek& week) override;
     void draw_players(const PlayersView& view) override;
     void draw_name_entry(const NameEntryView& view) override;
     void draw_top_bar(const Lines& left_lines, const std::optional<std::string>& center_line,
@@ -297,6 +311,20 @@ private:
     };
     std::optional<LaidButton> laid_button_;
     SDL_Surface* _laid_button(const Rect& rect, const std::string& label, Color ground);
+    // The week of stamps, each copied from a picture of its kind laid on the
+    // ground's colour when the week meets nothing drawn yet; its box joins
+    // what is drawn.
+    void _draw_week_on(Ground& ground, const PracticeWeek& week);
+    // A stamp of one kind (played or not, today or not) painted once on a
+    // plain colour, so that a new week costs copies, never painting.
+    struct LaidStamp {
+        bool played = false;
+        bool today = false;
+        Color ground;
+        SurfacePtr picture;
+    };
+    std::vector<LaidStamp> laid_stamps_;
+    SDL_Surface* _laid_stamp(bool played, bool today, Color ground);
     // Covers the clip rectangle with the white layer over what lies beneath.
     void cover_with_white(int alpha);
 };
@@ -312,6 +340,12 @@ const Lines& guide_text_lines();
 // A colour under the white layer of alpha/255: per channel
 // (255 * alpha + c * (255 - alpha)) / 255, rounded.
 Color under_white_layer(Color color, int alpha);
+
+// Paints one day's stamp into `stamp` (a square) of the surface, inside its
+// clip rectangle, blended over what is there: a day played is a filled disc
+// with a check in it, a day not played an empty ring, so the two differ
+// without colour; today gets an outline round it.
+void paint_stamp(SDL_Surface* surface, const Rect& stamp, bool played, bool today);
 
 // Covers the surface's clip rectangle with (255, 255, 255) at alpha/255, source
 // over destination.

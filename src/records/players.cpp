@@ -1,8 +1,6 @@
-// players: names, colours and the folders of the people who play.
+// players: the players of a sessions folder and their folders, renamed and
+// chosen, and the games an earlier run left open in any of them.
 //
-// [SECTION] NAMES
-// [SECTION] COLOURS
-// [SECTION] PLAYERS FILE
 // [SECTION] PLAYER BOOK
 // [SECTION] OPEN GAMES
 #include "players.hpp"
@@ -18,6 +16,7 @@
 #include <system_error>
 #include <utility>
 
+#include "os_files.hpp"
 #include "shared_session_logger.hpp"
 #include "unicode_text.hpp"
 #include "utf8_path.hpp"
@@ -25,257 +24,10 @@
 
 namespace tirrow {
 
-// ---------------------------------------------------------------------------
-// [SECTION] NAMES
-// ---------------------------------------------------------------------------
-
-namespace {
-
-constexpr std::u32string_view FORBIDDEN = U"/\\:*?\"<>|";
-
-// Control characters, line ends, and the invisible characters that no name
-// needs and that would hide a gap or turn a name around on screen (zero-width
-// space, word joiner, invisible operators, byte order mark, the marks and
-// overrides of text direction). The joiners, variation selectors and tags
-// that some scripts and emoji need are kept: name_key passes over them.
-bool is_invisible(char32_t cp) {
-    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x061C || cp == 0x200B ||
-           cp == 0x200E || cp == 0x200F || cp == 0x2028 || cp == 0x2029 ||
-           (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x2064) ||
-           (cp >= 0x2066 && cp <= 0x206F) || cp == 0xFEFF;
-}
-
-std::string ascii_upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
-
-// Device names that Windows gives no file, with or without an extension; the
-// part before the first dot decides, its trailing spaces aside.
-bool is_windows_device_name(std::string_view name) {
-    std::string base = ascii_upper(name.substr(0, name.find('.')));
-    while (!base.empty() && base.back() == ' ') base.pop_back();
-    static constexpr std::string_view FIXED[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    if (std::find(std::begin(FIXED), std::end(FIXED), base) != std::end(FIXED)) return true;
-    if (base.size() < 4 || (base.substr(0, 3) != "COM" && base.substr(0, 3) != "LPT")) return false;
-    const std::string_view number = std::string_view(base).substr(3);
-    // A digit, or superscript one, two or three (which Windows also reserves).
-    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
-           number == "\xC2\xB2" || number == "\xC2\xB3";
-}
-
-// Files the sessions folder holds besides the players' folders.
-bool is_folder_file_name(std::string_view name) {
-    const std::string upper = ascii_upper(name);
-    const std::string players = ascii_upper(PLAYERS_FILE);
-    // players.tsv.tmp while it is written, players.tsv.too-large once set aside.
-    return upper.starts_with(players) || upper == "REPORT.HTML" ||
-           upper.ends_with(ascii_upper(SESSIONS_FILE_SUFFIX));
-}
-
-}  // namespace
-
-std::optional<NameRefusal> name_problem(std::string_view normalized,
-                                        const std::vector<Player>& players,
-                                        std::optional<std::string_view> renaming) {
-    using P = NameProblem;
-    const std::u32string text = decode_utf8(normalized);
-    if (text.empty()) return NameRefusal{P::empty};
-    if (std::any_of(text.begin(), text.end(), is_invisible))
-        return NameRefusal{P::invisible_character};
-    if (text.find(REPLACEMENT_CHARACTER) != std::u32string::npos)
-        return NameRefusal{P::unreadable_character};
-    if (text.size() > MAX_NAME_LENGTH) return NameRefusal{P::too_long, {}, text.size()};
-    for (const char32_t cp : text) {
-        if (FORBIDDEN.find(cp) != std::u32string_view::npos)
-            return NameRefusal{P::forbidden_character, encode_utf8(std::u32string(1, cp))};
-    }
-    if (!shows_something(normalized)) return NameRefusal{P::nothing_visible};
-    if (text.front() == U'.') return NameRefusal{P::leading_dot};
-    if (text.back() == U'.' || is_white_space(text.back()))
-        return NameRefusal{P::trailing_dot_or_space};
-    if (is_windows_device_name(normalized)) return NameRefusal{P::device_name};
-    // The players screen offers playing without a name under these words.
-    if (same_name(normalized, NO_NAME_LABEL) || same_name(normalized, NO_NAME_LABEL_UNSPACED))
-        return NameRefusal{P::unnamed_words};
-    if (is_folder_file_name(normalized)) return NameRefusal{P::folder_file_name};
-    for (const Player& player : players) {
-        if (renaming && player.name == *renaming) continue;
-        if (same_name(player.name, normalized)) return NameRefusal{P::taken, player.name};
-    }
-    return std::nullopt;
-}
-
-std::ostream& operator<<(std::ostream& out, const NameRefusal& refusal) {
-    static constexpr std::string_view NAMES[] = {
-        "empty",
-        "invisible_character",
-        "unreadable_character",
-        "too_long",
-        "forbidden_character",
-        "nothing_visible",
-        "leading_dot",
-        "trailing_dot_or_space",
-        "device_name",
-        "unnamed_words",
-        "folder_file_name",
-        "taken",
-        "folder_taken",
-        "folder_not_made",
-        "no_such_player",
-        "folder_not_moved",
-    };
-    static_assert(std::size(NAMES) == static_cast<std::size_t>(NameProblem::folder_not_moved) + 1);
-    out << NAMES[static_cast<std::size_t>(refusal.reason)];
-    if (!refusal.shown.empty()) out << ' ' << refusal.shown;
-    if (refusal.length > 0) out << ' ' << refusal.length;
-    return out;
-}
-
-std::string initial_of(std::string_view name) {
-    const std::u32string text = decode_utf8(name);
-    if (text.empty()) return {};
-    std::size_t end = 1;
-    const auto is_vowel_jamo = [](char32_t c) {
-        return (c >= 0x1160 && c <= 0x11A7) || (c >= 0xD7B0 && c <= 0xD7C6);
-    };
-    const auto is_final_jamo = [](char32_t c) {
-        return (c >= 0x11A8 && c <= 0x11FF) || (c >= 0xD7CB && c <= 0xD7FB);
-    };
-    const char32_t first = text[0];
-    if ((first >= 0x1100 && first <= 0x115F) || (first >= 0xA960 && first <= 0xA97C)) {
-        // A syllable that NFC has no single character for stays in its jamo.
-        while (end < text.size() && is_vowel_jamo(text[end])) ++end;
-        while (end < text.size() && is_final_jamo(text[end])) ++end;
-    }
-    const auto joins = [](char32_t c) {
-        return combining_class(c) != 0 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0x200D;
-    };
-    while (end < text.size() && joins(text[end])) ++end;
-    return encode_utf8(std::u32string_view(text).substr(0, end));
-}
-
-// ---------------------------------------------------------------------------
-// [SECTION] COLOURS
-// ---------------------------------------------------------------------------
-
-std::string PlayerColor::hex() const {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", r, g, b);
-    return text;
-}
-
-PlayerColor player_color(int color_number) {
-    const int size = static_cast<int>(PLAYER_PALETTE.size());
-    return PLAYER_PALETTE[static_cast<std::size_t>(((color_number % size) + size) % size)];
-}
-
-// ---------------------------------------------------------------------------
-// [SECTION] PLAYERS FILE
-// ---------------------------------------------------------------------------
-//
-// players.tsv, UTF-8, one line each, ended by LF (a CR before it is ignored):
-//   tirrow players 1
-//   chosen<TAB><name, or nothing for "이름 없이">
-//   renaming<TAB><folder><TAB><new name>       only while a rename is under way
-//   player<TAB><colour number><TAB><name>      most recently played first
-// A line that cannot be read is passed over; a file that is missing or does
-// not begin with its first line counts as empty. Either way the folders
-// decide who the players are.
-
-namespace {
-
-constexpr std::string_view PLAYERS_MAGIC = "tirrow players 1";
-// An editor that saves "UTF-8 with BOM" puts it before the first line.
-constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
-
-}  // namespace
-
-PlayersFile parse_players_file(std::string_view text) {
-    PlayersFile out;
-    if (text.starts_with(BYTE_ORDER_MARK)) text.remove_prefix(BYTE_ORDER_MARK.size());
-    std::vector<std::string_view> lines;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(at, end - at);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        lines.push_back(line);
-        at = end + 1;
-    }
-    if (lines.empty() || lines[0] != PLAYERS_MAGIC) return out;
-    for (std::size_t k = 1; k < lines.size(); ++k) {
-        std::vector<std::string_view> fields;
-        for (std::string_view rest = lines[k];;) {
-            const std::size_t tab = rest.find('\t');
-            fields.push_back(rest.substr(0, tab));
-            if (tab == std::string_view::npos) break;
-            rest.remove_prefix(tab + 1);
-        }
-        if (fields.size() == 2 && fields[0] == "chosen") {
-            const std::string name = normalize_name(fields[1]);
-            out.chosen = name.empty() ? std::nullopt : std::optional<std::string>(name);
-        } else if (fields.size() == 3 && fields[0] == "renaming") {
-            // The folder's name as the disk has it, not normalized: a rename
-            // undone gives the folder back that very name.
-            out.renaming = FolderRename{std::string(fields[1]), std::string(fields[2])};
-        } else if (fields.size() == 3 && fields[0] == "player") {
-            int color = -1;
-            const auto [end, error] =
-                std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), color);
-            if (error != std::errc{} || end != fields[1].data() + fields[1].size()) color = -1;
-            out.players.push_back({normalize_name(fields[2]), color});
-        }
-    }
-    return out;
-}
-
-std::string players_file_text(const PlayersFile& file) {
-    std::string text = std::string(PLAYERS_MAGIC) + "\n";
-    text += "chosen\t" + file.chosen.value_or("") + "\n";
-    if (file.renaming) text += "renaming\t" + file.renaming->from + "\t" + file.renaming->to + "\n";
-    for (const Player& player : file.players)
-        text += "player\t" + std::to_string(player.color) + "\t" + player.name + "\n";
-    return text;
-}
-
 namespace {
 
 std::string failure_text(const std::filesystem::path& path, const std::string& reason) {
     return utf8_text(path) + ": " + reason;
-}
-
-// The players file, read whole unless it is far larger than any real one:
-// then it is renamed beside (players.tsv.too-large, or -2, -3, ...), so that
-// nothing is lost and the next save starts afresh, and `set_aside` says so.
-PlayersFile read_players_file(const std::filesystem::path& file,
-                              std::optional<std::string>& set_aside) {
-    const WholeFile read = read_whole_file(file, MAX_PLAYERS_FILE_SIZE);
-    if (read.error == std::errc::file_too_large) {
-        const std::uintmax_t size = read.size;
-        std::error_code error;
-        std::optional<std::filesystem::path> aside;
-        for (int k = 1; k < 100 && !aside; ++k) {
-            std::filesystem::path candidate = file;
-            candidate += k == 1 ? ".too-large" : ".too-large-" + std::to_string(k);
-            if (!std::filesystem::exists(candidate, error) && !error) aside = candidate;
-        }
-        std::string outcome = "there is no free name to set it aside under";
-        if (aside) {
-            std::filesystem::rename(file, *aside, error);
-            outcome = error ? "it could not be set aside: " + error.message()
-                            : "set aside as " + utf8_text(aside->filename());
-        }
-        set_aside = failure_text(file, "too large to be a players file (" + std::to_string(size) +
-                                           " bytes), not read; " + outcome);
-        return {};
-    }
-    // Missing, or not a file that can be read: the folders say who plays.
-    if (read.error) return {};
-    return parse_players_file(read.bytes);
 }
 
 }  // namespace
@@ -379,8 +131,7 @@ bool PlayerBook::finish_cut_short_renames(const std::optional<FolderRename>& ren
             const std::filesystem::path target = sessions_dir_ / utf8_path(name);
             std::error_code taken;
             if (std::filesystem::exists(target, taken) || taken) continue;
-            std::error_code failed;
-            std::filesystem::rename(folder, target, failed);
+            const std::error_code failed = os_files::rename_path(folder, target);
             if (failed) {
                 std::cerr << "tirrow: " << failure_text(folder, failed.message()) << std::endl;
                 break;
@@ -533,8 +284,8 @@ PlayerChange PlayerBook::add(std::string_view typed) {
         change.problem = NameRefusal{NameProblem::folder_taken};
         return change;
     }
-    std::filesystem::create_directories(sessions_dir_, error);
-    if (!error) std::filesystem::create_directory(folder, error);
+    error = os_files::make_folders(sessions_dir_);
+    if (!error) error = os_files::make_folder(folder);
     if (error) {
         write_failure_ = failure_text(folder, error.message());
         change.problem = NameRefusal{NameProblem::folder_not_made};
@@ -578,14 +329,13 @@ PlayerChange PlayerBook::rename(std::string_view old_name, std::string_view type
         // Some systems keep a folder's old capitals when only they change: by
         // way of a hidden name, the new spelling is the one kept.
         const std::filesystem::path between = sessions_dir_ / utf8_path(".renaming-" + change.name);
-        std::filesystem::rename(from, between, error);
+        error = os_files::rename_path(from, between);
         if (!error) {
-            std::filesystem::rename(between, to, error);
-            std::error_code ignored;
-            if (error) std::filesystem::rename(between, from, ignored);
+            error = os_files::rename_path(between, to);
+            if (error) os_files::rename_path(between, from);
         }
     } else {
-        std::filesystem::rename(from, to, error);
+        error = os_files::rename_path(from, to);
     }
     if (error) {
         // The folder is back under its old name, or left half way for the
@@ -627,8 +377,7 @@ void PlayerBook::choose(std::optional<std::string_view> name) {
 void PlayerBook::save(std::optional<FolderRename> renaming) {
     const std::string text = players_file_text({last_chosen_, players_, std::move(renaming)});
     const std::filesystem::path file = sessions_dir_ / utf8_path(PLAYERS_FILE);
-    std::error_code error;
-    std::filesystem::create_directories(sessions_dir_, error);
+    os_files::make_folders(sessions_dir_);
     if (const std::error_code failed = replace_file_durably(file, text))
         write_failure_ = failure_text(file, failed.message());
 }

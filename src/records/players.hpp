@@ -193,6 +193,12 @@ PlayersFile parse_players_file(std::string_view text);
 // The text of players.tsv, which parse_players_file reads back.
 std::string players_file_text(const PlayersFile& file);
 
+// The players file, read whole unless it is far larger than any real one:
+// then it is renamed beside (players.tsv.too-large, or -2, -3, ...), so that
+// nothing is lost and the next save starts afresh, and `set_aside` says so.
+PlayersFile read_players_file(const std::filesystem::path& file,
+                              std::optional<std::string>& set_aside);
+
 class PlayerBook {
 public:
     // Reads the players of a sessions folder (which may not exist yet). The

@@ -7,6 +7,12 @@
 //      fails part way (a full disk) is cut back off instead of leaving half a row
 //  [X] the header only in the file's creation: written whole under a temporary
 //      name and linked into place, so no row can ever come before it
+//  [X] a file that ends inside a row (a write cut off, a file saved without its
+//      last line end) mended under its lock before the next append and at
+//      every start: a whole last row gets its line end, a torn part is cut off
+//  [X] a new answers file begins with a UTF-8 byte-order mark; the sessions
+//      file stays ASCII without one; files as people save them back are
+//      appended to as they are
 //  [X] a row that cannot be written is kept and written before the next one
 //  [X] duration from a monotonic clock, so a wall clock set back never makes it negative
 //  [X] the open game's record: the row the game would get if it stopped now,
@@ -14,7 +20,9 @@
 //      each pick, removed once its row is in the sessions file; a record left by
 //      a program that died (crash, kill, power cut) becomes its row at the next
 //      start, and never while that program still runs, even if its lock file
-//      was taken away
+//      was taken away; in a folder turned read-only it is written over in place
+//  [X] a folder renamed by another copy while this one plays is followed, found
+//      by this program's lock file, never made again under the old name
 //  [X] the answers file beside the sessions file: one row per pick, appended
 //      as the pick happens (left to the system, not waited for), so a game cut
 //      off keeps the answers of its picks; rows that cannot be written are
@@ -62,13 +70,13 @@ public:
 };
 
 // Appends rows (CSV text, each ended by CR LF) to the sessions file in one write,
-// putting the header first when this call creates the file. The rows are on the
-// disk when it returns.
+// putting the header first when this call creates the file, and mending first
+// a file that ends inside a row. The rows are on the disk when it returns.
 void append_session_rows(const std::filesystem::path& file, std::string_view rows);
 
 // Appends answer rows to an answers file as append_session_rows does rows
-// (whole, the header only in its creation), but leaves them to the system
-// instead of waiting for the disk.
+// (whole, the header only in its creation, after a byte-order mark), but
+// leaves them to the system instead of waiting for the disk.
 void append_answer_rows(const std::filesystem::path& file, std::string_view rows);
 
 // One pick, as its answers row tells it. Cells are counted from 1, row by row.
@@ -147,6 +155,8 @@ public:
     SessionCounts counts;
 
     bool active() const { return started_at_.has_value(); }
+    // When the open session started, as its row will say.
+    const std::optional<LocalDateTime>& started_at() const { return started_at_; }
     std::filesystem::path file_path() const;
 
     // Opens a session, dropping one still open. The session is open even when
@@ -197,7 +207,8 @@ public:
 
     // The folder was renamed (its player was): the rows still waiting, the
     // records and the lock are now under its new name, and so is every write
-    // from here on.
+    // from here on. A rename by another copy is found by the logger itself,
+    // once it has a game's record: its lock file moved with the folder.
     void follow_renamed_folder(const std::filesystem::path& renamed);
 
 private:
@@ -206,9 +217,15 @@ private:
     // Puts the final row in the record, when the session has one, before the
     // row is written, so a program killed in between never writes the game twice.
     void seal_record(const std::string& row, long long written_from);
+    // Writes a record whole, or, in a folder that takes no new name, over the
+    // one there; throws SessionFileError when neither can be done.
+    void save_record(const std::filesystem::path& record, const std::string& text);
     void remove_record(const std::filesystem::path& record);
     std::string record_prefix() const;
     std::string kept_answers_prefix() const;
+    // When the folder is gone, the folder that holds this program's lock file
+    // now (another copy renamed the player) becomes this logger's.
+    void find_moved_folder();
     // This program's id and the lock that says it runs, taken before the first
     // file named by the id is written.
     void take_instance_lock();

@@ -161,10 +161,21 @@ struct Columns {
 };
 static_assert(Columns{}.wrong < SESSION_COLUMNS.size(), "a column the report reads is missing");
 
+// A field that reads as `name` (lower case), in any case and with spaces around it.
+bool names_column(std::string_view field, std::string_view name) {
+    field = report_parts::trimmed_view(field);
+    return field.size() == name.size() &&
+           std::equal(field.begin(), field.end(), name.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
 std::optional<Columns> header_columns(const CsvRecord& record) {
+    // Asked of every record: a row of a game is told from a header without
+    // copying its fields.
     const auto is_name = [&](std::string_view name) {
         return std::any_of(record.fields.begin(), record.fields.end(),
-                           [&](const std::string& field) { return lower(trimmed(field)) == name; });
+                           [&](const std::string& field) { return names_column(field, name); });
     };
     if (!is_name("game") || !is_name("started_at")) return std::nullopt;
     const Columns game;  // where the game writes them
@@ -215,12 +226,14 @@ RowReading session_row(const CsvRecord& record, const Columns& columns, const Lo
     row.correct = *right;
     row.wrong = *missed;
 
-    if (const auto duration = field(columns.duration); duration && !trimmed(*duration).empty()) {
+    if (const auto duration = field(columns.duration);
+        duration && !report_parts::trimmed_view(*duration).empty()) {
         const auto seconds = parse_count(*duration, MAX_DURATION);
         if (!seconds) return {std::nullopt, skip_reason::UNREADABLE_DURATION};
         row.duration_seconds = std::max(0LL, *seconds);
     }
     if (const auto status = field(columns.status)) row.status = trimmed(*status);
+    row.identity.reserve(160);  // about a row's length, grown once
     for (const std::size_t column : IDENTITY_COLUMNS) {
         // A separator no field holds unquoted, and a mark for a missing field.
         if (const auto value = field(columns.at[column]))
@@ -247,6 +260,8 @@ ParsedSessions parse_sessions_csv(std::string_view text, const LocalDateTime& no
             parsed.skipped_lines.push_back({at, std::string(reason)});
     };
 
+    // A game's row takes about a hundred bytes.
+    parsed.rows.reserve(text.size() / 100);
     Columns columns;
     while (i < text.size()) {
         const std::size_t start = i;

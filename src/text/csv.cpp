@@ -55,6 +55,8 @@ std::size_t next_line_start(std::string_view text, std::size_t i) {
 CsvRecord read_csv_record(std::string_view text, std::size_t start, std::size_t max_lines) {
     CsvRecord record;
     record.first_line_end = next_line_start(text, start);
+    // A sessions row has a dozen fields.
+    record.fields.reserve(16);
     record.fields.emplace_back();
     std::size_t i = start;
     while (true) {
@@ -91,10 +93,10 @@ CsvRecord read_csv_record(std::string_view text, std::size_t start, std::size_t 
                 ++i;
             }
         } else {
-            while (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
-                field += text[i];
-                ++i;
-            }
+            // An unquoted field is taken whole, not a character at a time.
+            const std::size_t from = i;
+            while (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') ++i;
+            field.append(text.substr(from, i - from));
         }
         if (i < text.size() && text[i] == ',') {
             ++i;

@@ -2,11 +2,19 @@
 #include "os_files.hpp"
 
 #include <cerrno>
+#include <string>
 
 namespace tirrow::os_files {
 
-std::error_code append_whole(FileHandle handle, std::string_view text, Flush flush) {
+std::error_code append_whole(FileHandle handle, std::string_view text, Flush flush,
+                             const TailMender& mend) {
     const bool locked = lock_file(handle);
+    std::string mended;
+    if (mend) {
+        mended = mend(handle, file_size(handle));
+        mended += text;
+        text = mended;
+    }
     const long long size_before = locked ? file_size(handle) : -1;
     std::size_t written = 0;
     while (written < text.size()) {

@@ -1,7 +1,7 @@
 // os_files_posix: the file calls of Linux, macOS and the browser's file system
 // (Emscripten's, whose files follow the same calls).
 //
-//  [X] files: open, write, cut back, fsync, close, retried when a signal cuts in
+//  [X] files: open, read, write, cut back, fsync, close, retried when a signal cuts in
 //  [X] locks: flock, whole files; none in the browser (TIRROW_FILE_LOCKS=0)
 //  [X] a folder's fsync after a rename
 //  [X] the process id and the local calendar
@@ -48,7 +48,7 @@ bool flock_retrying(FileHandle handle, int operation) {
 }  // namespace
 
 FileHandle open_for_append(const std::filesystem::path& file, bool create_new) {
-    int flags = O_WRONLY | O_APPEND | O_CLOEXEC;
+    int flags = O_RDWR | O_APPEND | O_CLOEXEC;
     if (create_new) {
         flags |= O_CREAT | O_EXCL;
     }
@@ -65,6 +65,14 @@ FileHandle open_lock_file(const std::filesystem::path& file) {
 
 long long write_some(FileHandle handle, const char* data, std::size_t size) {
     return ::write(handle, data, size);
+}
+
+long long read_at(FileHandle handle, long long offset, char* data, std::size_t size) {
+    ssize_t result;
+    do {
+        result = ::pread(handle, data, size, static_cast<off_t>(offset));
+    } while (result < 0 && errno == EINTR);
+    return result;
 }
 
 // The bytes are already with the system; a close error cannot be retried without

@@ -2,7 +2,7 @@
 // runtime's descriptors where it has them.
 //
 //  [X] files: _wopen (wide names, so Korean folder names keep theirs),
-//      _write in chunks, _chsize_s, _commit, _close
+//      _read and _write in chunks, _chsize_s, _commit, _close
 //  [X] locks: LockFileEx on the whole file, waited for or only tried
 //  [X] a folder's renames: kept with the file's own flush, nothing more to do
 //  [X] the process id, and when a process started (GetProcessTimes)
@@ -26,7 +26,7 @@
 namespace tirrow::os_files {
 
 FileHandle open_for_append(const std::filesystem::path& file, bool create_new) {
-    int flags = _O_WRONLY | _O_APPEND | _O_BINARY;
+    int flags = _O_RDWR | _O_APPEND | _O_BINARY;
     if (create_new) {
         flags |= _O_CREAT | _O_EXCL;
     }
@@ -44,6 +44,15 @@ FileHandle open_lock_file(const std::filesystem::path& file) {
 long long write_some(FileHandle handle, const char* data, std::size_t size) {
     const unsigned int chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned int>(size);
     return _write(handle, data, chunk);
+}
+
+// Appends go to the end whatever the position, so moving it to read is safe.
+long long read_at(FileHandle handle, long long offset, char* data, std::size_t size) {
+    if (_lseeki64(handle, offset, SEEK_SET) < 0) {
+        return -1;
+    }
+    const unsigned int chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned int>(size);
+    return _read(handle, data, chunk);
 }
 
 void close_file(FileHandle handle) { _close(handle); }

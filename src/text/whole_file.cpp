@@ -71,18 +71,15 @@ std::error_code replace_file_durably(const std::filesystem::path& file, std::str
     std::error_code error = os_files::append_whole(handle, bytes);
     os_files::close_file(handle);
     if (!error) {
-        std::filesystem::rename(*temporary, file, error);
+        error = os_files::rename_path(*temporary, file);
         std::error_code ignored;
         if (error && std::filesystem::is_regular_file(file, ignored)) {
             // A file system whose rename does not replace: the old file goes first.
-            std::error_code removed;
-            std::filesystem::remove(file, removed);
-            if (!removed) std::filesystem::rename(*temporary, file, error);
+            if (!os_files::remove_path(file)) error = os_files::rename_path(*temporary, file);
         }
     }
     if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(*temporary, ignored);
+        os_files::remove_path(*temporary);
         return error;
     }
     os_files::sync_folder(file.parent_path());

@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <random>
 #include <string>
 
 #include "game.hpp"
+#include "report.hpp"
 #include "support/engine_test_access.hpp"
 
 using namespace tirrow;
@@ -45,8 +47,10 @@ int main(int argc, char** argv) {
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
     const std::filesystem::path folder = argc > 1 ? argv[1] : "snapshots";
     std::filesystem::create_directories(folder);
+    // A folder of this run's own: another run at the same time keeps its players apart.
     const std::filesystem::path scratch =
-        std::filesystem::temp_directory_path() / "tirrow_snapshot_logs";
+        std::filesystem::temp_directory_path() /
+        ("tirrow_snapshot_logs_" + std::to_string(std::random_device{}()));
 
     bool ok = true;
     for (const ScreenSize size : {ScreenSize{1440, 900}, ScreenSize{1100, 740}}) {
@@ -85,6 +89,15 @@ int main(int argc, char** argv) {
         game.stop_game();  // who plays is chosen between games
         for (const char* name : {"김영희", "박철수", "Anna"}) inside.people().book->add(name);
         game.choose_player("김영희");
+        // Her week: today stamped, and the day before yesterday when it is this week's.
+        const LocalDateTime today = read_system_clock().wall;
+        inside.practice_days() = PracticeDays{};
+        inside.practice_days().add_game(today, 10);
+        if (weekday(today.year, today.month, today.day) >= 2) {
+            LocalDateTime earlier = today;
+            earlier.day -= 2;
+            inside.practice_days().add_game(earlier, 10);
+        }
         inside.set_state(GameState::menu);
         ok &= save(game, folder, "menu_player");
         game.apply(PlayerCommand{PlayerCommand::Kind::open_players});

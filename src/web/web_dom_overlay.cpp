@@ -129,6 +129,10 @@ ModalRecord game_complete_modal(const Lines& lines) {
 // The guide's dialog holds the whole guide; the page wraps and scrolls it.
 ModalRecord guide_modal() { return modal(GUIDE_DIALOG, guide_text_lines(), "menu", ""); }
 
+void CapturingScreenOps::draw_menu(const std::optional<std::string>&, const PracticeWeek& week) {
+    if (recording_) capture_.week = week;
+}
+
 void CapturingScreenOps::draw_top_bar(const Lines& left_lines,
                                       const std::optional<std::string>& center_line,
                                       const std::optional<Lines>& right_lines) {
@@ -240,6 +244,20 @@ Json _build_payload(GameState state, const FrameCapture& capture) {
         }
     }
 
+    // The title screen's week: a day each, Monday first, and the line that
+    // counts them (empty for none).
+    Json::Array week_days;
+    std::string week_line;
+    if (state == GameState::menu && capture.week) {
+        const PracticeWeek& week = *capture.week;
+        for (std::size_t k = 0; k < week.played.size(); ++k) {
+            week_days.push_back(Json(Json::Object{{"name", std::string(WEEKDAY_NAMES[k])},
+                                                  {"played", week.played[k]},
+                                                  {"today", week.today == static_cast<int>(k)}}));
+        }
+        week_line = practice_week_line(week.days);
+    }
+
     const ModalRecord none;
     const ModalRecord& m = modal ? *modal : none;
     return Json(Json::Object{
@@ -260,6 +278,8 @@ Json _build_payload(GameState state, const FrameCapture& capture) {
         {"primaryLabel", m.primaryLabel},
         {"secondaryAction", m.secondaryAction},
         {"secondaryLabel", m.secondaryLabel},
+        {"weekDays", Json(std::move(week_days))},
+        {"weekLine", week_line},
     });
 }
 

@@ -116,6 +116,7 @@ struct FrameCapture {
     std::string toast;
     std::optional<ModalRecord> modal;
     std::vector<ContentBlock> blocks;  // the texts the page lays over the canvas
+    std::optional<PracticeWeek> week;  // the title screen's days played this week
 };
 
 // A block of a text over the canvas, added unless the text is empty.
@@ -131,7 +132,8 @@ public:
     // they would record is never sent.
     void set_recording(bool on) { recording_ = on; }
     // The page shows its own title screen and chooses who plays itself.
-    void draw_menu(const std::optional<std::string>&) override {}
+    // Its title screen's week comes from the state record.
+    void draw_menu(const std::optional<std::string>&, const PracticeWeek& week) override;
     void draw_players(const PlayersView&) override {}
     void draw_name_entry(const NameEntryView&) override {}
     void draw_top_bar(const Lines& left_lines, const std::optional<std::string>& center_line,

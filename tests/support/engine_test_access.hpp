@@ -25,6 +25,7 @@ struct EngineTestAccess {
     MultiSelectGame::Session& session() { return game.session_; }
     MultiSelectGame::People& people() { return game.people_; }
     LevelManager& levels() { return game.level_manager; }
+    PracticeDays& practice_days() { return game.practice_days_; }
     UIRenderer& renderer() { return *game.ui_renderer_; }
     // The screens' operations the engine draws with: the renderer, or the host page's.
     ScreenOps* screen_ops() { return game.screen_ops_; }

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -89,10 +90,20 @@ protected:
         EngineSeams seams;
         seams.random = LevelManager::Random{seed};
         seams.log_dir = log_dir;
+        seams.clock = clock;
         return std::make_unique<Game>(Settings::for_screen(size), seams, std::move(page));
     }
 
     std::filesystem::path sessions_file() const { return game->logger().file_path(); }
+
+    // The games' clock: the system's unless set before make_game.
+    SessionClock clock;
+    // A wall clock that stands at `wall`; the durations still run.
+    static SessionClock wall_clock_at(LocalDateTime wall) {
+        return [wall] {
+            return ClockReading{wall, std::chrono::steady_clock::now().time_since_epoch()};
+        };
+    }
 
     // --- events, pushed onto SDL's real queue ---
     static void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }

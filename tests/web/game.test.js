@@ -271,6 +271,47 @@ describe('the real game in the page', { skip }, () => {
     await page.context().close();
   });
 
+  test('a game with a pick stamps today on the title card, one without does not, and the stamp outlives a reload', async () => {
+    const page = await gamePage({ width: 390, height: 844 });
+    const dayShown = () => page.$$eval('#menu-week-days > li', (days) =>
+      days.map((day) => [day.classList.contains('played'), day.classList.contains('today')]));
+    const first = await lastState(page);
+    assert.deepEqual(first.weekDays.map((day) => day.name), ['월', '화', '수', '목', '금', '토', '일']);
+    assert.ok(first.weekDays.every((day) => !day.played), 'a new browser has played on no day');
+    assert.equal(first.weekLine, '');
+    assert.ok(await page.isHidden('#menu-week-line'));
+
+    // Started and left before any pick: no day.
+    await page.click('#start-button');
+    await waitForState(page, (s) => s.hudVisible, 'the first question');
+    await page.keyboard.press('Escape');
+    let title = await waitForState(page, (s) => s.menuVisible, 'the title');
+    assert.ok(title.weekDays.every((day) => !day.played));
+
+    // One pick, then left: today is stamped at once.
+    await page.click('#start-button');
+    await waitForState(page, (s) => s.hudVisible, 'the first question');
+    await pick(page, false);
+    await page.keyboard.press('Escape');
+    title = await waitForState(page, (s) => s.menuVisible && s.weekLine !== '', 'the title with its stamp');
+    const today = title.weekDays.findIndex((day) => day.today);
+    assert.deepEqual(title.weekDays.map((day) => day.played), title.weekDays.map((_, k) => k === today));
+    assert.equal(title.weekLine, '이번 주 1일 연습했습니다.');
+    await page.waitForSelector('#menu-week-line', { state: 'visible' });
+    assert.equal(await page.textContent('#menu-week-line'), '이번 주 1일 연습했습니다.');
+    assert.deepEqual((await dayShown())[today], [true, true]);
+
+    // Read back from the browser's storage at the next start.
+    await page.waitForTimeout(500);
+    await page.reload();
+    await page.waitForFunction(() => window.__tirrowTest && window.__tirrowTest.setStateCalls >= 1, null, { timeout: 20000 });
+    const again = await waitForState(page, (s) => s.menuVisible, 'the title after a reload');
+    assert.equal(again.weekLine, '이번 주 1일 연습했습니다.');
+    assert.equal(again.weekDays[today].played, true);
+    assert.deepEqual(page.scriptErrors.map(String), []);
+    await page.context().close();
+  });
+
   test('levels, dialogs and a stopped row that outlives a reload and downloads as it is, its answers beside it', async () => {
     const context = await web.browser.newContext({ viewport: { width: 1200, height: 800 }, acceptDownloads: true });
     const page = await gamePage(null, context);

@@ -325,7 +325,7 @@ describe('dialogs', () => {
       kicker: 'COMPLETE',
       title: '모든 단계를 마쳤습니다',
       body: '메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.',
-      lines: ['모든 단계에서 찾은 그림 95 / 100'],
+      lines: ['모든 단계에서 찾은 그림 95 / 100', '이번 달 3일째 연습입니다.'],
       buttons: [['#dialog-primary', '메인으로', 'menu']],
     },
     {
@@ -363,6 +363,103 @@ describe('dialogs', () => {
       await closePage(page);
     });
   }
+});
+
+// ---------------------------------------------------------------------------
+// The title's week
+// ---------------------------------------------------------------------------
+
+describe('the week on the title card', () => {
+  // The week's parts as the page lays them out, and what they show.
+  function weekOf(page) {
+    return page.evaluate(() => {
+      const box = (e) => {
+        const r = e.getBoundingClientRect();
+        return { left: r.left, right: r.right, top: r.top, bottom: r.bottom, width: r.width, height: r.height };
+      };
+      const days = [...document.querySelectorAll('#menu-week-days > li')].map((li) => {
+        const stamp = li.querySelector('.week-stamp');
+        const mark = getComputedStyle(stamp, '::after');
+        return {
+          name: li.querySelector('.week-day-name').textContent,
+          heard: li.textContent,
+          played: li.classList.contains('played'),
+          today: li.classList.contains('today'),
+          checked: mark.content !== 'none' && mark.content !== 'normal' && parseFloat(mark.borderRightWidth) > 0,
+          ringed: getComputedStyle(stamp).boxShadow !== 'none',
+          filled: getComputedStyle(stamp).backgroundColor,
+          stamp: box(stamp),
+          label: box(li.querySelector('.week-day-name')),
+          labelSize: parseFloat(getComputedStyle(li.querySelector('.week-day-name')).fontSize),
+        };
+      });
+      const line = document.getElementById('menu-week-line');
+      return {
+        shown: !document.getElementById('menu-week').hidden,
+        days,
+        line: line.hidden ? null : line.textContent,
+        lineBox: box(line),
+        lineSize: parseFloat(getComputedStyle(line).fontSize),
+        hintSize: parseFloat(getComputedStyle(document.getElementById('menu-subtitle')).fontSize),
+        card: box(document.getElementById('menu')),
+        start: box(document.getElementById('start-button')),
+        subtitle: box(document.getElementById('menu-subtitle')),
+      };
+    });
+  }
+
+  const apart = (a, b) => a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+
+  for (const viewport of VIEWPORTS) {
+    test(`${viewport.name}: seven stamps of 44 px or more, apart, under their names, today ringed`, async () => {
+      const page = await gamePage(viewport);
+      await page.waitForSelector('#menu-week', { state: 'visible' });
+      const week = await weekOf(page);
+      assert.deepEqual(week.days.map((d) => d.name), ['월', '화', '수', '목', '금', '토', '일']);
+      assert.deepEqual(week.days.map((d) => [d.played, d.today]),
+        [[true, false], [false, false], [false, true], [false, false], [false, false], [false, false], [false, false]]);
+      assert.equal(week.line, '이번 주 1일 연습했습니다.');
+      for (const [k, day] of week.days.entries()) {
+        assert.ok(day.stamp.width >= 44 && day.stamp.height >= 44, `${day.name}: ${day.stamp.width} px`);
+        assert.ok(day.stamp.left >= week.card.left && day.stamp.right <= week.card.right, `${day.name} inside the card`);
+        assert.ok(day.label.bottom <= day.stamp.top, `${day.name} over its stamp`);
+        assert.ok(day.labelSize >= week.hintSize, `${day.name} as large as the hint line`);
+        // Today's ring (5 px) stays clear of the stamps beside it.
+        const next = week.days[k + 1];
+        if (next) assert.ok(next.stamp.left - day.stamp.right >= 6, `${day.name} and ${next.name} apart`);
+        // A day played reads without colour: it carries the check.
+        assert.equal(day.checked, day.played, `${day.name}: the check`);
+        assert.equal(day.ringed, day.today, `${day.name}: the ring`);
+      }
+      assert.notEqual(week.days[0].filled, week.days[1].filled, 'a played stamp is filled');
+      assert.match(week.days[0].heard, /연습함/);
+      assert.match(week.days[2].heard, /오늘/);
+      assert.ok(week.lineSize >= week.hintSize, 'the line as large as the hint line');
+      assert.ok(week.days[0].stamp.bottom <= week.lineBox.top, 'the line under the stamps');
+      for (const other of [week.start, week.subtitle]) {
+        for (const day of week.days) assert.ok(apart(day.stamp, other) && apart(day.label, other));
+        assert.ok(apart(week.lineBox, other));
+      }
+      await closePage(page);
+    });
+  }
+
+  test('a week with no day played shows its rings and no line; the week goes with the title', async () => {
+    const page = await gamePage();
+    await pauseGame(page);
+    const none = JSON.parse(PAYLOADS.MENU);
+    none.weekDays = none.weekDays.map((day) => ({ ...day, played: false }));
+    none.weekLine = '';
+    await page.evaluate((text) => window.__fakeGame.sync(text), JSON.stringify(none));
+    await page.waitForFunction(() => document.getElementById('menu-week-line').hidden);
+    const week = await weekOf(page);
+    assert.ok(week.shown);
+    assert.deepEqual(week.days.map((d) => d.checked), [false, false, false, false, false, false, false]);
+    await sendState(page, 'PLAYING');
+    await page.waitForSelector('#menu', { state: 'hidden' });
+    assert.equal((await weekOf(page)).shown, false);
+    await closePage(page);
+  });
 });
 
 // ---------------------------------------------------------------------------

@@ -470,9 +470,10 @@ describe('기록 보기 in the web build', { skip: web.skip }, () => {
 describe('기록 보기 over a period in the web build', { skip: web.skip }, () => {
   // One stopped game on each day that a period's edge falls on or beside,
   // told apart by its right picks (the table's "4 / 1").
-  // Today's midnight: the days back are counted between midnights, whatever the hour.
-  const now = new Date();
-  const today = new Date(now.getFullYear(), now.getMonth(), now.getDate());
+  // Today at midnight, as the day counts below are: from the time of day, an
+  // afternoon's run would round the three months up by a day.
+  const today = new Date();
+  today.setHours(0, 0, 0, 0);
   // The same day three months back, or that month's last day when it is shorter.
   const threeMonthsBack = Math.round((today - new Date(today.getFullYear(), today.getMonth() - 3,
     Math.min(today.getDate(), new Date(today.getFullYear(), today.getMonth() - 2, 0).getDate()))) / 86400000);

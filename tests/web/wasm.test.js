@@ -21,7 +21,14 @@ const gamePage = (...args) => web.gamePage(...args);
 describe('the web build in the page', { skip }, () => {
   test('starts in the menu: the first state is the menu line, the canvas only the background', async () => {
     const page = await gamePage({ width: 1000, height: 700 });
-    assert.equal(await page.evaluate(() => window.__tirrowTest.states[0]), PAYLOADS.MENU);
+    // The menu line, but for its week, which is the week of the day the test runs.
+    const first = await page.evaluate(() => window.__tirrowTest.states[0]);
+    const weekAt = PAYLOADS.MENU.indexOf(', "weekDays": ');
+    assert.equal(first.slice(0, weekAt), PAYLOADS.MENU.slice(0, weekAt));
+    const { weekDays, weekLine } = JSON.parse(first);
+    assert.equal(weekDays.filter((day) => day.today).length, 1);
+    assert.ok(weekDays.every((day) => !day.played));
+    assert.equal(weekLine, '');
     assert.ok(await page.isVisible('#menu'));
     assert.ok(await page.isHidden('#status'));
 
