@@ -43,6 +43,7 @@
     ready = true;
     startButton.textContent = START_TEXT;
     delete startButton.dataset.waiting;
+    delete byId('menu-week').dataset.waiting;
     const press = kept;
     kept = null;
     if (press && press.isConnected && !press.hidden) press.click();
