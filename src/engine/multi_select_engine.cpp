@@ -25,7 +25,8 @@ namespace tirrow {
 // ---------------------------------------------------------------------------
 
 MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings& screen_settings,
-                                 EngineSeams seams, std::unique_ptr<PagePlug> page)
+                                 const std::filesystem::path& sessions_folder, EngineSeams seams,
+                                 std::unique_ptr<PagePlug> page)
     : class_settings(std::move(settings_of_class)),
       settings(screen_settings),
       level_manager(seams.random ? LevelManager(*seams.random) : LevelManager()),
@@ -33,8 +34,7 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
       input_clock_(seams.input_clock ? seams.input_clock : std::make_shared<SdlInputClock>()),
       session_clock_(seams.clock ? seams.clock : SessionClock(read_system_clock)) {
     // Who played last on this device plays again; their games go to their own file.
-    people_.book = std::make_unique<PlayerBook>(seams.log_dir ? *seams.log_dir : sessions_dir(),
-                                                class_settings.SESSION_NAME);
+    people_.book = std::make_unique<PlayerBook>(sessions_folder, class_settings.SESSION_NAME);
     people_.current = people_.book->last_chosen();
     session_.session_logger = std::make_unique<SessionLogger>(
         class_settings.SESSION_NAME, people_.book->sessions_dir_of(people_.current),

@@ -71,7 +71,6 @@ struct ClassSettings {
 // What tests may fix in place of the real sources.
 struct EngineSeams {
     std::optional<LevelManager::Random> random;
-    std::optional<std::filesystem::path> log_dir;
     SessionClock clock;
     std::shared_ptr<InputClock> input_clock;  // SDL's when not given
 };
@@ -86,8 +85,10 @@ struct PlayerChangeText {
 
 class MultiSelectGame {
 public:
-    // A host page, if any, is plugged in here for the whole run.
-    MultiSelectGame(ClassSettings class_settings, const Settings& settings, EngineSeams seams = {},
+    // The records go to the sessions folder given (a folder per player inside
+    // it); a host page, if any, is plugged in here for the whole run.
+    MultiSelectGame(ClassSettings class_settings, const Settings& settings,
+                    const std::filesystem::path& sessions_folder, EngineSeams seams = {},
                     std::unique_ptr<PagePlug> page = nullptr);
     virtual ~MultiSelectGame();
     MultiSelectGame(const MultiSelectGame&) = delete;

@@ -30,8 +30,9 @@ ClassSettings Game::class_settings_of_game() {
     return ClassSettings{"Tirrow", "velno_45_visual_discrimination", 3};
 }
 
-Game::Game(const Settings& screen_settings, EngineSeams seams, std::unique_ptr<PagePlug> page)
-    : MultiSelectGame(class_settings_of_game(), screen_settings, std::move(seams),
+Game::Game(const Settings& screen_settings, const std::filesystem::path& sessions_folder,
+           EngineSeams seams, std::unique_ptr<PagePlug> page)
+    : MultiSelectGame(class_settings_of_game(), screen_settings, sessions_folder, std::move(seams),
                       std::move(page)) {}
 
 void Game::_handle_cell(int cell_index) {
@@ -119,12 +120,12 @@ void print_banner(std::ostream& out) {
         << LanguageManager().get_text("platform", {{"platform", PLATFORM_NAME}}) << std::endl;
 }
 
-std::filesystem::path game_sessions_file() {
-    return sessions_file_in(sessions_dir(), Game::class_settings_of_game().SESSION_NAME);
+std::filesystem::path game_sessions_file(const std::filesystem::path& sessions_folder) {
+    return sessions_file_in(sessions_folder, Game::class_settings_of_game().SESSION_NAME);
 }
 
-std::filesystem::path game_answers_file() {
-    return answers_file_in(sessions_dir(), Game::class_settings_of_game().SESSION_NAME);
+std::filesystem::path game_answers_file(const std::filesystem::path& sessions_folder) {
+    return answers_file_in(sessions_folder, Game::class_settings_of_game().SESSION_NAME);
 }
 
 int run_desktop_program(const std::function<std::unique_ptr<Game>()>& make_game) {

@@ -56,8 +56,7 @@ int main(int argc, char** argv) {
     for (const ScreenSize size : {ScreenSize{1440, 900}, ScreenSize{1100, 740}}) {
         EngineSeams seams;
         seams.random = LevelManager::Random{2024};
-        seams.log_dir = scratch;
-        Game game(Settings::for_screen(size), seams);
+        Game game(Settings::for_screen(size), scratch, seams);
         // The screens that follow a level are shown directly, not played up to.
         EngineTestAccess inside(game);
 
