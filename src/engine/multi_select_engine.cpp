@@ -30,14 +30,13 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
     : class_settings(std::move(settings_of_class)),
       settings(screen_settings),
       level_manager(seams.random ? LevelManager(*seams.random) : LevelManager()),
+      who_plays_(sessions_folder, class_settings.SESSION_NAME),
       page_(std::move(page)),
       input_clock_(seams.input_clock ? seams.input_clock : std::make_shared<SdlInputClock>()),
       session_clock_(seams.clock ? seams.clock : SessionClock(read_system_clock)) {
     // Who played last on this device plays again; their games go to their own file.
-    people_.book = std::make_unique<PlayerBook>(sessions_folder, class_settings.SESSION_NAME);
-    people_.current = people_.book->last_chosen();
     session_.session_logger = std::make_unique<SessionLogger>(
-        class_settings.SESSION_NAME, people_.book->sessions_dir_of(people_.current),
+        class_settings.SESSION_NAME, who_plays_.book().sessions_dir_of(who_plays_.current()),
         session_clock_);
     setup_sdl_environment();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
@@ -70,7 +69,7 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
 
     // A game that an earlier run left open (killed, crashed, a power cut) gets its row now.
     // Every player's folder is looked at, and one that fails keeps none of the others back.
-    const RecoveryResult recovered = recover_open_games_of_everyone(*people_.book);
+    const RecoveryResult recovered = recover_open_games_of_everyone(who_plays_.book());
     for (const std::string& failure : recovered.failures) {
         std::cerr << "tirrow: "
                   << language_manager.get_text("session_not_written", {{"reason", failure}})
@@ -373,13 +372,7 @@ bool MultiSelectGame::apply(const PlayerCommand& command) {
                 // A host page shows none of the game's screens of players: it
                 // opens its own, and the game stays on its title screen.
                 if (page_ && page_->open_players()) return true;
-                people_.focus = 0;
-                people_.first_row = 0;
-                people_.rename_focus = false;
-                // The one who plays now is first in the list; "이름 없이" is the last button.
-                if (!people_.current)
-                    people_.focus = static_cast<int>(people_.book->players().size()) + 1;
-                _keep_player_in_view();
+                who_plays_.open_list(ui_renderer_->players_layout().visible_rows);
                 state_ = GameState::players;
                 return true;
             }
@@ -433,8 +426,8 @@ bool MultiSelectGame::apply(const PlayerCommand& command) {
                 default: return false;
             }
         }
-        case GameState::players: return _apply_players(command);
-        case GameState::name_entry: return _apply_name_entry(command);
+        case GameState::players:
+        case GameState::name_entry: return _apply_who_plays(command);
     }
     return false;
 }
