@@ -5,6 +5,7 @@
 #include <limits>
 #include <sstream>
 
+#include "program.hpp"
 #include "support/game_fixture.hpp"
 #include "web_dom_overlay.hpp"
 #include "white_layer.hpp"

@@ -19,6 +19,7 @@
 #include <unistd.h>
 #endif
 
+#include "program.hpp"
 #include "support/game_fixture.hpp"
 #ifndef _WIN32
 #include "support/unprivileged.hpp"

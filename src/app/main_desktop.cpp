@@ -17,6 +17,7 @@
 #include "command_line.hpp"
 #include "constants.hpp"
 #include "game.hpp"
+#include "program.hpp"
 #include "platform_utils.hpp"
 #include "player_report.hpp"
 #include "report.hpp"

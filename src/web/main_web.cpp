@@ -19,6 +19,7 @@
 
 #include "constants.hpp"
 #include "game.hpp"
+#include "program.hpp"
 #include "platform_utils.hpp"
 #include "player_report.hpp"
 #include "players.hpp"
