@@ -179,20 +179,6 @@ void MultiSelectGame::_note_question_shown() {
         answer_timing_.shown_ms = input_clock_->now_ms();
 }
 
-namespace {
-
-// The change of the odd picture, as the answers file writes it.
-std::string_view change_name(Variation variation) {
-    switch (variation) {
-        case Variation::flip: return "mirrored";
-        case Variation::rotate: return "tilted";
-        case Variation::shrink: return "smaller";
-    }
-    return "mirrored";
-}
-
-}  // namespace
-
 AnswerFacts MultiSelectGame::_answer_of(int cell_index, bool right) const {
     AnswerFacts answer;
     answer.level = level_manager.current_level + 1;

@@ -1,8 +1,8 @@
 // ui: the screens around the board, drawn into the logical screen surface.
 //
-//  [X] ScreenOps: the screen operations (the six screens' and the question's
-//      prompt text); the engine and the game call only these, so the web build
-//      can put a capturing implementation in their place
+//  [X] ScreenOps: the nine screen operations (the eight screens' and parts'
+//      around the board, and the question's prompt text); the engine and the game call only these,
+//      so the web build can put a capturing implementation in their place
 //  [X] UIRenderer: the drawing implementation (menu, top bar, toast,
 //      level complete, game complete, guide) with its three fonts
 //  [X] text images kept while their text, font and colour stay the same
