@@ -289,7 +289,14 @@ void MultiSelectGame::update() {
     if (page_) {
         if (const std::optional<std::string> action = page_->take_action()) {
             const std::optional<PlayerCommand> command = command_for_page_action(state_, *action);
-            if (command && apply(*command)) page_->action_applied(*command);
+            if (command && apply(*command)) {
+                // The page's start and its way back to the menu open the guide
+                // at its top next time; a key that leaves it keeps the place.
+                if (command->kind == PlayerCommand::Kind::start_game ||
+                    command->kind == PlayerCommand::Kind::leave)
+                    guide_.license_scroll_offset = 0;
+                page_->action_applied(*command);
+            }
         }
     }
     if (toast_.feedback_timer > 0) {
