@@ -327,8 +327,30 @@ void MultiSelectGame::run() {
 // ---------------------------------------------------------------------------
 
 bool MultiSelectGame::apply(const PlayerCommand& command) {
+    if (const std::optional<bool> done = _apply_on_every_screen(command)) return *done;
+    switch (state_) {
+        case GameState::menu: return _apply_menu(command);
+        case GameState::playing:
+        case GameState::feedback: return _apply_question(command);
+        case GameState::level_complete:
+            if (command.kind == PlayerCommand::Kind::next_level) {
+                _go_next_level();
+                return true;
+            }
+            [[fallthrough]];
+        case GameState::game_complete:
+            if (command.kind != PlayerCommand::Kind::leave) return false;
+            _leave_to_menu();
+            return true;
+        case GameState::guide: return _apply_guide(command);
+        case GameState::players:
+        case GameState::name_entry: return _apply_who_plays(command);
+    }
+    return false;
+}
+
+std::optional<bool> MultiSelectGame::_apply_on_every_screen(const PlayerCommand& command) {
     using K = PlayerCommand::Kind;
-    // Commands that mean the same on every screen.
     switch (command.kind) {
         case K::quit:
             // Closing is this run's last chance for rows kept from writes that
@@ -349,80 +371,64 @@ bool MultiSelectGame::apply(const PlayerCommand& command) {
         case K::rename_named:
             player_change_ = rename_player(command.name, command.text);
             return player_change_.accepted();
-        default: break;
+        default: return std::nullopt;
     }
-    switch (state_) {
-        case GameState::menu:
-            if (command.kind == K::start_game) {
-                _start_new_game();
-                return true;
-            }
-            if (command.kind == K::open_guide) {
-                state_ = GameState::guide;
-                return true;
-            }
-            if (command.kind == K::open_players) {
-                // A host page shows none of the game's screens of players: it
-                // opens its own, and the game stays on its title screen.
-                if (page_ && page_->open_players()) return true;
-                who_plays_.open_list(ui_renderer_->players_layout().visible_rows);
-                state_ = GameState::players;
-                return true;
-            }
-            return false;
-        case GameState::playing:
-            if (board_.cell_rects.empty() && command.kind != K::leave) return false;
-            switch (command.kind) {
-                case K::pick:
-                    pick_stamp_ = command.stamp;
-                    _handle_cell(command.value);
-                    return true;
-                case K::pick_focused:
-                    pick_stamp_ = command.stamp;
-                    _handle_cell(board_.keyboard_focus_index);
-                    return true;
-                case K::move_focus:
-                    board_.keyboard_focus_index = move_rect_focus(
-                        board_.cell_rects, board_.keyboard_focus_index, command.value);
-                    return true;
-                case K::leave: _leave_to_menu(); return true;
-                default: return false;
-            }
-        case GameState::feedback:
-            if (command.kind != K::leave) return false;
-            _leave_to_menu();
+}
+
+bool MultiSelectGame::_apply_menu(const PlayerCommand& command) {
+    using K = PlayerCommand::Kind;
+    switch (command.kind) {
+        case K::start_game: _start_new_game(); return true;
+        case K::open_guide: state_ = GameState::guide; return true;
+        case K::open_players:
+            // A host page shows none of the game's screens of players: it
+            // opens its own, and the game stays on its title screen.
+            if (page_ && page_->open_players()) return true;
+            who_plays_.open_list(ui_renderer_->players_layout().visible_rows);
+            state_ = GameState::players;
             return true;
-        case GameState::level_complete:
-            if (command.kind == K::next_level) {
-                _go_next_level();
-                return true;
-            }
-            if (command.kind == K::leave) {
-                _leave_to_menu();
-                return true;
-            }
-            return false;
-        case GameState::game_complete:
-            if (command.kind != K::leave) return false;
-            _leave_to_menu();
-            return true;
-        case GameState::guide: {
-            const GuideLayout& layout = ui_renderer_->guide_layout();
-            // A screenful keeps one line of the last in view, so the reader finds their place.
-            const long long page = std::max(1, layout.visible - 1);
-            switch (command.kind) {
-                case K::leave: state_ = GameState::menu; return true;
-                case K::scroll_guide: _scroll_guide(command.value); return true;
-                case K::scroll_page: _scroll_guide(page * command.value); return true;
-                case K::scroll_top: guide_.license_scroll_offset = 0; return true;
-                case K::scroll_end: guide_.license_scroll_offset = layout.max_scroll(); return true;
-                default: return false;
-            }
-        }
-        case GameState::players:
-        case GameState::name_entry: return _apply_who_plays(command);
+        default: return false;
     }
-    return false;
+}
+
+bool MultiSelectGame::_apply_question(const PlayerCommand& command) {
+    using K = PlayerCommand::Kind;
+    if (command.kind == K::leave) {
+        _leave_to_menu();
+        return true;
+    }
+    // While the toast shows, the question waits: only leaving counts.
+    if (state_ != GameState::playing || board_.cell_rects.empty()) return false;
+    switch (command.kind) {
+        case K::pick:
+            pick_stamp_ = command.stamp;
+            _handle_cell(command.value);
+            return true;
+        case K::pick_focused:
+            pick_stamp_ = command.stamp;
+            _handle_cell(board_.keyboard_focus_index);
+            return true;
+        case K::move_focus:
+            board_.keyboard_focus_index =
+                move_rect_focus(board_.cell_rects, board_.keyboard_focus_index, command.value);
+            return true;
+        default: return false;
+    }
+}
+
+bool MultiSelectGame::_apply_guide(const PlayerCommand& command) {
+    using K = PlayerCommand::Kind;
+    const GuideLayout& layout = ui_renderer_->guide_layout();
+    // A screenful keeps one line of the last in view, so the reader finds their place.
+    const long long page = std::max(1, layout.visible - 1);
+    switch (command.kind) {
+        case K::leave: state_ = GameState::menu; return true;
+        case K::scroll_guide: _scroll_guide(command.value); return true;
+        case K::scroll_page: _scroll_guide(page * command.value); return true;
+        case K::scroll_top: guide_.license_scroll_offset = 0; return true;
+        case K::scroll_end: guide_.license_scroll_offset = layout.max_scroll(); return true;
+        default: return false;
+    }
 }
 
 void MultiSelectGame::_scroll_guide(long long lines) {

@@ -272,6 +272,13 @@ private:
     void _start_new_game();
     void _go_next_level();
     void _layout(int cell_count);
+    // apply, by screen: the commands that mean the same on every screen
+    // (nothing: the screen decides), then the title screen's, the question's
+    // (playing, or its toast) and the guide's.
+    std::optional<bool> _apply_on_every_screen(const PlayerCommand& command);
+    bool _apply_menu(const PlayerCommand& command);
+    bool _apply_question(const PlayerCommand& command);
+    bool _apply_guide(const PlayerCommand& command);
     // Moves the guide by whole lines, never above its top or past its last screenful.
     void _scroll_guide(long long lines);
     // Back to the title screen: a game under way is stopped, its toast put away.
