@@ -1,6 +1,5 @@
 // engine_players: who plays, as the engine's session sees it: choosing,
-// adding and renaming players, the session logger following the player, and
-// the system's text input while the name field is open.
+// adding and renaming players, and the session logger following the player.
 #include "multi_select_engine.hpp"
 
 #include <algorithm>
@@ -90,39 +89,6 @@ void MultiSelectGame::_count_practice_days() {
     std::string waiting;
     for (const std::string& row : logger.unsaved_rows()) waiting += row;
     if (!waiting.empty()) practice_days_.add_days(PracticeDays::from_csv(waiting, now));
-}
-
-bool MultiSelectGame::_apply_who_plays(const PlayerCommand& command) {
-    const GameState before = state_;
-    const bool done =
-        who_plays_.apply(command, state_, ui_renderer_->players_layout().visible_rows, *this);
-    if (before != GameState::name_entry && state_ == GameState::name_entry) {
-        _start_text_input(ui_renderer_->name_entry_layout().field);
-    } else if (before == GameState::name_entry && state_ != GameState::name_entry) {
-        _stop_text_input();
-    }
-    return done;
-}
-
-void MultiSelectGame::_start_text_input(const Rect& field) {
-    // The input method's window goes under the field, in the window's pixels.
-    int window_width = settings.SCREEN_WIDTH;
-    int window_height = settings.SCREEN_HEIGHT;
-    if (window_) SDL_GetWindowSize(window_.get(), &window_width, &window_height);
-    const SDL_Rect fit =
-        fit_rect(settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT, window_width, window_height);
-    if (fit.w > 0 && fit.h > 0) {
-        SDL_Rect place{fit.x + field.x * fit.w / settings.SCREEN_WIDTH,
-                       fit.y + field.y * fit.h / settings.SCREEN_HEIGHT,
-                       field.width * fit.w / settings.SCREEN_WIDTH,
-                       field.height * fit.h / settings.SCREEN_HEIGHT};
-        SDL_SetTextInputRect(&place);
-    }
-    SDL_StartTextInput();
-}
-
-void MultiSelectGame::_stop_text_input() {
-    if (SDL_IsTextInputActive()) SDL_StopTextInput();
 }
 
 }  // namespace tirrow

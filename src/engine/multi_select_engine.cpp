@@ -79,7 +79,7 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
     if (recovered.appended > 0 || !recovered.failures.empty()) persist_written_files();
     _count_practice_days();
     // Text input runs only while the name field is open.
-    _stop_text_input();
+    stop_text_input();
 }
 
 MultiSelectGame::~MultiSelectGame() = default;
@@ -344,7 +344,22 @@ bool MultiSelectGame::apply(const PlayerCommand& command) {
             return true;
         case GameState::guide: return _apply_guide(command);
         case GameState::players:
-        case GameState::name_entry: return _apply_who_plays(command);
+        case GameState::name_entry: {
+            const GameState before = state_;
+            const bool done = who_plays_.apply(command, state_,
+                                               ui_renderer_->players_layout().visible_rows, *this);
+            // The system's text input (and its input method) runs while the name field is open.
+            const bool typing = state_ == GameState::name_entry;
+            if (typing != (before == GameState::name_entry)) {
+                if (typing) {
+                    start_text_input(window_.get(), settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT,
+                                     ui_renderer_->name_entry_layout().field);
+                } else {
+                    stop_text_input();
+                }
+            }
+            return done;
+        }
     }
     return false;
 }

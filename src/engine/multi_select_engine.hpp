@@ -308,9 +308,6 @@ private:
     // ------------------------------------------------------------------
     // Who plays: the session following the player
     // ------------------------------------------------------------------
-    // A command of the players' screen or the name field, and the system's
-    // text input opened or closed with the name field.
-    bool _apply_who_plays(const PlayerCommand& command);
     // Points the session's logger at the sessions folder of whoever plays now.
     void _follow_player();
     // Reads the days played from the sessions file of whoever plays now (and
@@ -318,9 +315,6 @@ private:
     // player changes, never while a frame is drawn.
     void _count_practice_days();
     PracticeDays practice_days_;
-    // The system's text input (and its input method) while the name field is open.
-    void _start_text_input(const Rect& field);
-    void _stop_text_input();
 
     // ------------------------------------------------------------------
     // The frame drawn and presented
