@@ -4,9 +4,9 @@
 // [SECTION] NAMES
 // [SECTION] COLOURS
 #include <algorithm>
-#include <cstdio>
 #include <ostream>
 
+#include "json_text.hpp"
 #include "players.hpp"
 #include "sessions_file.hpp"
 #include "unicode_text.hpp"
@@ -150,11 +150,7 @@ std::string initial_of(std::string_view name) {
 // [SECTION] COLOURS
 // ---------------------------------------------------------------------------
 
-std::string PlayerColor::hex() const {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", r, g, b);
-    return text;
-}
+std::string PlayerColor::hex() const { return hex_color(r, g, b); }
 
 PlayerColor player_color(int color_number) {
     const int size = static_cast<int>(PLAYER_PALETTE.size());
