@@ -62,8 +62,7 @@ void MultiSelectGame::_follow_renamed_player() {
     PlayerBook& book = who_plays_.book();
     const Player* chosen = book.find(*current);
     std::error_code error;
-    if (!chosen || std::filesystem::is_directory(book.sessions_dir_of(chosen->name), error))
-        return;
+    if (!chosen || std::filesystem::is_directory(book.sessions_dir_of(chosen->name), error)) return;
     // A rename keeps the player's colour number, which no other player has.
     const int color = chosen->color;
     book.reload();
