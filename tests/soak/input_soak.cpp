@@ -308,7 +308,9 @@ private:
         // while it is open each time the open game's record is saved, and once
         // when it closes: the soak counts sessions by it and notes what the game
         // had counted at each close. A reading while open is a close only when
-        // the logger is closed by the next reading or the end of the frame.
+        // the logger is closed by the next reading or the end of the frame; one
+        // while closed is an opening only when the logger is open by then (the
+        // title's days played read the clock too).
         seams.clock = [this] {
             if (game_ && game_->logger().active()) {
                 settle_reading();
@@ -320,7 +322,7 @@ private:
                                   game_->levels().current_level + (level_shown ? 1 : 0)};
             } else {
                 settle_reading();
-                ++opened_;
+                reading_while_closed_ = true;
             }
             return read_system_clock();
         };
@@ -335,6 +337,8 @@ private:
     // The last reading taken while a session was open was its close if the
     // logger is closed now; otherwise it saved the open game's record.
     void settle_reading() {
+        if (reading_while_closed_ && game_->logger().active()) ++opened_;
+        reading_while_closed_ = false;
         if (!reading_while_open_) return;
         if (!game_->logger().active()) {
             closed_.push_back(*reading_while_open_);
@@ -606,6 +610,7 @@ private:
     std::optional<SessionsFile> sessions_;
     std::deque<ClosedSession> closed_;
     std::optional<ClosedSession> reading_while_open_;
+    bool reading_while_closed_ = false;
     long long events_sent_ = 0, frames_ = 0, runs_ = 0;
     long long opened_ = 0, closed_count_ = 0, completed_ = 0;
 };
