@@ -39,11 +39,16 @@ namespace {
 constexpr int REST_AFTER_FRAMES = tirrow::FPS / 2;
 constexpr int HEARTBEAT_MS = 250;
 
-struct WebLoop {
-    // The page has no options or environment: the data folder is the default,
-    // known before the game starts, which the page asks for first.
-    const std::filesystem::path sessions_folder =
+// The page has no options or environment: the data folder is the default.
+// Worked out at its first use, not with the program's globals: the page asks
+// for it before the program starts, while those are not made yet.
+const std::filesystem::path& sessions_folder() {
+    static const std::filesystem::path folder =
         tirrow::sessions_dir(tirrow::choose_data_dir(std::nullopt).folder);
+    return folder;
+}
+
+struct WebLoop {
     std::unique_ptr<tirrow::Game> game;
     double next_frame_ms = 0.0;
     bool running = false;  // a main loop is set and the game has not ended
@@ -115,9 +120,8 @@ void run_web() {
     try {
         const tirrow::Settings settings =
             tirrow::Settings::for_screen(tirrow::get_optimal_screen_size());
-        web_loop.game = std::make_unique<tirrow::Game>(settings, web_loop.sessions_folder,
-                                                       tirrow::EngineSeams{},
-                                                       tirrow::web_dom_overlay(settings));
+        web_loop.game = std::make_unique<tirrow::Game>(
+            settings, sessions_folder(), tirrow::EngineSeams{}, tirrow::web_dom_overlay(settings));
     } catch (...) {
         shut_down(web_loop);
         throw;
@@ -156,7 +160,7 @@ std::string report_json_of(const tirrow::ReportPeriod& period) {
     return web_loop.game ? tirrow::player_report_json(web_loop.game->player_book(),
                                                       web_loop.game->current_player(), now, period)
                          : tirrow::own_sessions_report_json(
-                               tirrow::game_sessions_file(web_loop.sessions_folder), now, period);
+                               tirrow::game_sessions_file(sessions_folder()), now, period);
 }
 
 }  // namespace
@@ -190,7 +194,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_report_json_for(const char* f
 // For the page's start-up: the sessions folder, which it keeps in the browser's
 // storage. Asked before the game's own start, so it reads nothing but constants.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_sessions_dir() {
-    static const std::string dir = web_loop.sessions_folder.string();
+    static const std::string dir = sessions_folder().string();
     return dir.c_str();
 }
 
@@ -199,7 +203,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_sessions_dir() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_sessions_file() {
     static std::string file;
     file = web_loop.game ? web_loop.game->logger().file_path().string()
-                         : tirrow::game_sessions_file(web_loop.sessions_folder).string();
+                         : tirrow::game_sessions_file(sessions_folder()).string();
     return file.c_str();
 }
 
@@ -208,7 +212,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_sessions_file() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_answers_file() {
     static std::string file;
     file = web_loop.game ? web_loop.game->logger().answers_file_path().string()
-                         : tirrow::game_answers_file(web_loop.sessions_folder).string();
+                         : tirrow::game_answers_file(sessions_folder()).string();
     return file.c_str();
 }
 
