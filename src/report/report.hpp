@@ -43,6 +43,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "local_time.hpp"
@@ -365,22 +366,34 @@ struct ReportSource {
     std::vector<std::filesystem::path> also{};
 };
 
-struct ReportRequest {
-    // A section each, in this order; read as the user named them. When a
-    // folder is among them, a report over folders (below) instead.
+// Sessions files (and answers files) named by the user: a section each, in
+// this order, read as they were named; the report beside the first.
+struct NamedFiles {
     std::vector<std::filesystem::path> files;
-    // Without files: a section each, in this order, after an overview when
-    // there are several; a file that is not there yet has no games.
+};
+
+// Files and folders named, read as a folder tree: a section a person across
+// devices. With a player, that one person's games from all of them (the name
+// as typed, compared as the game compares players' names); the report is then
+// report-<name>.html, so the report of everyone stays.
+struct FolderTree {
+    std::vector<std::filesystem::path> entries;
+    std::string sessions_name;  // the game's own sessions file's name, as tree_report reads it
+    std::optional<std::string> player{};
+};
+
+// The people the program names: a section each, in this order, after an
+// overview when there are several; a file that is not there yet has no games.
+// With none, the game's own sessions file alone, which may not be there yet
+// (no game played: the report says so). The report goes beside that file.
+struct NamedSources {
     std::vector<ReportSource> sources;
-    // Without either: the game's own sessions file, which may not be there yet
-    // (no game played: the report says so). Without files, the report goes
-    // beside it unless output says otherwise.
     std::filesystem::path own_sessions_file;
-    // With files: one person's games from all of them, read as a folder tree
-    // (the name as typed, compared as the game compares players' names).
-    // The report is then report-<name>.html, so the report of everyone stays.
-    std::optional<std::string> player;
-    std::optional<std::filesystem::path> output;  // none: report.html beside the first file
+};
+
+struct ReportRequest {
+    std::variant<NamedFiles, FolderTree, NamedSources> read;
+    std::optional<std::filesystem::path> output;  // none: where the kind read puts it
     std::filesystem::path assets_dir;             // where load_report_assets reads
     ReportPeriod period;                          // the days shown; the whole record by default
 };

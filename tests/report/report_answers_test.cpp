@@ -520,8 +520,8 @@ TEST(ReportAnswersFiles, AnswersBesideTheFilesTheReportIsAskedFor) {
     fs::create_directories(dir.path / "lee_answers.csv");
     write_bytes(dir.path / "old.csv", sessions);
     ReportRequest request;
-    request.files = {dir.path / "kim_sessions.csv", dir.path / "lee_sessions.csv",
-                     dir.path / "old.csv"};
+    request.read = NamedFiles{
+        {dir.path / "kim_sessions.csv", dir.path / "lee_sessions.csv", dir.path / "old.csv"}};
     request.assets_dir = dir.path / "assets";
     const std::string html = read_bytes(write_report(request, NOW));
     const std::size_t kim = html.find(timed), lee = html.find(untimed);
@@ -587,8 +587,10 @@ TEST(ReportAnswersFiles, AnswersFilesNamedGoToTheirSessionsFilesNeverASectionOfT
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named.front());
+        NamedFiles named;
+        for (const std::string& name : c.named) named.files.push_back(dir.path / utf8_path(name));
         ReportRequest request;
-        for (const std::string& name : c.named) request.files.push_back(dir.path / utf8_path(name));
+        request.read = named;
         request.assets_dir = dir.path / "assets";
         const std::string html = read_bytes(write_report(request, NOW));
         std::size_t parts = 0, timed_games = 0;
@@ -602,7 +604,7 @@ TEST(ReportAnswersFiles, AnswersFilesNamedGoToTheirSessionsFilesNeverASectionOfT
     }
     // Answers alone are said in one line, and no report is written.
     ReportRequest alone;
-    alone.files = {dir.path / utf8_path("김영희_A7K3_답변.csv")};
+    alone.read = NamedFiles{{dir.path / utf8_path("김영희_A7K3_답변.csv")}};
     alone.assets_dir = dir.path / "assets";
     EXPECT_THROW(write_report(alone, NOW), std::runtime_error);
 }

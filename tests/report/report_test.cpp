@@ -470,8 +470,10 @@ protected:
     ReportRequest request(std::vector<fs::path> files = {},
                           fs::path own_sessions_file = "unused.csv") const {
         ReportRequest request;
-        request.files = std::move(files);
-        request.own_sessions_file = dir / own_sessions_file;
+        if (files.empty())
+            request.read = NamedSources{{}, dir / own_sessions_file};
+        else
+            request.read = NamedFiles{std::move(files)};
         request.assets_dir = dir / "assets" / "report";
         return request;
     }

@@ -592,8 +592,8 @@ TEST(ReportTree, TheWrittenReportSaysWhereEachPlayersGamesCameFrom) {
     std::ofstream(tree.path / "kim.csv", std::ios::binary) << HEADER << row(12, "stopped", 1, 2, 3);
 
     ReportRequest request;
-    request.files = {tree.path / "센터", tree.path / "kim.csv"};  // a folder and a file mixed
-    request.own_sessions_file = tree.path / "session_logs" / std::string(SESSIONS);
+    // A folder and a file mixed.
+    request.read = FolderTree{{tree.path / "센터", tree.path / "kim.csv"}, std::string(SESSIONS)};
     request.assets_dir = tree.path / "assets";
     const fs::path written = write_report(request, MADE_AT);
 
@@ -613,8 +613,7 @@ TEST(ReportTree, OnePersonsReportAcrossDevicesKeepsTheReportOfEveryone) {
     make_centre(tree);
     write_report_assets(tree.path / "assets");
     ReportRequest request;
-    request.files = {tree.path / "센터"};
-    request.own_sessions_file = tree.path / "session_logs" / std::string(SESSIONS);
+    request.read = FolderTree{{tree.path / "센터"}, std::string(SESSIONS)};
     request.assets_dir = tree.path / "assets";
     const fs::path everyone = write_report(request, MADE_AT);
     ASSERT_NE(read_bytes(everyone).find("\"overview\": [{"), std::string::npos);
@@ -634,7 +633,7 @@ TEST(ReportTree, OnePersonsReportAcrossDevicesKeepsTheReportOfEveryone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        request.player = c.typed;
+        std::get<FolderTree>(request.read).player = c.typed;
         if (!c.written) {
             EXPECT_THROW(write_report(request, MADE_AT), std::runtime_error);
             continue;
