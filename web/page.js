@@ -283,6 +283,7 @@
 
   function gameStarted() {
     started = true;
+    shared.titleReady();
     const now = document.activeElement;
     if (!now || now === document.body) canvas.focus({ preventScroll: true });
     // Reading the face takes the page a good part of a frame: after the first one.

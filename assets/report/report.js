@@ -43,6 +43,7 @@
   const INK = '#1c2329';
   const LINE = '#0f5b52';
   const PRINTED_ROWS = 28;
+  const PRINTED_FILES = 6;
   // Without a period a table shows the latest games; the rest wait, folded.
   const SHOWN_GAMES = 30;
   // Printed tables this short share the page of the calendar.
@@ -273,12 +274,28 @@
       '한 단계는 5문제, 모두 20단계입니다.', svg, `가장 멀리 간 단계 ${best}단계`);
   }
 
+  // The minutes' scale reaches at least MIN_TOP_MINUTES, so a week of a few
+  // seconds stands as the sliver it is, never as a full bar; its marks fall on
+  // whole minutes, on a step that gives at most four of them above 0.
+  const MIN_TOP_MINUTES = 10;
+  const MINUTE_STEPS = [1, 2, 5, 10, 15, 20, 30, 60, 90, 120, 180, 240, 300, 600, 1200, 3000, 6000];
+  function minuteScale(most) {
+    const wanted = Math.max(MIN_TOP_MINUTES, most);
+    const step = MINUTE_STEPS.find((s) => wanted / s <= 4) || Math.ceil(wanted / 4 / 6000) * 6000;
+    const top = Math.ceil(wanted / step) * step;
+    const ticks = [];
+    for (let v = 0; v <= top; v += step) ticks.push(v);
+    return { domain: [0, top], ticks };
+  }
+  // Whole minutes; a bar of less than one says so rather than "0".
+  const minutesText = (minutes) => (minutes > 0 && minutes < 0.5 ? '<1' : `${Math.round(minutes)}`);
+
   function timeChart(section, plotOptions) {
     const bars = list(section.bars).map((b) => ({
-      start: wallTime(b.start), end: wallTime(b.end), label: text(b.label), minutes: number(b.minutes) || 0,
+      start: wallTime(b.start), end: wallTime(b.end), label: text(b.label), minutes: Math.max(0, number(b.minutes) || 0),
     })).filter((b) => b.start && b.end);
     if (!bars.length) return null;
-    const title = (b) => `${b.label}: ${Math.round(b.minutes)}분`;
+    const title = (b) => `${b.label}: ${minutesText(b.minutes) === '<1' ? '1분 미만' : `${Math.round(b.minutes)}분`}`;
     const marks = [
       Plot.rectY(bars, { x1: 'start', x2: 'end', y: 'minutes', fill: LINE, inset: 2, title }),
       Plot.ruleY([0]),
@@ -287,7 +304,7 @@
     if (bars.length <= LABELLED_BARS) {
       marks.push(Plot.text(bars.filter((b) => b.minutes > 0), {
         x: (b) => new Date((b.start.getTime() + b.end.getTime()) / 2),
-        y: 'minutes', text: (b) => `${Math.round(b.minutes)}`, dy: -14, fontSize: 18, fill: INK,
+        y: 'minutes', text: (b) => minutesText(b.minutes), dy: -14, fontSize: 18, fill: INK,
       }));
     }
     // Ticks on the first days of the bars (Mondays for weeks), every k-th when
@@ -303,7 +320,7 @@
     const svg = Plot.plot({
       ...plotOptions,
       x: { type: axis.type, inset: 0 },
-      y: { grid: true, label: '분', nice: true, ticks: 4 },
+      y: { grid: true, label: '분', ...minuteScale(Math.max(...bars.map((b) => b.minutes))), tickFormat: (v) => `${v}` },
       marks,
     });
     const total = Math.round(bars.reduce((sum, b) => sum + b.minutes, 0));
@@ -700,11 +717,14 @@
 
   // The files a report over folders read, each with whose games (or answer
   // times) it held; then the files it found and did not read, with why.
+  // Printed, the first PRINTED_FILES read and a count of the rest, so that the
+  // list shares the last games' page rather than start another.
   function filesReadBlock(files) {
     const box = el('section', 'files-read');
     box.append(el('h2', null, '읽은 파일'));
     const items = el('ul', 'files-read-list');
     const notRead = el('ul', 'files-read-list');
+    let shown = 0;
     for (const item of files) {
       const read = item && typeof item === 'object' ? item : {};
       const whose = [text(read.device), text(read.player)].filter(Boolean).join(', ');
@@ -719,9 +739,14 @@
         : read.answers === true
           ? `답변 시간${skipped ? `, 읽을 수 없는 줄 ${skipped}개는 건너뛰었습니다${skippedWhere(skipped, read.skippedLines)}` : ''}`
           : `게임 ${games}개${repeated ? `, 그중 ${repeated}개는 다른 파일과 같아 한 번만 셌습니다` : ''}`;
-      items.append(el('li', null, `${text(read.file)} (${whose}: ${what})`));
+      items.append(el('li', shown >= PRINTED_FILES ? 'screen-only' : null, `${text(read.file)} (${whose}: ${what})`));
+      shown += 1;
     }
     box.append(items);
+    if (shown > PRINTED_FILES) {
+      box.append(el('p', 'print-only files-read-more',
+        `이 밖에 파일 ${shown - PRINTED_FILES}개를 더 읽었습니다. 화면에서 모두 볼 수 있습니다.`));
+    }
     if (notRead.children.length) box.append(el('h3', null, '읽지 않은 파일'), notRead);
     return box;
   }

@@ -11,7 +11,8 @@
 //  [X] report_json: the figures as ASCII JSON with <, > and & escaped, so the
 //      text can sit inside a <script type="application/json"> element
 //  [X] report_html: one self-contained page with the renderer, the chart
-//      library and the data inlined; its content policy allows no request at
+//      library and the data inlined (its letters as UTF-8, markup, controls
+//      and U+2028/U+2029 still escaped); its content policy allows no request at
 //      all; a report of several sections holds the first before the renderer
 //      and the others after it, so the first shows while the rest is read
 //  [X] several people's files: an overview with a row per person (games, days,
@@ -330,6 +331,11 @@ ReportAssets load_report_assets(const std::filesystem::path& dir);
 
 // Text safe inside a <script> or <style> element of an HTML page.
 std::string inline_script_text(std::string_view text);
+
+// The report's JSON as the page carries it: every letter past ASCII as its
+// UTF-8 bytes; <, >, &, the controls, U+2028, U+2029 and a lone surrogate
+// still as escapes. report_html writes its data so.
+std::string page_json_text(std::string_view json);
 
 std::string report_html(const std::string& json, const ReportAssets& assets);
 

@@ -11,6 +11,7 @@
 
 #include "json_text.hpp"
 #include "report_parts.hpp"
+#include "unicode_text.hpp"
 #include "utf8_path.hpp"
 
 namespace tirrow {
@@ -349,6 +350,72 @@ std::string inline_script_text(std::string_view text) {
     return out;
 }
 
+namespace {
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The code unit of the \uXXXX escape at json[at], or -1.
+long escaped_unit(std::string_view json, std::size_t at) {
+    if (at + 6 > json.size() || json[at] != '\\' || json[at + 1] != 'u') return -1;
+    long unit = 0;
+    for (std::size_t k = at + 2; k < at + 6; ++k) {
+        const int digit = hex_digit(json[k]);
+        if (digit < 0) return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+}  // namespace
+
+// The report's JSON as the page carries it: every letter past ASCII as its
+// UTF-8 bytes rather than an escape (three bytes for a Hangul syllable
+// where its escape takes six). Kept as escapes: <, > and & (never
+// raw inside the script element), the controls, U+2028 and U+2029 (line
+// ends to an older script reader) and a surrogate without its pair.
+std::string page_json_text(std::string_view json) {
+    std::string out;
+    out.reserve(json.size());
+    for (std::size_t i = 0; i < json.size();) {
+        if (json[i] != '\\') {
+            out += json[i++];
+            continue;
+        }
+        const long unit = escaped_unit(json, i);
+        if (unit < 0) {
+            // Any other escape (\\ among them) stays as it is, both characters.
+            out.append(json.substr(i, 2));
+            i += 2;
+            continue;
+        }
+        char32_t cp = static_cast<char32_t>(unit);
+        std::size_t length = 6;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            const long low = escaped_unit(json, i + 6);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                     (static_cast<char32_t>(low) - 0xDC00);
+                length = 12;
+            }
+        }
+        const bool kept =
+            cp < 0xA0 || cp == 0x2028 || cp == 0x2029 || (cp >= 0xD800 && cp <= 0xDFFF);
+        if (kept) {
+            out.append(json.substr(i, 6));
+            i += 6;
+        } else {
+            out += encode_utf8(std::u32string_view(&cp, 1));
+            i += length;
+        }
+    }
+    return out;
+}
+
 std::string report_html(const std::string& json, const ReportAssets& assets) {
     return report_html(ReportJsonParts{json, {}}, assets);
 }
@@ -370,7 +437,7 @@ std::string report_html(const ReportJsonParts& parts, const ReportAssets& assets
     html += inline_script_text(assets.css);
     html += "\n</style>\n</head>\n<body>\n<main id=\"report\" class=\"tirrow-report\"></main>\n";
     html += "<script type=\"application/json\" id=\"tirrow-report-data\">";
-    html += json;
+    html += page_json_text(json);
     html += "</script>\n";
     for (const std::string& script : assets.scripts) {
         html += "<script>\n";
@@ -381,7 +448,7 @@ std::string report_html(const ReportJsonParts& parts, const ReportAssets& assets
     // while it still reads them.
     for (const std::string& part : parts.more) {
         html += "<script type=\"application/json\" class=\"tirrow-report-part\">";
-        html += part;
+        html += page_json_text(part);
         html += "</script>\n";
     }
     if (!parts.more.empty())

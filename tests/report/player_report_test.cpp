@@ -130,15 +130,15 @@ TEST_F(PlayerReport, EveryPlayerOnOnePageWithTheOverviewFirst) {
     EXPECT_EQ(written, fs::weakly_canonical(dir) / "report.html");
     const std::string html = read_bytes(written);
     const auto at = [&](std::string_view text) { return html.find(text); };
-    // 김영희 and 박철수 escaped as the JSON writes them; no "이름 없이" without its games.
-    const std::string kim = "\\uae40\\uc601\\ud76c", park = "\\ubc15\\ucca0\\uc218";
+    // 김영희 and 박철수 as the page's data holds them; no "이름 없이" without its games.
+    const std::string kim = "김영희", park = "박철수";
     ASSERT_NE(at("\"overview\": [{\"name\": \"" + kim + "\", \"games\": 4, \"days\": 4"),
               std::string::npos);
     EXPECT_NE(at("\"recentMinutes\": 37, \"trendGames\": 2, \"firstAccuracy\": 81.3, "
                  "\"latestAccuracy\": 89.5}"),
               std::string::npos);
     EXPECT_NE(at("{\"name\": \"" + park + "\", \"games\": 2, \"days\": 2"), std::string::npos);
-    EXPECT_EQ(at("\\uc774\\ub984 \\uc5c6\\uc774"), std::string::npos);
+    EXPECT_EQ(at("이름 없이"), std::string::npos);
     EXPECT_LT(at("\"overview\""), at("\"sections\""));
     EXPECT_LT(at("\"sections\": [{\"name\": \"" + kim + "\", \"player\": true"),
               at("{\"name\": \"" + park + "\", \"player\": true"));
@@ -161,7 +161,7 @@ TEST_F(PlayerReport, OnePlayerOrNoneReportsAsBeforeApartFromTheTitle) {
                 std::string(HEADER) + row("stopped", "2026-12-01T09:00:00", 60, 1, 1));
     const std::string one = read_bytes(write_report(request(), NOW));
     EXPECT_EQ(one.find("\"overview\""), std::string::npos);
-    EXPECT_NE(one.find("\"sections\": [{\"name\": \"\\uae40\\uc601\\ud76c\", \"player\": true"),
+    EXPECT_NE(one.find("\"sections\": [{\"name\": \"김영희\", \"player\": true"),
               std::string::npos);
 }
 

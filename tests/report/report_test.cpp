@@ -419,6 +419,39 @@ TEST(ReportText, PageHoldsOnlyItsOwnScripts) {
     EXPECT_NE(html.find("default-src 'none'"), std::string::npos);
 }
 
+TEST(ReportText, PageCarriesItsDataAsUtf8WithMarkupAndLineSeparatorsStillEscaped) {
+    const ReportAssets assets{"", {"render();"}};
+    // A file name as the section's name; what its JSON string must read in the page.
+    const std::pair<std::string, std::string> names[] = {
+        {"김영희.csv", "\"name\": \"김영희.csv\""},
+        {"박</script><script>x()</script>.csv",
+         "\"name\": \"박\\u003c/script\\u003e\\u003cscript\\u003ex()\\u003c/script\\u003e.csv\""},
+        {"줄\u2028바꿈\u2029.csv", "\"name\": \"줄\\u2028바꿈\\u2029.csv\""},
+        {"웃음\U0001F600.csv",
+         "\"name\": \"웃음\U0001F600.csv\""},                    // a pair of escapes, one letter
+        {"a\\u00e9\\.csv", "\"name\": \"a\\\\u00e9\\\\.csv\""},  // a backslash typed, not an escape
+        {"tab\tdel\x7f.csv", "\"name\": \"tab\\tdel\\u007f.csv\""},
+    };
+    const ParsedSessions parsed = parse_sessions_csv(fixture(), NOW);
+    std::vector<ReportSection> sections;
+    for (const auto& [name, _] : names) sections.push_back(summarize(name, parsed));
+    for (const bool in_parts : {false, true}) {
+        const std::string html = in_parts ? report_html(report_json_parts(sections, NOW), assets)
+                                          : report_html(report_json(sections, NOW), assets);
+        for (const auto& [name, written] : names)
+            EXPECT_NE(html.find(written), std::string::npos)
+                << written << (in_parts ? " (parts)" : "");
+        EXPECT_EQ(html.find("\u2028"), std::string::npos) << "no raw line separator";
+        EXPECT_EQ(html.find("\x7f"), std::string::npos);
+        EXPECT_EQ(html.find("\\uae40"), std::string::npos) << "Hangul is not escaped";
+        std::size_t closed = 0;
+        for (std::size_t at = html.find("</script"); at != std::string::npos;
+             at = html.find("</script", at + 1))
+            ++closed;
+        EXPECT_EQ(closed, in_parts ? 2u + sections.size() : 2u);
+    }
+}
+
 TEST(ReportText, SectionsAfterTheFirstComeAfterTheRendererAsTheyAreInTheWholeJson) {
     const ParsedSessions parsed = parse_sessions_csv(fixture(), NOW);
     const std::vector<ReportSection> sections = {
@@ -441,9 +474,10 @@ TEST(ReportText, SectionsAfterTheFirstComeAfterTheRendererAsTheyAreInTheWholeJso
 
     const ReportAssets assets{"", {"/* d3 */", "/* plot */", "/* report.js */"}};
     const std::string html = report_html(parts, assets);
-    const std::size_t order[] = {html.find(parts.head), html.find("/* report.js */"),
-                                 html.find(parts.more[0]), html.find(parts.more[1]),
-                                 html.find("window.TirrowReport.partsRead();")};
+    const std::size_t order[] = {
+        html.find(page_json_text(parts.head)), html.find("/* report.js */"),
+        html.find(page_json_text(parts.more[0])), html.find(page_json_text(parts.more[1])),
+        html.find("window.TirrowReport.partsRead();")};
     for (std::size_t k = 1; k < std::size(order); ++k) {
         EXPECT_NE(order[k], std::string::npos);
         EXPECT_LT(order[k - 1], order[k]);
@@ -488,7 +522,7 @@ TEST_F(ReportFiles, OneSectionPerFileNamedByTheFile) {
 
     EXPECT_EQ(written, dir / "report.html");
     const std::string html = read_bytes(written);
-    EXPECT_NE(html.find("\"name\": \"\\uae40\\uc601\\ud76c.csv\""), std::string::npos);
+    EXPECT_NE(html.find("\"name\": \"김영희.csv\""), std::string::npos);
     EXPECT_NE(html.find("\"name\": \"second.csv\""), std::string::npos);
     EXPECT_NE(html.find("/* plot.umd.min.js */"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / ".report.html.new"));

@@ -188,10 +188,10 @@ async function cellPoint(page, cell) {
   return { x: rect.left + (x * rect.width) / 1440, y: rect.top + (y * rect.height) / 900 };
 }
 
-// Clicks the centre of a cell of the 4-cell board.
-async function clickCell(page, cell) {
+// Clicks (or with `touch`, taps) the centre of a cell of the 4-cell board.
+async function clickCell(page, cell, { touch = false } = {}) {
   const { x, y } = await cellPoint(page, cell);
-  await page.mouse.click(x, y);
+  await (touch ? page.touchscreen.tap(x, y) : page.mouse.click(x, y));
 }
 
 // One pick on the 4-cell board, right or wrong as asked; waits out the toast

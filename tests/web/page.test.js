@@ -90,6 +90,41 @@ describe('menu', () => {
     await closePage(page);
   });
 
+  test('a phone on its side shows the whole title card, every button in view without scrolling', async () => {
+    // The fullest title: a long name, and both of the player's files to download.
+    const NAME = '김영희할머니님이';
+    const fullest = (name) => {
+      window.__fakeGame.addPlayers([name]);
+      window.Module.ccall('tirrow_choose_player', 'number', ['string'], [name]);
+      for (const kind of ['sessions', 'answers']) {
+        window.__fakeGame.files.set(`/session_logs/${name}/velno_45_visual_discrimination_${kind}.csv`, 'game\r\n');
+      }
+      window.__tirrowPage.followTitle(true);
+      window.__tirrowPage.refreshDownload();
+    };
+    for (const size of [{ width: 915, height: 412 }, { width: 844, height: 390 }]) {
+      for (const [what, prepare] of [['no one named yet', null], ['a named player with files', fullest]]) {
+        const page = await gamePage(size, { hasTouch: true, isMobile: true });
+        if (prepare) await page.evaluate(prepare, NAME);
+        const seen = await page.evaluate(() => {
+          const menu = document.getElementById('menu');
+          const buttons = [...menu.querySelectorAll('button')].filter((b) => b.getClientRects().length > 0);
+          const out = buttons.filter((b) => {
+            const r = b.getBoundingClientRect();
+            return r.top < 0 || r.bottom > window.innerHeight || r.left < 0 || r.right > window.innerWidth;
+          });
+          return { scrolls: menu.scrollHeight > menu.clientHeight, shown: buttons.map((b) => b.textContent), out: out.map((b) => b.textContent) };
+        });
+        const where = `${size.width}x${size.height}, ${what}`;
+        assert.ok(seen.shown.includes('기기 이름 바꾸기'), where);
+        if (prepare) assert.ok(seen.shown.includes('답변 시간 내려받기'), where);
+        assert.deepEqual(seen.out, [], `${where}: buttons out of view`);
+        assert.equal(seen.scrolls, false, `${where}: the card scrolls`);
+        await closePage(page);
+      }
+    }
+  });
+
   test('a start press reaches the game once and the game\'s next state replaces the menu', async () => {
     const page = await gamePage();
     await page.click('#start-button');
@@ -625,14 +660,14 @@ describe('sessions download', () => {
 // ---------------------------------------------------------------------------
 
 describe('loading', () => {
-  test('a loading line shows until the game sends its first state', async () => {
+  test('until the game sends its first state the title screen says its start is getting ready', async () => {
     const context = await fake.browser.newContext({ viewport: DESKTOP });
     await context.route('**/index.js', (route) => route.fulfill({ contentType: 'text/javascript', body: '' }));
     const page = await context.newPage();
     await page.goto(fake.server.url);
-    assert.equal(await page.textContent('#status'), '불러오는 중입니다…');
-    assert.ok(await page.isVisible('#status'));
-    assert.ok(await page.isHidden('#menu'));
+    assert.ok(await page.isVisible('#menu'));
+    assert.equal(await page.textContent('#start-button'), '준비하는 중…');
+    assert.ok(await page.isHidden('#status'));
     await context.close();
   });
 
@@ -644,6 +679,7 @@ describe('loading', () => {
     await page.waitForFunction(() => document.getElementById('status').classList.contains('failed'));
     assert.equal(await page.textContent('#status'), '게임을 불러오지 못했습니다. 페이지를 새로 고쳐 주세요.');
     assert.ok(await page.isVisible('#status'));
+    assert.ok(await page.isHidden('#menu'), 'no start button waiting for a game that never comes');
     await context.close();
   });
 });

@@ -376,6 +376,30 @@ describe('the report of every player of a copy', { skip: built ? false : `no des
     assert.match(lines[0], /최민수/);
   });
 
+  test('printed, one person of a centre with files from many devices keeps to three A4 pages', async () => {
+    // A thousand games over four devices, and the same file copied to four more:
+    // more files read than the printed list shows.
+    const centre = path.join(copy, 'many-devices');
+    execFileSync('python3', [path.join(REPO, 'tests', 'fixtures', 'make_centre_tree.py'),
+      '--people', '1', '--games', '1000', '--devices', '4', centre]);
+    const own = fs.readdirSync(path.join(centre, '태블릿1', 'session_logs'))
+      .find((name) => fs.statSync(path.join(centre, '태블릿1', 'session_logs', name)).isDirectory());
+    for (let k = 4; k <= 7; k++) {
+      const folder = path.join(centre, `기기${k}`, 'session_logs', own);
+      fs.mkdirSync(folder, { recursive: true });
+      fs.copyFileSync(path.join(centre, '태블릿1', 'session_logs', own, FILE), path.join(folder, FILE));
+    }
+    const page = await open([centre, '--player', own], path.join(centre, `report-${own}.html`));
+    const listed = await page.$$eval('.files-read-list li', (items) => items.length);
+    assert.ok(listed > 6, `${listed} files read`);
+    assert.equal(pdfPages(await page.pdf({ format: 'A4', preferCSSPageSize: true })), 3);
+    await page.emulateMedia({ media: 'print' });
+    assert.equal(await page.$$eval('.files-read-list li', (items) => items.filter((li) => li.getClientRects().length).length), 6);
+    assert.deepEqual(await texts(page, '.files-read-more'), [`이 밖에 파일 ${listed - 6}개를 더 읽었습니다. 화면에서 모두 볼 수 있습니다.`]);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   test('over a folder tree, folders that spell one name differently are one person, and it says which', async () => {
     const centre = path.join(copy, '센터');
     for (const [device, folder, days] of [['태블릿1', 'Bada', 9], ['태블릿2', 'bada', 2]]) {

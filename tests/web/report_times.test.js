@@ -74,6 +74,8 @@ function section(times, options = {}) {
 }
 
 const report = (...sections) => ({ madeAt: '2026년 12월 1일 (화) 10:00', sections });
+const assertNear = (actual, expected, tolerance, what) =>
+  assert.ok(Math.abs(actual - expected) <= tolerance, `${what}: ${actual} is not within ${tolerance} of ${expected}`);
 const pdfPages = (bytes) => (bytes.toString('latin1').match(/\/Type\s*\/Page[^s]/g) || []).length;
 
 describe('the answer times on the report\'s page', { skip: chartLibrary.skip }, () => {
@@ -122,6 +124,44 @@ describe('the answer times on the report\'s page', { skip: chartLibrary.skip }, 
     assert.deepEqual(rows[3], ['2026년 11월 3일 (화)', '09:00', '5분', '중간에 멈춤', '9 / 2', '82%', '2단계', '-']);
     assert.deepEqual(page.problems, []);
     await page.close();
+  });
+
+  test('the minutes chart shows a short week as short, on whole minutes from 0 to at least 10', async () => {
+    const week = (day, minutes) => ({
+      start: `2026-11-${String(day).padStart(2, '0')}T00:00:00`, end: `2026-11-${String(day + 7).padStart(2, '0')}T00:00:00`,
+      label: `11월 ${day}일 주`, minutes,
+    });
+    const cases = [
+      { what: 'one week of 4 seconds', minutes: [4 / 60], ticks: ['0', '5', '10'], labels: ['<1'] },
+      { what: '4 seconds beside 25.5 minutes', minutes: [4 / 60, 25.5], ticks: ['0', '10', '20', '30'], labels: ['<1', '26'] },
+      { what: 'a week of 100 minutes', minutes: [100, 3], ticks: ['0', '30', '60', '90', '120'], labels: ['100', '3'] },
+    ];
+    for (const c of cases) {
+      const data = section([3400, 2950]);
+      data.bars = c.minutes.map((minutes, i) => week(2 + 7 * i, minutes));
+      const page = await openReport(browser, dir, report(data));
+      const chart = (await page.$$('figure.chart'))[3];
+      const drawn = await chart.evaluate((figure) => {
+        const middle = (node) => { const r = node.getBoundingClientRect(); return (r.top + r.bottom) / 2; };
+        const ticks = [...figure.querySelectorAll('g[aria-label="y-axis tick label"] text')];
+        return {
+          ticks: ticks.map((t) => t.textContent),
+          span: middle(ticks[0]) - middle(ticks.at(-1)),
+          heights: [...figure.querySelectorAll('g[aria-label="rect"] rect')].map((r) => r.getBoundingClientRect().height),
+          labels: [...figure.querySelectorAll('g[aria-label="text"] text')].map((t) => t.textContent),
+          titles: [...figure.querySelectorAll('g[aria-label="rect"] title')].map((t) => t.textContent),
+        };
+      });
+      assert.deepEqual(drawn.ticks, c.ticks, c.what);
+      assert.deepEqual(drawn.labels, c.labels, c.what);
+      const top = Number(c.ticks.at(-1));
+      c.minutes.forEach((minutes, i) => {
+        // Each bar stands as high as its minutes on the scale (less its 2-pixel insets).
+        assertNear(drawn.heights[i], Math.max(0, (minutes / top) * drawn.span - 4), 3, `${c.what}: bar ${i}`);
+      });
+      if (c.labels[0] === '<1') assert.equal(drawn.titles[0], '11월 2일 주: 1분 미만');
+      await page.close();
+    }
   });
 
   test('the first and last games by the number of pictures, in the same words on both sides', async () => {
