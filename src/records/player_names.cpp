@@ -3,11 +3,14 @@
 //
 // [SECTION] NAMES
 // [SECTION] COLOURS
+#include "player_names.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
 
-#include "players.hpp"
+#include "person_name.hpp"
+#include "players_file.hpp"
 #include "sessions_file.hpp"
 #include "unicode_text.hpp"
 
