@@ -325,6 +325,12 @@ struct ReportAssets {
     std::vector<std::string> scripts;  // in loading order: library first, renderer last
 };
 
+// The chart library's files, then the renderer's, in the order a page loads
+// them: what the renderer's parts share first, report.js, which draws, last.
+inline constexpr std::array<std::string_view, 8> REPORT_SCRIPT_FILES = {
+    "d3.min.js",          "plot.umd.min.js",      "report_common.js", "report_charts.js",
+    "report_calendar.js", "report_first_last.js", "report_tables.js", "report.js"};
+
 // Reads the shipped files from dir (assets/report/ beside the program). Throws
 // std::runtime_error naming the missing file.
 ReportAssets load_report_assets(const std::filesystem::path& dir);

@@ -348,7 +348,7 @@ ReportAssets load_report_assets(const std::filesystem::path& dir) {
     const auto file = [&](std::string_view name) { return read_file(dir / utf8_path(name)); };
     ReportAssets assets;
     assets.css = file("report.css");
-    assets.scripts = {file("d3.min.js"), file("plot.umd.min.js"), file("report.js")};
+    for (const std::string_view name : REPORT_SCRIPT_FILES) assets.scripts.push_back(file(name));
     return assets;
 }
 
