@@ -1,5 +1,10 @@
 // Players: names in NFC and their checks, initials, colours, the book of
 // players over a sessions folder, and the open games of every player's folder.
+//
+// [SECTION] NAMES
+// [SECTION] COLOURS
+// [SECTION] THE BOOK OF PLAYERS
+// [SECTION] OPEN GAMES
 #include "players.hpp"
 
 #include <gtest/gtest.h>
@@ -39,7 +44,7 @@ std::set<std::string> entries(const fs::path& dir) {
 }
 
 // ---------------------------------------------------------------------------
-// Names
+// [SECTION] NAMES
 // ---------------------------------------------------------------------------
 
 TEST(PlayerNames, NfcComposesAndOrdersAsUnicodeSays) {
@@ -272,7 +277,7 @@ TEST(PlayerNames, TheInitialIsTheFirstSyllableOrLetterWithItsMarks) {
 }
 
 // ---------------------------------------------------------------------------
-// Colours
+// [SECTION] COLOURS
 // ---------------------------------------------------------------------------
 
 double luminance(const PlayerColor& color) {
@@ -295,7 +300,7 @@ TEST(PlayerColors, EightDifferentColoursThatWhiteTextReadsOnAtSevenToOne) {
 }
 
 // ---------------------------------------------------------------------------
-// The book of players
+// [SECTION] THE BOOK OF PLAYERS
 // ---------------------------------------------------------------------------
 
 // A game left open by a program that is gone, as its record in a folder.
@@ -634,7 +639,7 @@ TEST_F(PlayerBookTest, APlayersFileThatCannotBeWrittenIsSaidAndTheChangeHolds) {
 }
 
 // ---------------------------------------------------------------------------
-// Open games
+// [SECTION] OPEN GAMES
 // ---------------------------------------------------------------------------
 
 TEST_F(PlayerBookTest, OpenGamesAreRecoveredIntoTheFileOfTheirOwnFolder) {

@@ -2,6 +2,9 @@
 // to its game once, and the median times of games, chart points and the kinds
 // of question among the first and the last games. The suite links the report
 // library alone.
+//
+// [SECTION] ANSWER TIMES
+// [SECTION] FILES
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -80,6 +83,10 @@ bool has(const std::string& json, std::string_view text) {
 }
 
 constexpr std::optional<long long> NONE = std::nullopt;
+
+// ---------------------------------------------------------------------------
+// [SECTION] ANSWER TIMES
+// ---------------------------------------------------------------------------
 
 TEST(ReportAnswers, EachGamesMedianIsOfItsRightPicksWithATime) {
     // In time order: the median of each game's right timed picks, wrong and
@@ -404,7 +411,8 @@ TEST(ReportAnswers, APeriodLeavesOutGamesAndTheirAnswers) {
 }
 
 // ---------------------------------------------------------------------------
-// Files
+// [SECTION] FILES
+// ---------------------------------------------------------------------------
 
 TEST(ReportAnswersFiles, EachAnswerOnceAcrossDevicesAndCopies) {
     // 김영희 on two tablets: 태블릿1's answers file and its conflict copy hold

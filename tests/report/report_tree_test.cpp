@@ -1,6 +1,11 @@
 // The report over a folder tree: a centre's devices each keep their own
 // folder inside one synced folder, and one report reads them all. The suite
 // links the report library alone.
+//
+// [SECTION] PLAYERS ACROSS DEVICES
+// [SECTION] WHERE A FILE BELONGS
+// [SECTION] THE FILES READ
+// [SECTION] THE WRITTEN REPORT
 #include "record_names.hpp"
 #include "report.hpp"
 #include "report_answers.hpp"
@@ -74,6 +79,10 @@ void make_centre(const TempTree& tree) {
                h + row(10, "stopped", 1, 1, 1));
     tree.write(fs::path("센터") / "다른 프로그램.csv", h + row(11, "stopped", 1, 1, 1));
 }
+
+// ---------------------------------------------------------------------------
+// [SECTION] PLAYERS ACROSS DEVICES
+// ---------------------------------------------------------------------------
 
 TEST(ReportTree, EachPlayersGamesAcrossDevicesCountedOnce) {
     const TempTree tree;
@@ -263,6 +272,10 @@ TEST(ReportTree, ANameSpelledTwoWaysAcrossDevicesIsOnePerson) {
                     read.player == "kim y")
             << read.player;
 }
+
+// ---------------------------------------------------------------------------
+// [SECTION] WHERE A FILE BELONGS
+// ---------------------------------------------------------------------------
 
 TEST(ReportTree, AFilesPathTiesItToAPlayerAndADevice) {
     const std::string sessions(SESSIONS);
@@ -523,6 +536,10 @@ TEST(ReportTree, HandedOverFilesOnceMisreadAreEachTheirPlayersWithTheirTimes) {
                                               "홍_기록_A7K3_기록.csv"}));
 }
 
+// ---------------------------------------------------------------------------
+// [SECTION] THE FILES READ
+// ---------------------------------------------------------------------------
+
 TEST(ReportTree, EveryFileFoundIsListedAsReadOrWithWhyNot) {
     const TempTree tree;
     const std::string h(HEADER);
@@ -584,6 +601,10 @@ TEST(ReportTree, EveryFileFoundIsListedAsReadOrWithWhyNot) {
     EXPECT_EQ(listed.at("김영희_A7K3_답변.csv").player, "김영희");
     EXPECT_TRUE(listed.at("김영희_A7K3_답변.csv").answers);
 }
+
+// ---------------------------------------------------------------------------
+// [SECTION] THE WRITTEN REPORT
+// ---------------------------------------------------------------------------
 
 TEST(ReportTree, TheWrittenReportSaysWhereEachPlayersGamesCameFrom) {
     const TempTree tree;

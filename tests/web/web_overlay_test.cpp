@@ -1,5 +1,10 @@
 // The host-page overlay driven on the desktop through a fake page object:
 // the JSON text, the bridge's last-sent cache, the payload and the page actions.
+//
+// [SECTION] THE BRIDGE
+// [SECTION] THE OVERLAY'S FRAMES
+// [SECTION] THE PAGE'S ACTIONS
+// [SECTION] ONE COMMAND FROM EVERY INPUT
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -60,6 +65,10 @@ public:
 };
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] THE BRIDGE
+// ---------------------------------------------------------------------------
 
 TEST(Json, ContentBlockKeepsItsKeyOrder) {
     const ContentBlock block{140,
@@ -124,6 +133,10 @@ TEST(Bridge, SendsOnlyChangedTextsAndSwallowsPageFailures) {
     EXPECT_FALSE(lost.consume_action().has_value());
     EXPECT_FALSE(lost._cache.has_value());
 }
+
+// ---------------------------------------------------------------------------
+// [SECTION] THE OVERLAY'S FRAMES
+// ---------------------------------------------------------------------------
 
 // Games made as the web build makes them, on a page found through a lookup.
 class WebGameTest : public GameTest {
@@ -306,6 +319,10 @@ TEST_F(OverlayTest, DialogsCarryTheirButtons) {
     EXPECT_EQ(page.states.size(), sent);  // scrolling the guide changes nothing on the page
 }
 
+// ---------------------------------------------------------------------------
+// [SECTION] THE PAGE'S ACTIONS
+// ---------------------------------------------------------------------------
+
 TEST_F(OverlayTest, ActionsOnlyWhereTheirButtonBelongs) {
     struct Case {
         GameState state;
@@ -441,6 +458,10 @@ TEST_F(GameTest, TheDesktopBuildIsLeftUntouched) {
     EXPECT_EQ(inside().screen_ops(), &inside().renderer());
     EXPECT_NE(before, nullptr);
 }
+
+// ---------------------------------------------------------------------------
+// [SECTION] ONE COMMAND FROM EVERY INPUT
+// ---------------------------------------------------------------------------
 
 // One command, three ways of asking for it: the desktop's key, a press on the
 // screen and the page's button all leave the game in the same state.
