@@ -77,7 +77,8 @@ void MultiSelectGame::_follow_renamed_player() {
         return;
     // A rename keeps the player's colour number, which no other player has.
     const int color = chosen->color;
-    people_.book->reload();
+    for (const std::string& problem : people_.book->reload())
+        std::cerr << "tirrow: " << problem << std::endl;
     if (people_.book->find(*people_.current)) return;
     for (const Player& player : people_.book->players()) {
         if (player.color == color) {

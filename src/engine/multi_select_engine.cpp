@@ -35,6 +35,8 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
     // Who played last on this device plays again; their games go to their own file.
     people_.book = std::make_unique<PlayerBook>(seams.log_dir ? *seams.log_dir : sessions_dir(),
                                                 class_settings.SESSION_NAME);
+    for (const std::string& problem : people_.book->read_problems())
+        std::cerr << "tirrow: " << problem << std::endl;
     people_.current = people_.book->last_chosen();
     session_.session_logger = std::make_unique<SessionLogger>(
         class_settings.SESSION_NAME, people_.book->sessions_dir_of(people_.current),

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <iostream>
 #include <iterator>
 #include <map>
 #include <ostream>
@@ -169,7 +168,7 @@ bool PlayerBook::finish_cut_short_renames(const std::optional<FolderRename>& ren
             if (std::filesystem::exists(target, taken) || taken) continue;
             const std::error_code failed = os_files::rename_path(folder, target);
             if (failed) {
-                std::cerr << "tirrow: " << failure_text(folder, failed.message()) << std::endl;
+                read_problems_.push_back(failure_text(folder, failed.message()));
                 break;
             }
             keys.insert(key);
@@ -185,14 +184,15 @@ PlayerBook::PlayerBook(std::filesystem::path sessions_dir, std::string game_key)
     reload();
 }
 
-void PlayerBook::reload() {
+const std::vector<std::string>& PlayerBook::reload() {
     players_.clear();
     folders_.clear();
     last_chosen_.reset();
     set_aside_.reset();
+    read_problems_.clear();
 
     PlayersFile file = read_players_file(sessions_dir_ / utf8_path(PLAYERS_FILE), set_aside_);
-    if (set_aside_) std::cerr << "tirrow: " << *set_aside_ << std::endl;
+    if (set_aside_) read_problems_.push_back(*set_aside_);
     const bool repaired = finish_cut_short_renames(file.renaming);
     follow_noted_rename(file, sessions_dir_);
     std::map<std::string, std::vector<PlayerFolder>> by_key =
@@ -240,6 +240,7 @@ void PlayerBook::reload() {
     // The players file names the player as the folder now does, and no
     // longer speaks of a rename.
     if (repaired || file.renaming) save();
+    return read_problems_;
 }
 
 const Player* PlayerBook::find(std::string_view name) const {

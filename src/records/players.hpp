@@ -62,11 +62,11 @@ public:
 
     // Reads the folder and the players file again. A players file over
     // MAX_PLAYERS_FILE_SIZE is not read but renamed beside it
-    // (players.tsv.too-large), as a line on stderr and set_aside say. A rename
-    // that a crash cut short is first finished, or undone when something now
-    // holds the new name, and the players file then names the player as the
-    // folder does.
-    void reload();
+    // (players.tsv.too-large), as set_aside says. A rename that a crash cut
+    // short is first finished, or undone when something now holds the new
+    // name, and the players file then names the player as the folder does.
+    // Returns what could not be done, as read_problems() keeps it.
+    const std::vector<std::string>& reload();
 
     const std::filesystem::path& sessions_dir() const { return sessions_dir_; }
     const std::string& game_key() const { return game_key_; }
@@ -114,6 +114,12 @@ public:
     // its size and where it went; nothing when all was well.
     const std::optional<std::string>& set_aside() const { return set_aside_; }
 
+    // What the last reading of the folder (at construction, or by reload)
+    // could not do, a line each with its path and the reason, for the
+    // terminal: the players file set aside, a rename cut short that could not
+    // be finished. Nothing when all was well.
+    const std::vector<std::string>& read_problems() const { return read_problems_; }
+
 private:
     void save(std::optional<FolderRename> renaming = std::nullopt);
     bool finish_cut_short_renames(const std::optional<FolderRename>& renaming);
@@ -127,6 +133,7 @@ private:
     std::optional<std::string> last_chosen_;
     std::optional<std::string> write_failure_;
     std::optional<std::string> set_aside_;
+    std::vector<std::string> read_problems_;
 };
 
 // ---------------------------------------------------------------------------

@@ -613,6 +613,8 @@ TEST_F(PlayerBookTest, APlayersFileFarLargerThanAnyRealOneIsSetAsideUnread) {
     EXPECT_NE(players.find("박철수")->color, 5);
     ASSERT_TRUE(players.set_aside());
     EXPECT_NE(players.set_aside()->find("players.tsv.too-large"), std::string::npos);
+    // The caller says it; the book itself prints nothing.
+    EXPECT_EQ(players.read_problems(), std::vector<std::string>{*players.set_aside()});
     EXPECT_FALSE(fs::exists(players_file()));
     EXPECT_EQ(read_bytes(dir / "players.tsv.too-large"), huge) << "nothing is lost";
 
@@ -623,6 +625,7 @@ TEST_F(PlayerBookTest, APlayersFileFarLargerThanAnyRealOneIsSetAsideUnread) {
     huge.resize(MAX_PLAYERS_FILE_SIZE);
     write_bytes(players_file(), huge);
     EXPECT_EQ(book().last_chosen(), "박철수");
+    EXPECT_TRUE(book().read_problems().empty());
     EXPECT_FALSE(book().set_aside());
 }
 
