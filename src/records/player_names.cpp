@@ -10,7 +10,6 @@
 #include <ostream>
 
 #include "person_name.hpp"
-#include "players_file.hpp"
 #include "sessions_file.hpp"
 #include "unicode_text.hpp"
 

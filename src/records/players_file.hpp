@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "player_names.hpp"
+#include "sessions_file.hpp"
 
 namespace tirrow {
 
 // ---------------------------------------------------------------------------
 // The players file
 // ---------------------------------------------------------------------------
-
-inline constexpr std::string_view PLAYERS_FILE = "players.tsv";
 
 // Far more than the lines of every name there can be on one device.
 inline constexpr std::uintmax_t MAX_PLAYERS_FILE_SIZE = 1024 * 1024;
