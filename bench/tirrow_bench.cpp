@@ -137,8 +137,7 @@ std::filesystem::path scratch_log_dir() {
 std::unique_ptr<Game> make_game(ScreenSize size, unsigned seed) {
     EngineSeams seams;
     seams.random = LevelManager::Random{seed};
-    seams.log_dir = scratch_log_dir();
-    return std::make_unique<Game>(Settings::for_screen(size), seams);
+    return std::make_unique<Game>(Settings::for_screen(size), scratch_log_dir(), seams);
 }
 
 // The engine's clear and its present with nothing drawn between. SDL's fill
@@ -665,8 +664,7 @@ StartupResult measure_startup() {
 int startup_child(long long spawned_ns) {
     const Settings settings = Settings::for_screen(get_optimal_screen_size());
     EngineSeams seams;
-    seams.log_dir = scratch_log_dir();
-    Game game(settings, seams);
+    Game game(settings, scratch_log_dir(), seams);
     game.draw();
     std::printf("startup_ms %.3f\nstartup_cpu_ms %.3f\n",
                 static_cast<double>(now_ns() - spawned_ns) / 1e6, cpu_ms());
@@ -707,8 +705,7 @@ int startup_steps_child(long long spawned_ns) {
     small.reset();
     step("fonts_closed");
     EngineSeams seams;
-    seams.log_dir = scratch_log_dir();
-    Game game(settings, seams);
+    Game game(settings, scratch_log_dir(), seams);
     step("game_built");
     game.draw();
     step("first_frame");

@@ -18,6 +18,7 @@
 #include "constants.hpp"
 #include "game.hpp"
 #include "person_name.hpp"
+#include "program.hpp"
 #include "platform_utils.hpp"
 #include "player_report.hpp"
 #include "report.hpp"
@@ -27,10 +28,10 @@ namespace {
 
 // `tirrow --report ...`: writes the progress report and prints its path; no
 // window, no display, no banner.
-int run_report(const tirrow::ReportCommand& command) {
+int run_report(const tirrow::ReportCommand& command, const std::filesystem::path& sessions_folder) {
     try {
         // Every player of this copy, or the one named, or the files named.
-        const tirrow::PlayerBook book(tirrow::sessions_dir(),
+        const tirrow::PlayerBook book(sessions_folder,
                                       tirrow::Game::class_settings_of_game().SESSION_NAME);
         for (const std::string& problem : book.read_problems())
             std::cerr << "tirrow: " << problem << std::endl;
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
         std::cerr << "tirrow: " << error->message << std::endl;
         return 2;
     }
-    // The data folder is settled once, before anything asks for the sessions folder.
+    // The data folder is settled once, and handed to the report or the game.
     const auto chosen_dir = std::visit(
         [](const auto& job) -> std::optional<std::filesystem::path> {
             if constexpr (requires { job.data_dir; }) {
@@ -77,18 +78,19 @@ int main(int argc, char** argv) {
             }
         },
         command);
-    if (const auto problem = tirrow::choose_data_dir(chosen_dir))
-        std::cerr << "tirrow: " << *problem << std::endl;
+    const tirrow::DataDirChoice data = tirrow::choose_data_dir(chosen_dir);
+    if (data.problem) std::cerr << "tirrow: " << *data.problem << std::endl;
+    const std::filesystem::path sessions_folder = tirrow::sessions_dir(data.folder);
     if (const auto* report = std::get_if<tirrow::ReportCommand>(&command))
-        return run_report(*report);
+        return run_report(*report, sessions_folder);
 
     // The display is measured once, before the window opens, and fixes the
     // logical screen for the run.
     const tirrow::Settings settings =
         tirrow::Settings::for_screen(tirrow::get_optimal_screen_size());
     tirrow::print_banner(std::cout);
-    return tirrow::run_desktop_program([&settings] {
-        auto game = std::make_unique<tirrow::Game>(settings);
+    return tirrow::run_desktop_program([&settings, &sessions_folder] {
+        auto game = std::make_unique<tirrow::Game>(settings, sessions_folder);
         game->fit_window_to_display();
         return game;
     });

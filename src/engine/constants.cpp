@@ -1,3 +1,5 @@
+// constants: the logical screen chosen from the display, the font sizes, the
+// states' and the variations' names, and the level table.
 #include "constants.hpp"
 
 #include <algorithm>
@@ -21,14 +23,28 @@ std::string_view state_name(GameState state) {
     return "menu";
 }
 
-std::string_view variation_name(Variation variation) {
+namespace {
+
+// Both names of each variation, side by side, so that they never part.
+struct VariationNames {
+    std::string_view name;
+    std::string_view change;
+};
+
+VariationNames names_of(Variation variation) {
     switch (variation) {
-        case Variation::flip: return "flip";
-        case Variation::rotate: return "rotate";
-        case Variation::shrink: return "shrink";
+        case Variation::flip: return {"flip", "mirrored"};
+        case Variation::rotate: return {"rotate", "tilted"};
+        case Variation::shrink: return {"shrink", "smaller"};
     }
-    return "flip";
+    return {"flip", "mirrored"};
 }
+
+}  // namespace
+
+std::string_view variation_name(Variation variation) { return names_of(variation).name; }
+
+std::string_view change_name(Variation variation) { return names_of(variation).change; }
 
 ScreenSize choose_screen_size(std::optional<ScreenSize> display) {
     if (!display) return {1440, 900};

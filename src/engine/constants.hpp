@@ -74,7 +74,11 @@ struct Settings {
 };
 
 enum class Variation { flip, rotate, shrink };
+// The variation's name as the level table gives it ("flip", "rotate", "shrink").
 std::string_view variation_name(Variation variation);
+// The change of the odd picture as the answers file writes it ("mirrored",
+// "tilted", "smaller").
+std::string_view change_name(Variation variation);
 
 struct LevelConfig {
     int cell_count = 4;

@@ -241,10 +241,11 @@ std::vector<PressTarget> MultiSelectGame::_press_targets() {
             break;
         case GameState::players: {
             const PlayersLayout layout = ui_renderer_->players_layout();
-            const int count = static_cast<int>(people_.book->players().size());
-            const int last = std::min(count, people_.first_row + layout.visible_rows);
-            for (int i = people_.first_row; i < last; ++i) {
-                const int slot = i - people_.first_row;
+            const int count = static_cast<int>(who_plays_.book().players().size());
+            const int first = who_plays_.list().first_row;
+            const int last = std::min(count, first + layout.visible_rows);
+            for (int i = first; i < last; ++i) {
+                const int slot = i - first;
                 // The smaller button first: it lies inside its row.
                 targets.push_back({layout.rename_button(slot), {K::rename_player, i}});
                 targets.push_back({layout.row(slot), {K::choose_player, i}});
@@ -269,7 +270,7 @@ void MultiSelectGame::_press_down(int x, int y, const InputStamp& stamp) {
     if (state_ == GameState::players) {
         // A press on the list waits for its release: a finger drawn along
         // the list scrolls it instead.
-        drag_ = Drag{SDL_Point{x, y}, people_.first_row, false};
+        drag_ = Drag{SDL_Point{x, y}, who_plays_.list().first_row, false};
         return;
     }
     _pointer_pressed(x, y, stamp);

@@ -1,5 +1,6 @@
 // engine_window: the window, the frame clock, presenting the logical picture
-// scaled to fit, mapping window pixels back to it, and fitting the first window.
+// scaled to fit, mapping window pixels back to it, fitting the first window,
+// and the system's text input under the field typed in.
 #include "multi_select_engine.hpp"
 
 #include <algorithm>
@@ -183,6 +184,26 @@ void MultiSelectGame::_window_event(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: present_pending_ = true; break;
         default: break;
     }
+}
+
+void start_text_input(SDL_Window* window, int logical_width, int logical_height,
+                      const Rect& field) {
+    // The input method's window goes under the field, in the window's pixels.
+    int window_width = logical_width;
+    int window_height = logical_height;
+    if (window) SDL_GetWindowSize(window, &window_width, &window_height);
+    const SDL_Rect fit = fit_rect(logical_width, logical_height, window_width, window_height);
+    if (fit.w > 0 && fit.h > 0) {
+        SDL_Rect place{fit.x + field.x * fit.w / logical_width,
+                       fit.y + field.y * fit.h / logical_height,
+                       field.width * fit.w / logical_width, field.height * fit.h / logical_height};
+        SDL_SetTextInputRect(&place);
+    }
+    SDL_StartTextInput();
+}
+
+void stop_text_input() {
+    if (SDL_IsTextInputActive()) SDL_StopTextInput();
 }
 
 }  // namespace tirrow

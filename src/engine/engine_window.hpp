@@ -5,11 +5,14 @@
 //      frame that shows a question to the pick's own event; SDL's by default
 //  [X] first_window_rect: where the first window goes in the display's usable
 //      area, a plain function of the sizes
+//  [X] the system's text input, its input method's window under the field typed in
 #pragma once
 
 #include <cstdint>
 
 #include <SDL.h>
+
+#include "senior_helpers.hpp"
 
 namespace tirrow {
 
@@ -58,5 +61,10 @@ struct WindowBorders {
 // The rectangle is the window's inside, without the borders.
 SDL_Rect first_window_rect(int logical_width, int logical_height, const SDL_Rect& usable,
                            const WindowBorders& borders);
+
+// The system's text input started, its input method's window placed under
+// `field` (logical pixels) as the window shows the logical picture; and stopped.
+void start_text_input(SDL_Window* window, int logical_width, int logical_height, const Rect& field);
+void stop_text_input();
 
 }  // namespace tirrow

@@ -15,27 +15,11 @@ FrameView MultiSelectGame::frame_view() const {
     view.state = state_;
     switch (state_) {
         case GameState::menu:
-            view.player = people_.current;
+            view.player = who_plays_.current();
             view.week = practice_week(practice_days_, session_clock_().wall);
             break;
-        case GameState::players: {
-            PlayersView players;
-            for (const Player& player : people_.book->players()) {
-                const PlayerColor c = player_color(player.color);
-                players.players.push_back(
-                    PlayerButtonView{player.name, initial_of(player.name), Color{c.r, c.g, c.b}});
-            }
-            players.first_row = people_.first_row;
-            players.focus = people_.focus;
-            players.rename_focus = people_.rename_focus;
-            view.players = std::move(players);
-            break;
-        }
-        case GameState::name_entry:
-            view.name_entry =
-                NameEntryView{people_.renaming.has_value(), people_.typed, people_.composing,
-                              people_.problem, people_.entry_focus};
-            break;
+        case GameState::players: view.players = who_plays_.players_view(); break;
+        case GameState::name_entry: view.name_entry = who_plays_.name_entry_view(); break;
         case GameState::playing:
         case GameState::feedback:
             view.board = _board_view();

@@ -1,3 +1,5 @@
+// language: the Korean texts by key with their values filled in, and the
+// lines made from counts and names.
 #include "language.hpp"
 
 #include <algorithm>

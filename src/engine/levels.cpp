@@ -1,3 +1,5 @@
+// levels: the questions of a level drawn from the pictures, the answer
+// checked, and the progress through the levels.
 #include "levels.hpp"
 
 #include <algorithm>

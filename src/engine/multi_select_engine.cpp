@@ -25,21 +25,18 @@ namespace tirrow {
 // ---------------------------------------------------------------------------
 
 MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings& screen_settings,
-                                 EngineSeams seams, std::unique_ptr<PagePlug> page)
+                                 const std::filesystem::path& sessions_folder, EngineSeams seams,
+                                 std::unique_ptr<PagePlug> page)
     : class_settings(std::move(settings_of_class)),
       settings(screen_settings),
       level_manager(seams.random ? LevelManager(*seams.random) : LevelManager()),
+      who_plays_(sessions_folder, class_settings.SESSION_NAME),
       page_(std::move(page)),
       input_clock_(seams.input_clock ? seams.input_clock : std::make_shared<SdlInputClock>()),
       session_clock_(seams.clock ? seams.clock : SessionClock(read_system_clock)) {
     // Who played last on this device plays again; their games go to their own file.
-    people_.book = std::make_unique<PlayerBook>(seams.log_dir ? *seams.log_dir : sessions_dir(),
-                                                class_settings.SESSION_NAME);
-    for (const std::string& problem : people_.book->read_problems())
-        std::cerr << "tirrow: " << problem << std::endl;
-    people_.current = people_.book->last_chosen();
     session_.session_logger = std::make_unique<SessionLogger>(
-        class_settings.SESSION_NAME, people_.book->sessions_dir_of(people_.current),
+        class_settings.SESSION_NAME, who_plays_.book().sessions_dir_of(who_plays_.current()),
         session_clock_);
     setup_sdl_environment();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
@@ -72,7 +69,7 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
 
     // A game that an earlier run left open (killed, crashed, a power cut) gets its row now.
     // Every player's folder is looked at, and one that fails keeps none of the others back.
-    const RecoveryResult recovered = recover_open_games_of_everyone(*people_.book);
+    const RecoveryResult recovered = recover_open_games_of_everyone(who_plays_.book());
     for (const std::string& failure : recovered.failures) {
         std::cerr << "tirrow: "
                   << language_manager.get_text("session_not_written", {{"reason", failure}})
@@ -82,7 +79,7 @@ MultiSelectGame::MultiSelectGame(ClassSettings settings_of_class, const Settings
     if (recovered.appended > 0 || !recovered.failures.empty()) persist_written_files();
     _count_practice_days();
     // Text input runs only while the name field is open.
-    _stop_text_input();
+    stop_text_input();
 }
 
 MultiSelectGame::~MultiSelectGame() = default;
@@ -182,20 +179,6 @@ void MultiSelectGame::_note_question_shown() {
     if (state_ == GameState::playing && !answer_timing_.shown_ms)
         answer_timing_.shown_ms = input_clock_->now_ms();
 }
-
-namespace {
-
-// The change of the odd picture, as the answers file writes it.
-std::string_view change_name(Variation variation) {
-    switch (variation) {
-        case Variation::flip: return "mirrored";
-        case Variation::rotate: return "tilted";
-        case Variation::shrink: return "smaller";
-    }
-    return "mirrored";
-}
-
-}  // namespace
 
 AnswerFacts MultiSelectGame::_answer_of(int cell_index, bool right) const {
     AnswerFacts answer;
@@ -307,7 +290,14 @@ void MultiSelectGame::update() {
     if (page_) {
         if (const std::optional<std::string> action = page_->take_action()) {
             const std::optional<PlayerCommand> command = command_for_page_action(state_, *action);
-            if (command && apply(*command)) page_->action_applied(*command);
+            if (command && apply(*command)) {
+                // The page's start and its way back to the menu open the guide
+                // at its top next time; a key that leaves it keeps the place.
+                if (command->kind == PlayerCommand::Kind::start_game ||
+                    command->kind == PlayerCommand::Kind::leave)
+                    guide_.license_scroll_offset = 0;
+                page_->action_applied(*command);
+            }
         }
     }
     if (toast_.feedback_timer > 0) {
@@ -338,8 +328,45 @@ void MultiSelectGame::run() {
 // ---------------------------------------------------------------------------
 
 bool MultiSelectGame::apply(const PlayerCommand& command) {
+    if (const std::optional<bool> done = _apply_on_every_screen(command)) return *done;
+    switch (state_) {
+        case GameState::menu: return _apply_menu(command);
+        case GameState::playing:
+        case GameState::feedback: return _apply_question(command);
+        case GameState::level_complete:
+            if (command.kind == PlayerCommand::Kind::next_level) {
+                _go_next_level();
+                return true;
+            }
+            [[fallthrough]];
+        case GameState::game_complete:
+            if (command.kind != PlayerCommand::Kind::leave) return false;
+            _leave_to_menu();
+            return true;
+        case GameState::guide: return _apply_guide(command);
+        case GameState::players:
+        case GameState::name_entry: {
+            const GameState before = state_;
+            const bool done = who_plays_.apply(command, state_,
+                                               ui_renderer_->players_layout().visible_rows, *this);
+            // The system's text input (and its input method) runs while the name field is open.
+            const bool typing = state_ == GameState::name_entry;
+            if (typing != (before == GameState::name_entry)) {
+                if (typing) {
+                    start_text_input(window_.get(), settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT,
+                                     ui_renderer_->name_entry_layout().field);
+                } else {
+                    stop_text_input();
+                }
+            }
+            return done;
+        }
+    }
+    return false;
+}
+
+std::optional<bool> MultiSelectGame::_apply_on_every_screen(const PlayerCommand& command) {
     using K = PlayerCommand::Kind;
-    // Commands that mean the same on every screen.
     switch (command.kind) {
         case K::quit:
             // Closing is this run's last chance for rows kept from writes that
@@ -360,86 +387,64 @@ bool MultiSelectGame::apply(const PlayerCommand& command) {
         case K::rename_named:
             player_change_ = rename_player(command.name, command.text);
             return player_change_.accepted();
-        default: break;
+        default: return std::nullopt;
     }
-    switch (state_) {
-        case GameState::menu:
-            if (command.kind == K::start_game) {
-                _start_new_game();
-                return true;
-            }
-            if (command.kind == K::open_guide) {
-                state_ = GameState::guide;
-                return true;
-            }
-            if (command.kind == K::open_players) {
-                // A host page shows none of the game's screens of players: it
-                // opens its own, and the game stays on its title screen.
-                if (page_ && page_->open_players()) return true;
-                people_.focus = 0;
-                people_.first_row = 0;
-                people_.rename_focus = false;
-                // The one who plays now is first in the list; "이름 없이" is the last button.
-                if (!people_.current)
-                    people_.focus = static_cast<int>(people_.book->players().size()) + 1;
-                _keep_player_in_view();
-                state_ = GameState::players;
-                return true;
-            }
-            return false;
-        case GameState::playing:
-            if (board_.cell_rects.empty() && command.kind != K::leave) return false;
-            switch (command.kind) {
-                case K::pick:
-                    pick_stamp_ = command.stamp;
-                    _handle_cell(command.value);
-                    return true;
-                case K::pick_focused:
-                    pick_stamp_ = command.stamp;
-                    _handle_cell(board_.keyboard_focus_index);
-                    return true;
-                case K::move_focus:
-                    board_.keyboard_focus_index = move_rect_focus(
-                        board_.cell_rects, board_.keyboard_focus_index, command.value);
-                    return true;
-                case K::leave: _leave_to_menu(); return true;
-                default: return false;
-            }
-        case GameState::feedback:
-            if (command.kind != K::leave) return false;
-            _leave_to_menu();
+}
+
+bool MultiSelectGame::_apply_menu(const PlayerCommand& command) {
+    using K = PlayerCommand::Kind;
+    switch (command.kind) {
+        case K::start_game: _start_new_game(); return true;
+        case K::open_guide: state_ = GameState::guide; return true;
+        case K::open_players:
+            // A host page shows none of the game's screens of players: it
+            // opens its own, and the game stays on its title screen.
+            if (page_ && page_->open_players()) return true;
+            who_plays_.open_list(ui_renderer_->players_layout().visible_rows);
+            state_ = GameState::players;
             return true;
-        case GameState::level_complete:
-            if (command.kind == K::next_level) {
-                _go_next_level();
-                return true;
-            }
-            if (command.kind == K::leave) {
-                _leave_to_menu();
-                return true;
-            }
-            return false;
-        case GameState::game_complete:
-            if (command.kind != K::leave) return false;
-            _leave_to_menu();
-            return true;
-        case GameState::guide: {
-            const GuideLayout& layout = ui_renderer_->guide_layout();
-            // A screenful keeps one line of the last in view, so the reader finds their place.
-            const long long page = std::max(1, layout.visible - 1);
-            switch (command.kind) {
-                case K::leave: state_ = GameState::menu; return true;
-                case K::scroll_guide: _scroll_guide(command.value); return true;
-                case K::scroll_page: _scroll_guide(page * command.value); return true;
-                case K::scroll_top: guide_.license_scroll_offset = 0; return true;
-                case K::scroll_end: guide_.license_scroll_offset = layout.max_scroll(); return true;
-                default: return false;
-            }
-        }
-        case GameState::players: return _apply_players(command);
-        case GameState::name_entry: return _apply_name_entry(command);
+        default: return false;
     }
-    return false;
+}
+
+bool MultiSelectGame::_apply_question(const PlayerCommand& command) {
+    using K = PlayerCommand::Kind;
+    if (command.kind == K::leave) {
+        _leave_to_menu();
+        return true;
+    }
+    // While the toast shows, the question waits: only leaving counts.
+    if (state_ != GameState::playing || board_.cell_rects.empty()) return false;
+    switch (command.kind) {
+        case K::pick:
+            pick_stamp_ = command.stamp;
+            _handle_cell(command.value);
+            return true;
+        case K::pick_focused:
+            pick_stamp_ = command.stamp;
+            _handle_cell(board_.keyboard_focus_index);
+            return true;
+        case K::move_focus:
+            board_.keyboard_focus_index =
+                move_rect_focus(board_.cell_rects, board_.keyboard_focus_index, command.value);
+            return true;
+        default: return false;
+    }
+}
+
+bool MultiSelectGame::_apply_guide(const PlayerCommand& command) {
+    using K = PlayerCommand::Kind;
+    const GuideLayout& layout = ui_renderer_->guide_layout();
+    // A screenful keeps one line of the last in view, so the reader finds their place.
+    const long long page = std::max(1, layout.visible - 1);
+    switch (command.kind) {
+        case K::leave: state_ = GameState::menu; return true;
+        case K::scroll_guide: _scroll_guide(command.value); return true;
+        case K::scroll_page: _scroll_guide(page * command.value); return true;
+        case K::scroll_top: guide_.license_scroll_offset = 0; return true;
+        case K::scroll_end: guide_.license_scroll_offset = layout.max_scroll(); return true;
+        default: return false;
+    }
 }
 
 void MultiSelectGame::_scroll_guide(long long lines) {

@@ -20,9 +20,9 @@
 //
 // Its methods are defined by job: multi_select_engine.cpp (construction, apply,
 // the session bracket, questions and levels), engine_commands.cpp (input into
-// commands), engine_players.cpp (who plays, the players' screen and the name
-// field), frame_view.cpp (the frame's view, what changed, drawing it) and
-// engine_window.cpp (the window, pacing and presenting).
+// commands), engine_players.cpp (the session following who plays; the players'
+// screens are WhoPlays, in who_plays.cpp), frame_view.cpp (the frame's view, what changed, drawing
+// it) and engine_window.cpp (the window, pacing and presenting).
 //
 // A game derives from MultiSelectGame, passes its class settings and supplies
 // _handle_cell, _board_view and _draw_board; it reports a pick through
@@ -59,6 +59,7 @@
 #include "engine_window.hpp"
 #include "frame_view.hpp"
 #include "page_plug.hpp"
+#include "who_plays.hpp"
 
 namespace tirrow {
 
@@ -71,23 +72,16 @@ struct ClassSettings {
 // What tests may fix in place of the real sources.
 struct EngineSeams {
     std::optional<LevelManager::Random> random;
-    std::optional<std::filesystem::path> log_dir;
     SessionClock clock;
     std::shared_ptr<InputClock> input_clock;  // SDL's when not given
 };
 
-// What adding or renaming a player did, as the player is told it: the name as
-// stored, or the line that says why nothing was done.
-struct PlayerChangeText {
-    std::string name;                    // when accepted
-    std::optional<std::string> problem;  // when refused
-    bool accepted() const { return !problem.has_value(); }
-};
-
-class MultiSelectGame {
+class MultiSelectGame : private PlayerChanges {
 public:
-    // A host page, if any, is plugged in here for the whole run.
-    MultiSelectGame(ClassSettings class_settings, const Settings& settings, EngineSeams seams = {},
+    // The records go to the sessions folder given (a folder per player inside
+    // it); a host page, if any, is plugged in here for the whole run.
+    MultiSelectGame(ClassSettings class_settings, const Settings& settings,
+                    const std::filesystem::path& sessions_folder, EngineSeams seams = {},
                     std::unique_ptr<PagePlug> page = nullptr);
     virtual ~MultiSelectGame();
     MultiSelectGame(const MultiSelectGame&) = delete;
@@ -131,21 +125,6 @@ public:
         bool active() const { return session_logger->active(); }
     };
 
-    // Who plays, and the screens that choose them.
-    struct People {
-        std::unique_ptr<PlayerBook> book;
-        std::optional<std::string> current;  // nothing: "이름 없이"
-        int first_row = 0;                   // the players' list, scrolled
-        int focus = 0;                       // over the players, then the three buttons
-        bool rename_focus = false;
-        // The name field: for a new player, or renaming one.
-        std::optional<std::string> renaming;
-        std::string typed;
-        std::string composing;
-        std::string problem;
-        int entry_focus = 0;
-    };
-
     // --- What the game shows, read by its host, the tools and the tests ---
     GameState state() const { return state_; }
     const Board& board() const { return board_; }
@@ -159,8 +138,8 @@ public:
     const Lines& summary_lines() const { return session_.summary_lines; }
     const SessionLogger& logger() const { return session_.logger(); }
     // Who plays (nothing: "이름 없이") and the book of everyone who has.
-    const std::optional<std::string>& current_player() const { return people_.current; }
-    const PlayerBook& player_book() const { return *people_.book; }
+    const std::optional<std::string>& current_player() const { return who_plays_.current(); }
+    const PlayerBook& player_book() const { return who_plays_.book(); }
     // The days on which whoever plays now played a game, this run's included.
     const PracticeDays& practice_days() const { return practice_days_; }
     SDL_Window* window() const { return window_.get(); }
@@ -169,10 +148,10 @@ public:
     // --- Who plays, for the title screen and the host page ---
     // Chooses who plays (nothing: "이름 없이") while no game is under way;
     // false for an unknown name or a game under way.
-    bool choose_player(std::optional<std::string_view> name);
+    bool choose_player(std::optional<std::string_view> name) override;
     // Adds a player of a typed name and chooses them; or why not.
-    PlayerChangeText add_player(std::string_view typed);
-    PlayerChangeText rename_player(std::string_view old_name, std::string_view typed);
+    PlayerChangeText add_player(std::string_view typed) override;
+    PlayerChangeText rename_player(std::string_view old_name, std::string_view typed) override;
 
     // --- Commands ---
     // Acts on a command in the current state; false when the state has no use
@@ -258,7 +237,7 @@ private:
     Toast toast_;
     Guide guide_;
     Session session_;
-    People people_;
+    WhoPlays who_plays_;
 
     // ------------------------------------------------------------------
     // The window and the collaborators, owned for the whole run
@@ -293,6 +272,13 @@ private:
     void _start_new_game();
     void _go_next_level();
     void _layout(int cell_count);
+    // apply, by screen: the commands that mean the same on every screen
+    // (nothing: the screen decides), then the title screen's, the question's
+    // (playing, or its toast) and the guide's.
+    std::optional<bool> _apply_on_every_screen(const PlayerCommand& command);
+    bool _apply_menu(const PlayerCommand& command);
+    bool _apply_question(const PlayerCommand& command);
+    bool _apply_guide(const PlayerCommand& command);
     // Moves the guide by whole lines, never above its top or past its last screenful.
     void _scroll_guide(long long lines);
     // Back to the title screen: a game under way is stopped, its toast put away.
@@ -320,13 +306,8 @@ private:
     void _window_event(const SDL_WindowEvent& event);
 
     // ------------------------------------------------------------------
-    // Who plays: the players' screen and the name field
+    // Who plays: the session following the player
     // ------------------------------------------------------------------
-    bool _apply_players(const PlayerCommand& command);
-    bool _apply_name_entry(const PlayerCommand& command);
-    void _open_name_entry(std::optional<std::string> renaming);
-    void _leave_name_entry(GameState to);
-    void _keep_player_in_view();
     // Points the session's logger at the sessions folder of whoever plays now.
     void _follow_player();
     // Reads the days played from the sessions file of whoever plays now (and
@@ -337,9 +318,6 @@ private:
     // The player renamed by another copy since this one chose them: chosen
     // again under their new name, before a game could make the old folder again.
     void _follow_renamed_player();
-    // The system's text input (and its input method) while the name field is open.
-    void _start_text_input(const Rect& field);
-    void _stop_text_input();
 
     // ------------------------------------------------------------------
     // The frame drawn and presented

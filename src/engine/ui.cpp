@@ -1,11 +1,11 @@
-// ui: the screens around the board drawn into the logical screen, their
-// layouts, and the text images kept between frames. The players' screen and
-// the name field are in ui_players.cpp.
+// ui: the screens around the board drawn into the logical screen, and their
+// layouts. The guide is in ui_guide.cpp, the players' screen and the name
+// field in ui_players.cpp, the title screen's week in ui_week.cpp, the text
+// images kept in text_images.cpp.
 //
 // [SECTION] TEXTS
 // [SECTION] SCREENS
-// [SECTION] GUIDE
-// [SECTION] WHITE LAYER
+// [SECTION] TITLE SCREEN
 #include "ui.hpp"
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "platform_utils.hpp"
 #include "surface_pixels.hpp"
 #include "ui_parts.hpp"
+#include "white_layer.hpp"
 
 namespace tirrow {
 
@@ -26,142 +27,30 @@ using namespace ui_parts;
 // [SECTION] TEXTS
 // ---------------------------------------------------------------------------
 
-namespace {
-
-std::uint32_t packed(Color c) {
-    return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-}
-
-// About what a text image takes once encoded as runs: its pixels that the
-// runs keep (not fully transparent, or not of its colour key), and a header
-// for each row. The glyphs cover a small share of a text's box, so this is a
-// fraction of its plain size.
-std::size_t encoded_bytes(SDL_Surface* image) {
-    SurfaceAccess access(image);
-    std::size_t visible = 0;
-    std::uint32_t key = 0;
-    const bool keyed = SDL_GetColorKey(image, &key) == 0;
-    const std::uint32_t alpha_mask = image->format->Amask;
-    if (access.ok() && image->format->BytesPerPixel == 4 && (keyed || alpha_mask != 0)) {
-        for (int y = 0; y < image->h; ++y) {
-            const std::uint32_t* row = pixel_row(image, y);
-            for (int x = 0; x < image->w; ++x) {
-                visible += keyed ? row[x] != key : (row[x] & alpha_mask) != 0;
-            }
-        }
-    } else {
-        visible = static_cast<std::size_t>(image->w) * static_cast<std::size_t>(image->h);
-    }
-    return visible * 4 + static_cast<std::size_t>(image->h) * 8;
-}
-
-// The box round a text image's pixels that are not fully transparent: what
-// drawing it changes (empty for none).
-Rect ink_box(SDL_Surface* image) {
-    SurfaceAccess access(image);
-    if (!access.ok() || image->format->BytesPerPixel != 4 || image->format->Amask == 0)
-        return Rect{0, 0, image->w, image->h};
-    const std::uint32_t alpha_mask = image->format->Amask;
-    Rect ink;
-    for (int y = 0; y < image->h; ++y) {
-        const std::uint32_t* row = pixel_row(image, y);
-        int left = 0;
-        while (left < image->w && (row[left] & alpha_mask) == 0) ++left;
-        if (left == image->w) continue;
-        int right = image->w;
-        while ((row[right - 1] & alpha_mask) == 0) --right;
-        ink = ink.union_with(Rect{left, y, right - left, 1});
-    }
-    return ink;
-}
-
-Lines split_lines(std::string_view text) {
-    Lines lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
-            break;
-        }
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-}  // namespace
-
 UIRenderer::UIRenderer(SDL_Surface* target, const LanguageManager& language_manager,
                        const Settings& settings)
-    : screen(target),
-      lang(language_manager),
-      font_large(load_ui_font(settings.FONT_SIZE_LARGE)),
-      font_medium(load_ui_font(settings.FONT_SIZE_MEDIUM)),
-      font_small(load_ui_font(settings.FONT_SIZE_SMALL)),
+    : screen_(target),
+      lang_(language_manager),
+      font_large_(load_ui_font(settings.FONT_SIZE_LARGE)),
+      font_medium_(load_ui_font(settings.FONT_SIZE_MEDIUM)),
+      font_small_(load_ui_font(settings.FONT_SIZE_SMALL)),
       width_(settings.SCREEN_WIDTH),
       height_(settings.SCREEN_HEIGHT),
       large_size_(settings.FONT_SIZE_LARGE),
       medium_size_(settings.FONT_SIZE_MEDIUM),
-      small_size_(settings.FONT_SIZE_SMALL) {}
+      small_size_(settings.FONT_SIZE_SMALL),
+      texts_(target) {}
 
 SDL_Surface* UIRenderer::text_image(TTF_Font* font, const std::string& text, Color color) {
-    const KeptText* kept = _text(font, text, color, std::nullopt);
+    const TextImages::Kept* kept = texts_.get(font, text, color, std::nullopt);
     return kept ? kept->image.get() : nullptr;
 }
 
 SDL_Surface* UIRenderer::laid_text_image(TTF_Font* font, const std::string& text, Color color,
                                          Color ground) {
-    const KeptText* kept = _text(font, text, color, ground);
+    const TextImages::Kept* kept = texts_.get(font, text, color, ground);
     return kept ? kept->image.get() : nullptr;
 }
-
-const UIRenderer::KeptText* UIRenderer::_text(TTF_Font* font, const std::string& text, Color color,
-                                              std::optional<Color> ground) {
-    if (!font || text.empty()) return nullptr;
-    TextKey key{font, text, packed(color), ground ? std::optional(packed(*ground)) : std::nullopt};
-    if (auto found = text_cache_.find(key); found != text_cache_.end()) {
-        found->second.last_use = ++text_uses_;
-        return &found->second;
-    }
-    SurfacePtr alone(
-        TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{color.r, color.g, color.b, 255}));
-    if (!alone) return nullptr;
-    SDL_SetSurfaceBlendMode(alone.get(), SDL_BLENDMODE_BLEND);
-    // A text image is mostly transparent: encoded as runs, it is blitted faster.
-    SDL_SetSurfaceRLE(alone.get(), 1);
-    const Rect ink = ink_box(alone.get());
-    SurfacePtr image;
-    if (!ground) {
-        image = std::move(alone);
-    } else {
-        // Its own text image, not the kept one: blitting that one here would
-        // tie its runs to this surface and have them encoded again for the screen.
-        image.reset(SDL_CreateRGBSurfaceWithFormat(
-            0, alone->w, alone->h, screen->format->BitsPerPixel, screen->format->format));
-        if (!image) return nullptr;
-        const Uint32 ground_pixel = SDL_MapRGB(image->format, ground->r, ground->g, ground->b);
-        // The blit draw_text makes onto the screen, onto a surface of the same format.
-        SDL_FillRect(image.get(), nullptr, ground_pixel);
-        if (SDL_BlitSurface(alone.get(), nullptr, image.get(), nullptr) != 0) return nullptr;
-        SDL_SetColorKey(image.get(), SDL_TRUE, ground_pixel);
-        SDL_SetSurfaceRLE(image.get(), 1);
-    }
-    const std::size_t bytes = encoded_bytes(image.get());
-    while (!text_cache_.empty() && text_cache_bytes_ + bytes > TEXT_CACHE_BYTES) {
-        auto oldest = std::min_element(
-            text_cache_.begin(), text_cache_.end(),
-            [](const auto& a, const auto& b) { return a.second.last_use < b.second.last_use; });
-        text_cache_bytes_ -= oldest->second.bytes;
-        text_cache_.erase(oldest);
-    }
-    text_cache_bytes_ += bytes;
-    const auto kept =
-        text_cache_.emplace(std::move(key), KeptText{std::move(image), ink, bytes, ++text_uses_});
-    return &kept.first->second;
-}
-
-std::size_t UIRenderer::text_cache_bytes() const { return text_cache_bytes_; }
 
 namespace {
 
@@ -188,20 +77,21 @@ SDL_Rect UIRenderer::draw_text(TTF_Font* font, const std::string& text, Color co
     if (!image) return SDL_Rect{x, y, 0, 0};
     const SDL_Rect box = anchored_box(image->w, image->h, x, y, anchor);
     SDL_Rect target = box;  // SDL_BlitSurface clips the rectangle it is given
-    SDL_BlitSurface(image, nullptr, screen, &target);
+    SDL_BlitSurface(image, nullptr, screen_, &target);
     return box;
 }
 
 void UIRenderer::_draw_text_on(Ground& ground, TTF_Font* font, const std::string& text, Color color,
                                int x, int y, Anchor anchor) {
     flush_clear();
-    if (const KeptText* laid = ground.color ? _text(font, text, color, ground.color) : nullptr) {
+    if (const TextImages::Kept* laid =
+            ground.color ? texts_.get(font, text, color, ground.color) : nullptr) {
         const SDL_Rect box = anchored_box(laid->image->w, laid->image->h, x, y, anchor);
         const Rect ink{box.x + laid->ink.x, box.y + laid->ink.y, laid->ink.width, laid->ink.height};
         if (std::none_of(ground.drawn.begin(), ground.drawn.end(),
                          [&](const Rect& r) { return r.intersects(ink); })) {
             SDL_Rect target = box;
-            SDL_BlitSurface(laid->image.get(), nullptr, screen, &target);
+            SDL_BlitSurface(laid->image.get(), nullptr, screen_, &target);
             ground.drawn.push_back(ink);
             return;
         }
@@ -231,8 +121,6 @@ constexpr int MENU_BUTTON_MARGIN = 24;
 constexpr int MENU_BUTTON_WIDTH = 300;
 // Between the name line, the week's stamps and the line that counts them.
 constexpr int MENU_WEEK_GAP = 12;
-// Between the guide's lines and the title above them or the key hint below.
-constexpr int GUIDE_GAP = 4;
 // Between the last summary line and the key hint of the complete screens.
 constexpr int COMPLETE_FOOTER_GAP = 12;
 constexpr int TOP_BAR_SIDE_MARGIN = 20;
@@ -253,7 +141,7 @@ constexpr int BOARD_TOP = 126;
 TopBarLayout UIRenderer::top_bar_layout(const Lines& left_lines,
                                         const std::optional<std::string>& center_line,
                                         const std::optional<Lines>& right_lines) {
-    const int step = line_step(font_small.get(), small_size_);
+    const int step = line_step(font_small_.get(), small_size_);
     const std::size_t count =
         std::max({left_lines.size(), right_lines ? right_lines->size() : std::size_t{0},
                   static_cast<std::size_t>(TOP_BAR_LINES)});
@@ -266,21 +154,21 @@ TopBarLayout UIRenderer::top_bar_layout(const Lines& left_lines,
     const int first_y = layout.panel.y + (layout.panel.height - lines_height) / 2;
     int y = first_y;
     for (const std::string& line : left_lines) {
-        const Rect box =
-            text_box(font_small.get(), line, COLORS.BLACK, TOP_BAR_TEXT_INSET, y, Anchor::top_left);
+        const Rect box = text_box(font_small_.get(), line, COLORS.BLACK, TOP_BAR_TEXT_INSET, y,
+                                  Anchor::top_left);
         layout.left.push_back(box);
         layout.box = layout.box.union_with(box);
         y += step;
     }
     if (center_line && !center_line->empty()) {
-        layout.center = text_box(font_medium.get(), *center_line, COLORS.HEADER, width_ / 2,
+        layout.center = text_box(font_medium_.get(), *center_line, COLORS.HEADER, width_ / 2,
                                  layout.panel.centery(), Anchor::center);
         layout.box = layout.box.union_with(*layout.center);
     }
     if (right_lines) {
         y = first_y;
         for (const std::string& line : *right_lines) {
-            const Rect box = text_box(font_small.get(), line, COLORS.BLACK,
+            const Rect box = text_box(font_small_.get(), line, COLORS.BLACK,
                                       width_ - TOP_BAR_TEXT_INSET, y, Anchor::top_right);
             layout.right.push_back(box);
             layout.box = layout.box.union_with(box);
@@ -295,17 +183,17 @@ void UIRenderer::draw_top_bar(const Lines& left_lines,
                               const std::optional<Lines>& right_lines) {
     flush_clear();
     const TopBarLayout layout = top_bar_layout(left_lines, center_line, right_lines);
-    draw_panel(screen, layout.panel, COLORS.WHITE, COLORS.PANEL_BORDER, 18, 2);
+    draw_panel(screen_, layout.panel, COLORS.WHITE, COLORS.PANEL_BORDER, 18, 2);
     for (std::size_t i = 0; i < left_lines.size(); ++i) {
-        draw_text(font_small.get(), left_lines[i], COLORS.BLACK, layout.left[i].x, layout.left[i].y,
-                  Anchor::top_left);
+        draw_text(font_small_.get(), left_lines[i], COLORS.BLACK, layout.left[i].x,
+                  layout.left[i].y, Anchor::top_left);
     }
     if (layout.center) {
-        draw_text(font_medium.get(), *center_line, COLORS.HEADER, layout.center->x,
+        draw_text(font_medium_.get(), *center_line, COLORS.HEADER, layout.center->x,
                   layout.center->y, Anchor::top_left);
     }
     for (std::size_t i = 0; i < layout.right.size(); ++i) {
-        draw_text(font_small.get(), (*right_lines)[i], COLORS.BLACK, layout.right[i].x,
+        draw_text(font_small_.get(), (*right_lines)[i], COLORS.BLACK, layout.right[i].x,
                   layout.right[i].y, Anchor::top_left);
     }
 }
@@ -333,15 +221,15 @@ constexpr int TOAST_PADDING_Y = 10;
 void UIRenderer::draw_feedback(const std::string& text, Color color) {
     flush_clear();
     const Rect panel = feedback_box(text, color);
-    draw_panel(screen, panel, COLORS.WHITE, color, 14, 3);
-    if (SDL_Surface* image = text_image(font_medium.get(), text, color)) {
+    draw_panel(screen_, panel, COLORS.WHITE, color, 14, 3);
+    if (SDL_Surface* image = text_image(font_medium_.get(), text, color)) {
         SDL_Rect target{panel.x + TOAST_PADDING_X, panel.y + TOAST_PADDING_Y, image->w, image->h};
-        SDL_BlitSurface(image, nullptr, screen, &target);
+        SDL_BlitSurface(image, nullptr, screen_, &target);
     }
 }
 
 Rect UIRenderer::feedback_box(const std::string& text, Color color) {
-    SDL_Surface* image = text_image(font_medium.get(), text, color);
+    SDL_Surface* image = text_image(font_medium_.get(), text, color);
     const int w = image ? image->w : 0;
     const int h = image ? image->h : 0;
     return Rect{width_ / 2 - w / 2, height_ - TOAST_FROM_BOTTOM - h / 2, w, h}.inflate(
@@ -352,7 +240,7 @@ void UIRenderer::clear(Color color) { pending_clear_ = color; }
 
 void UIRenderer::flush_clear() {
     if (const std::optional<Color> color = std::exchange(pending_clear_, std::nullopt)) {
-        SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, color->r, color->g, color->b));
+        SDL_FillRect(screen_, nullptr, SDL_MapRGB(screen_->format, color->r, color->g, color->b));
     }
 }
 
@@ -360,10 +248,10 @@ void UIRenderer::cover_with_white(int alpha) {
     if (const std::optional<Color> beneath = std::exchange(pending_clear_, std::nullopt)) {
         // One colour beneath: one colour above, filled once, without reading the screen back.
         const Color c = under_white_layer(*beneath, alpha);
-        SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, c.r, c.g, c.b));
+        SDL_FillRect(screen_, nullptr, SDL_MapRGB(screen_->format, c.r, c.g, c.b));
         return;
     }
-    blend_white_layer(screen, alpha);
+    blend_white_layer(screen_, alpha);
 }
 
 CompleteLayout UIRenderer::complete_layout(bool game_complete, std::size_t summary_lines) {
@@ -375,15 +263,15 @@ CompleteLayout UIRenderer::complete_layout(bool game_complete, std::size_t summa
     const int footer_y = cy + (game_complete ? 115 : 110);
     constexpr int SUMMARY_STEP = 42;
 
-    const int title_h = text_height(font_large.get(), large_size_);
-    const int summary_h = text_height(font_medium.get(), medium_size_);
-    const int footer_h = text_height(font_small.get(), small_size_);
+    const int title_h = text_height(font_large_.get(), large_size_);
+    const int summary_h = text_height(font_medium_.get(), medium_size_);
+    const int footer_h = text_height(font_small_.get(), small_size_);
     CompleteLayout layout;
     layout.title_y = title_y;
     int y = std::max(summary_y, title_y + (title_h + 1) / 2 + summary_h / 2);
     for (std::size_t i = 0; i < summary_lines; ++i) {
         layout.summary_y.push_back(y);
-        y += std::max(SUMMARY_STEP, line_step(font_medium.get(), medium_size_));
+        y += std::max(SUMMARY_STEP, line_step(font_medium_.get(), medium_size_));
     }
     const int above = layout.summary_y.empty() ? title_y + (title_h + 1) / 2
                                                : layout.summary_y.back() + (summary_h + 1) / 2;
@@ -395,13 +283,13 @@ void UIRenderer::draw_level_complete(const Lines& summary_lines, bool is_last_le
     cover_with_white(215);
     const int cx = width_ / 2;
     const CompleteLayout layout = complete_layout(false, summary_lines.size());
-    draw_text(font_large.get(), lang.get_text("complete"), COLORS.SUCCESS, cx, layout.title_y,
+    draw_text(font_large_.get(), lang_.get_text("complete"), COLORS.SUCCESS, cx, layout.title_y,
               Anchor::center);
     for (std::size_t i = 0; i < summary_lines.size(); ++i) {
-        draw_text(font_medium.get(), summary_lines[i], COLORS.BLACK, cx, layout.summary_y[i],
+        draw_text(font_medium_.get(), summary_lines[i], COLORS.BLACK, cx, layout.summary_y[i],
                   Anchor::center);
     }
-    draw_text(font_small.get(), lang.get_text(is_last_level ? "press_space" : "next_level"),
+    draw_text(font_small_.get(), lang_.get_text(is_last_level ? "press_space" : "next_level"),
               COLORS.DARK_GRAY, cx, layout.footer_y, Anchor::center);
 }
 
@@ -409,145 +297,19 @@ void UIRenderer::draw_game_complete(const Lines& summary_lines) {
     cover_with_white(225);
     const int cx = width_ / 2;
     const CompleteLayout layout = complete_layout(true, summary_lines.size());
-    draw_text(font_large.get(), lang.get_text("all_complete"), COLORS.SUCCESS, cx, layout.title_y,
+    draw_text(font_large_.get(), lang_.get_text("all_complete"), COLORS.SUCCESS, cx, layout.title_y,
               Anchor::center);
     for (std::size_t i = 0; i < summary_lines.size(); ++i) {
-        draw_text(font_medium.get(), summary_lines[i], COLORS.BLACK, cx, layout.summary_y[i],
+        draw_text(font_medium_.get(), summary_lines[i], COLORS.BLACK, cx, layout.summary_y[i],
                   Anchor::center);
     }
-    draw_text(font_small.get(), lang.get_text("menu"), COLORS.DARK_GRAY, cx, layout.footer_y,
+    draw_text(font_small_.get(), lang_.get_text("menu"), COLORS.DARK_GRAY, cx, layout.footer_y,
               Anchor::center);
 }
 
 // ---------------------------------------------------------------------------
-// [SECTION] GUIDE
+// [SECTION] TITLE SCREEN
 // ---------------------------------------------------------------------------
-
-const Lines& guide_text_lines() {
-    static const Lines lines = split_lines(LICENSE_TEXT);
-    return lines;
-}
-
-namespace {
-
-// The length of the UTF-8 sequence that starts with this byte (1 for a stray byte).
-std::size_t utf8_length(unsigned char lead) {
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC2 && lead < 0xE0) return 2;
-    return 1;
-}
-
-int text_width(TTF_Font* font, const std::string& text) {
-    int w = 0;
-    int h = 0;
-    if (!font || text.empty() || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
-    return w;
-}
-
-}  // namespace
-
-Lines wrap_text(TTF_Font* font, const std::string& text, int max_width) {
-    if (text.empty() || text_width(font, text) <= max_width) return {text};
-    std::size_t indent = text.find_first_not_of(' ');
-    if (indent == std::string::npos) return {text};
-    // A list item goes on under its first word.
-    if (text.compare(indent, 2, "- ") == 0) indent += 2;
-    const std::string hang(indent, ' ');
-
-    Lines lines;
-    std::string line = text.substr(0, indent);
-    std::size_t line_start = line.size();  // where the line's own words begin
-    std::size_t at = indent;
-    while (at < text.size()) {
-        // The next word, with the spaces that lead into it.
-        const std::size_t word_start = text.find_first_not_of(' ', at);
-        if (word_start == std::string::npos) break;  // trailing spaces
-        std::size_t word_end = text.find(' ', word_start);
-        if (word_end == std::string::npos) word_end = text.size();
-        const std::string piece = text.substr(at, word_end - at);
-        if (text_width(font, line + piece) <= max_width) {
-            line += piece;
-            at = word_end;
-            continue;
-        }
-        if (line.size() > line_start) {
-            // The word starts the next line, without the spaces before it.
-            lines.push_back(line);
-            line = hang;
-            line_start = line.size();
-            at = word_start;
-            continue;
-        }
-        // One word wider than a whole line: cut it where it runs out of room,
-        // keeping at least one character a line so that the cutting ends.
-        at = word_start;
-        std::size_t cut = at;
-        while (cut < word_end) {
-            const std::size_t next =
-                std::min(word_end, cut + utf8_length(static_cast<unsigned char>(text[cut])));
-            if (cut > at && text_width(font, line + text.substr(at, next - at)) > max_width) break;
-            cut = next;
-        }
-        line += text.substr(at, cut - at);
-        at = cut;
-        if (at < word_end) {
-            lines.push_back(line);
-            line = hang;
-            line_start = line.size();
-        }
-    }
-    if (line.size() > line_start) lines.push_back(line);
-    return lines;
-}
-
-const GuideLayout& UIRenderer::guide_layout() {
-    if (!guide_layout_) {
-        GuideLayout layout;
-        layout.title_y = GUIDE_TITLE_Y;
-        layout.footer_y = height_ - GUIDE_FOOTER_FROM_BOTTOM;
-        layout.line_step = line_step(font_small.get(), small_size_);
-        layout.footer_top = layout.footer_y - text_height(font_small.get(), small_size_) / 2;
-        const int title_bottom =
-            layout.title_y + (text_height(font_large.get(), large_size_) + 1) / 2;
-        layout.first_line_y = std::max(GUIDE_FIRST_LINE_Y, title_bottom + GUIDE_GAP);
-        const int room = layout.footer_top - GUIDE_GAP - layout.first_line_y;
-        layout.visible = std::max(1, room / layout.line_step);
-        for (const std::string& line : guide_text_lines()) {
-            // An empty line is drawn as a space, so that it has a height like the others.
-            if (line.empty()) {
-                layout.lines.emplace_back(" ");
-                continue;
-            }
-            for (std::string& part :
-                 wrap_text(font_small.get(), line, width_ - 2 * GUIDE_TEXT_INSET))
-                layout.lines.push_back(std::move(part));
-        }
-        guide_layout_ = std::move(layout);
-    }
-    return *guide_layout_;
-}
-
-int UIRenderer::clamp_guide_scroll(long long scroll_offset) {
-    return static_cast<int>(std::clamp<long long>(scroll_offset, 0, guide_layout().max_scroll()));
-}
-
-void UIRenderer::draw_license(int scroll_offset) {
-    flush_clear();
-    const GuideLayout& layout = guide_layout();
-    draw_text(font_large.get(), lang.get_text("license_title"), COLORS.BLACK, width_ / 2,
-              layout.title_y, Anchor::center);
-    // Only whole lines, so that none runs under the key hint at the foot.
-    const int first = clamp_guide_scroll(scroll_offset);
-    const int last = std::min(static_cast<int>(layout.lines.size()), first + layout.visible);
-    for (int i = first; i < last; ++i) {
-        draw_text(font_small.get(), layout.lines[static_cast<std::size_t>(i)], COLORS.BLACK,
-                  GUIDE_TEXT_INSET, layout.first_line_y + (i - first) * layout.line_step,
-                  Anchor::top_left);
-    }
-    draw_text(font_small.get(), lang.get_text("press_esc"), COLORS.DARK_GRAY, width_ / 2,
-              layout.footer_y, Anchor::center);
-}
 
 const MenuLayout& UIRenderer::menu_layout() {
     if (menu_layout_) return *menu_layout_;
@@ -559,8 +321,8 @@ const MenuLayout& UIRenderer::menu_layout() {
                                  MENU_BUTTON_MARGIN, MENU_BUTTON_WIDTH, BIG_BUTTON_HEIGHT};
     // The week hangs under the name line, in the same place with no name, so
     // that choosing someone never moves it.
-    const int medium_h = text_height(font_medium.get(), medium_size_);
-    const int small_h = text_height(font_small.get(), small_size_);
+    const int medium_h = text_height(font_medium_.get(), medium_size_);
+    const int small_h = text_height(font_small_.get(), small_size_);
     const int outline = TODAY_OUTLINE_GAP + TODAY_OUTLINE_WIDTH;
     layout.day_names_y = layout.player_y + (medium_h + 1) / 2 + MENU_WEEK_GAP + small_h / 2;
     const int stamps_top = layout.day_names_y + (small_h + 1) / 2 + outline + 2;
@@ -583,39 +345,39 @@ void UIRenderer::draw_menu(const std::optional<std::string>& player, const Pract
     Ground ground{pending_clear_, {}};
     flush_clear();
     const int cx = width_ / 2;
-    _draw_text_on(ground, font_large.get(), lang.get_title(), COLORS.BLACK, cx, 120,
+    _draw_text_on(ground, font_large_.get(), lang_.get_title(), COLORS.BLACK, cx, 120,
                   Anchor::center);
-    _draw_text_on(ground, font_medium.get(), lang.get_subtitle(), COLORS.DARK_GRAY, cx, 190,
+    _draw_text_on(ground, font_medium_.get(), lang_.get_subtitle(), COLORS.DARK_GRAY, cx, 190,
                   Anchor::center);
     const MenuLayout layout = menu_layout();
     if (player) {
-        _draw_text_on(ground, font_medium.get(), player_greeting(*player), COLORS.BLACK, cx,
+        _draw_text_on(ground, font_medium_.get(), player_greeting(*player), COLORS.BLACK, cx,
                       layout.player_y, Anchor::center);
     }
     _draw_week_on(ground, week);
     const std::string week_line = practice_week_line(week.days);
     if (!week_line.empty()) {
-        _draw_text_on(ground, font_small.get(), week_line, COLORS.BLACK, cx, layout.week_line_y,
+        _draw_text_on(ground, font_small_.get(), week_line, COLORS.BLACK, cx, layout.week_line_y,
                       Anchor::center);
     }
-    _draw_button_on(ground, layout.players_button, lang.get_text("change_player"));
-    _draw_text_on(ground, font_medium.get(), lang.get_text("press_space"), COLORS.BLACK, cx,
+    _draw_button_on(ground, layout.players_button, lang_.get_text("change_player"));
+    _draw_text_on(ground, font_medium_.get(), lang_.get_text("press_space"), COLORS.BLACK, cx,
                   height_ - 170, Anchor::center);
-    _draw_text_on(ground, font_small.get(), lang.get_text("controls"), COLORS.DARK_GRAY, cx,
+    _draw_text_on(ground, font_small_.get(), lang_.get_text("controls"), COLORS.DARK_GRAY, cx,
                   height_ - 120, Anchor::center);
-    _draw_text_on(ground, font_small.get(),
-                  lang.get_text("press_i") + "    " + lang.get_text("press_p"), COLORS.DARK_GRAY,
+    _draw_text_on(ground, font_small_.get(),
+                  lang_.get_text("press_i") + "    " + lang_.get_text("press_p"), COLORS.DARK_GRAY,
                   cx, height_ - 85, Anchor::center);
 }
 
 Rect UIRenderer::_draw_button(const Rect& rect, const std::string& label, bool focused) {
     flush_clear();
-    draw_panel(screen, rect, COLORS.WHITE, COLORS.HEADER, 18, 3);
-    const SDL_Rect text = draw_text(font_medium.get(), label, COLORS.BLACK, rect.centerx(),
+    draw_panel(screen_, rect, COLORS.WHITE, COLORS.HEADER, 18, 3);
+    const SDL_Rect text = draw_text(font_medium_.get(), label, COLORS.BLACK, rect.centerx(),
                                     rect.centery(), Anchor::center);
     Rect drawn = rect.union_with(Rect{text.x, text.y, text.w, text.h});
     if (focused) {
-        draw_rect_focus(screen, rect, COLORS.ACCENT);
+        draw_rect_focus(screen_, rect, COLORS.ACCENT);
         drawn = drawn.union_with(focus_ring(rect).rect);
     }
     return drawn;
@@ -632,7 +394,7 @@ void UIRenderer::_draw_button_on(Ground& ground, const Rect& rect, const std::st
         return;
     }
     SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
-    SDL_BlitSurface(laid, nullptr, screen, &target);
+    SDL_BlitSurface(laid, nullptr, screen_, &target);
     ground.drawn.push_back(rect);
 }
 
@@ -643,14 +405,14 @@ SDL_Surface* UIRenderer::_laid_button(const Rect& rect, const std::string& label
         return laid_button_->picture.get();
     }
     SurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(
-        0, size.width, size.height, screen->format->BitsPerPixel, screen->format->format));
+        0, size.width, size.height, screen_->format->BitsPerPixel, screen_->format->format));
     if (!picture) return nullptr;
     SDL_FillRect(picture.get(), nullptr, SDL_MapRGB(picture->format, ground.r, ground.g, ground.b));
     // _draw_button draws on `screen`: pointed at the picture for the while.
     // The panel's corners blend with the ground, as they would on the screen.
-    SDL_Surface* const on_screen = std::exchange(screen, picture.get());
+    SDL_Surface* const on_screen = std::exchange(screen_, picture.get());
     const Rect drawn = _draw_button(size, label, false);
-    screen = on_screen;
+    screen_ = on_screen;
     // A label wider than its button would be cut at the picture's edge.
     if (drawn != size) picture.reset();
     laid_button_ = LaidButton{size, label, ground, std::move(picture)};
@@ -660,73 +422,8 @@ SDL_Surface* UIRenderer::_laid_button(const Rect& rect, const std::string& label
 void UIRenderer::draw_prompt(const Rect& panel, const std::string& text) {
     flush_clear();
     // One line, never wrapped, centred on the panel.
-    draw_text(font_medium.get(), text, COLORS.BLACK, panel.centerx(), panel.centery(),
+    draw_text(font_medium_.get(), text, COLORS.BLACK, panel.centerx(), panel.centery(),
               Anchor::center);
-}
-
-// ---------------------------------------------------------------------------
-// [SECTION] WHITE LAYER
-// ---------------------------------------------------------------------------
-
-namespace {
-
-std::uint8_t under_white(int channel, int alpha) {
-    return static_cast<std::uint8_t>((255 * alpha + channel * (255 - alpha) + 127) / 255);
-}
-
-}  // namespace
-
-Color under_white_layer(Color color, int alpha) {
-    alpha = std::max(0, std::min(255, alpha));
-    return Color{under_white(color.r, alpha), under_white(color.g, alpha),
-                 under_white(color.b, alpha)};
-}
-
-void blend_white_layer(SDL_Surface* surface, int alpha) {
-    if (!surface || surface->format->BytesPerPixel != 4 || surface->w <= 0) return;
-    alpha = std::max(0, std::min(255, alpha));
-    // out = (255 * a + c * (255 - a)) / 255 per channel, as a table over c.
-    std::uint8_t table[256];
-    for (int c = 0; c < 256; ++c) table[c] = under_white(c, alpha);
-
-    const SDL_PixelFormat* f = surface->format;
-    const std::uint32_t colour_mask = f->Rmask | f->Gmask | f->Bmask;
-    SurfaceAccess access(surface);
-    if (!access.ok()) return;
-    auto blend = [&](std::uint32_t in) {
-        const std::uint32_t r = table[(in & f->Rmask) >> f->Rshift];
-        const std::uint32_t g = table[(in & f->Gmask) >> f->Gshift];
-        const std::uint32_t b = table[(in & f->Bmask) >> f->Bshift];
-        return (in & ~colour_mask) | (r << f->Rshift) | (g << f->Gshift) | (b << f->Bshift);
-    };
-    // Only the clip rectangle, like SDL's own drawing.
-    const SDL_Rect& clip = surface->clip_rect;
-    if (clip.w <= 0 || clip.h <= 0) return;
-    const auto width = static_cast<std::size_t>(clip.w);
-    std::vector<std::uint32_t> flat;  // a row of one colour, to compare rows with
-    for (int row = clip.y; row < clip.y + clip.h; ++row) {
-        std::uint32_t* pixel = pixel_row(surface, row) + clip.x;
-        // A row of one colour (behind the complete screens, every row) is
-        // found with memcmp and filled with SDL's fill, both far faster than
-        // a pixel at a time.
-        if (flat.empty() || flat[0] != pixel[0]) flat.assign(width, pixel[0]);
-        if (std::memcmp(pixel, flat.data(), width * sizeof(std::uint32_t)) == 0) {
-            SDL_Rect line{clip.x, row, clip.w, 1};
-            SDL_FillRect(surface, &line, blend(pixel[0]));
-            continue;
-        }
-        // Otherwise mostly long runs of one colour: blend each run once.
-        std::uint32_t last_in = ~pixel[0];
-        std::uint32_t last_out = 0;
-        for (std::size_t col = 0; col < width; ++col) {
-            const std::uint32_t in = pixel[col];
-            if (in != last_in) {
-                last_in = in;
-                last_out = blend(in);
-            }
-            pixel[col] = last_out;
-        }
-    }
 }
 
 }  // namespace tirrow

@@ -1,12 +1,12 @@
 // ui: the screens around the board, drawn into the logical screen surface.
 //
-//  [X] ScreenOps: the screen operations (the six screens' and the question's
-//      prompt text); the engine and the game call only these, so the web build
-//      can put a capturing implementation in their place
+//  [X] ScreenOps: the nine screen operations (the eight screens' and parts'
+//      around the board, and the question's prompt text); the engine and the game call only these,
+//      so the web build can put a capturing implementation in their place
 //  [X] UIRenderer: the drawing implementation (menu, top bar, toast,
 //      level complete, game complete, guide) with its three fonts
-//  [X] text images are kept while their text, font and colour stay the same,
-//      up to a bound in bytes
+//  [X] text images kept while their text, font and colour stay the same
+//      (TextImages, in text_images)
 //  [X] where the parts of a screen lie (the top bar, the toast, the guide's
 //      lines, the complete screens): the drawing and the changed-area
 //      rectangles both come from these layouts
@@ -16,11 +16,9 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include <SDL.h>
@@ -30,6 +28,7 @@
 #include "practice_days.hpp"
 #include "sdl_handles.hpp"
 #include "senior_helpers.hpp"
+#include "text_images.hpp"
 
 namespace tirrow {
 
@@ -184,11 +183,11 @@ public:
     UIRenderer(SDL_Surface* screen, const LanguageManager& language_manager,
                const Settings& settings);
 
-    SDL_Surface* screen;
-    const LanguageManager& lang;
-    FontPtr font_large;
-    FontPtr font_medium;
-    FontPtr font_small;
+    // The texts it draws and its three fonts (nothing where a font is missing).
+    const LanguageManager& language() const { return lang_; }
+    TTF_Font* large_font() const { return font_large_.get(); }
+    TTF_Font* medium_font() const { return font_medium_.get(); }
+    TTF_Font* small_font() const { return font_small_.get(); }
 
     void draw_menu(const std::optional<std::string>& player, const PracticeWeek& week) override;
     void draw_players(const PlayersView& view) override;
@@ -223,8 +222,8 @@ public:
     // runs), and how many may be kept; the least recently used go first. The
     // texts of any one screen fit, the guide's sixteen lines included, so a
     // screen drawn again renders no text again.
-    std::size_t text_cache_bytes() const;
-    static constexpr std::size_t TEXT_CACHE_BYTES = 1536 * 1024;
+    std::size_t text_cache_bytes() const { return texts_.bytes(); }
+    static constexpr std::size_t TEXT_CACHE_BYTES = TextImages::MAX_BYTES;
 
     enum class Anchor { center, top_left, top_right, center_left };
     // Draws text with the given point of its box at (x, y); returns the box.
@@ -258,32 +257,22 @@ public:
     CompleteLayout complete_layout(bool game_complete, std::size_t summary_lines);
 
 private:
+    SDL_Surface* screen_;  // drawn into; for a moment a picture of one part instead
+    const LanguageManager& lang_;
+    FontPtr font_large_;
+    FontPtr font_medium_;
+    FontPtr font_small_;
     int width_;
     int height_;
     int large_size_;  // the fonts' sizes, for spacing should a font be missing
     int medium_size_;
     int small_size_;
-    struct KeptText {
-        SurfacePtr image;
-        Rect ink;  // round the pixels a blended draw of the text changes
-        std::size_t bytes = 0;
-        std::uint64_t last_use = 0;
-    };
-    // The font, the text, its colour and the colour it is laid on (nothing: a
-    // text alone, transparent around its glyphs).
-    using TextKey = std::tuple<TTF_Font*, std::string, std::uint32_t, std::optional<std::uint32_t>>;
-    std::map<TextKey, KeptText> text_cache_;
-    std::size_t text_cache_bytes_ = 0;
-    std::uint64_t text_uses_ = 0;
+    TextImages texts_;
     std::optional<GuideLayout> guide_layout_;
     std::optional<MenuLayout> menu_layout_;
     std::optional<PlayersLayout> players_layout_;
     std::optional<NameEntryLayout> name_entry_layout_;
     std::optional<Color> pending_clear_;  // the fill clear asked for, not yet made
-    // The text's image, alone or laid on `ground`: kept, or made and kept,
-    // pushing out the least recently used to make room.
-    const KeptText* _text(TTF_Font* font, const std::string& text, Color color,
-                          std::optional<Color> ground);
     // What a screen being drawn shows beneath what is still to come: the
     // clear's colour alone (when known), but inside the boxes drawn on it since.
     struct Ground {
@@ -337,18 +326,10 @@ Lines wrap_text(TTF_Font* font, const std::string& text, int max_width);
 // The guide's text, a line an element, as written (an empty line stays empty).
 const Lines& guide_text_lines();
 
-// A colour under the white layer of alpha/255: per channel
-// (255 * alpha + c * (255 - alpha)) / 255, rounded.
-Color under_white_layer(Color color, int alpha);
-
 // Paints one day's stamp into `stamp` (a square) of the surface, inside its
 // clip rectangle, blended over what is there: a day played is a filled disc
 // with a check in it, a day not played an empty ring, so the two differ
 // without colour; today gets an outline round it.
 void paint_stamp(SDL_Surface* surface, const Rect& stamp, bool played, bool today);
-
-// Covers the surface's clip rectangle with (255, 255, 255) at alpha/255, source
-// over destination.
-void blend_white_layer(SDL_Surface* surface, int alpha);
 
 }  // namespace tirrow

@@ -104,7 +104,7 @@ SDL_Surface* UIRenderer::_laid_stamp(bool played, bool today, Color ground) {
     }
     const Rect reach = stamp_reach(Rect{0, 0, STAMP_SIZE, STAMP_SIZE});
     SurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(
-        0, reach.width, reach.height, screen->format->BitsPerPixel, screen->format->format));
+        0, reach.width, reach.height, screen_->format->BitsPerPixel, screen_->format->format));
     if (!picture) return nullptr;
     SDL_FillRect(picture.get(), nullptr, SDL_MapRGB(picture->format, ground.r, ground.g, ground.b));
     paint_stamp(picture.get(), Rect{-reach.x, -reach.y, STAMP_SIZE, STAMP_SIZE}, played, today);
@@ -118,7 +118,7 @@ void UIRenderer::_draw_week_on(Ground& ground, const PracticeWeek& week) {
     flush_clear();
     const MenuLayout& layout = menu_layout();
     for (std::size_t k = 0; k < layout.stamps.size(); ++k) {
-        _draw_text_on(ground, font_small.get(), std::string(WEEKDAY_NAMES[k]), COLORS.BLACK,
+        _draw_text_on(ground, font_small_.get(), std::string(WEEKDAY_NAMES[k]), COLORS.BLACK,
                       layout.stamps[k].centerx(), layout.day_names_y, Anchor::center);
     }
     const Rect box = stamps_box(layout);
@@ -132,12 +132,12 @@ void UIRenderer::_draw_week_on(Ground& ground, const PracticeWeek& week) {
         const bool today = week.today == static_cast<int>(k);
         SDL_Surface* laid = on_ground ? _laid_stamp(played, today, *ground.color) : nullptr;
         if (!laid) {
-            paint_stamp(screen, stamp, played, today);
+            paint_stamp(screen_, stamp, played, today);
             continue;
         }
         const Rect reach = stamp_reach(stamp);
         SDL_Rect target{reach.x, reach.y, reach.width, reach.height};
-        SDL_BlitSurface(laid, nullptr, screen, &target);
+        SDL_BlitSurface(laid, nullptr, screen_, &target);
     }
 }
 

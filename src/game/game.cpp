@@ -1,15 +1,13 @@
-// game: the odd-one-out game on the selection engine, its pictures and the
-// desktop program around it.
+// game: the odd-one-out game on the selection engine, its files and its pictures.
 //
 // [SECTION] GAME
-// [SECTION] PROGRAM
+// [SECTION] ITS FILES
 // [SECTION] PICTURE OPERATIONS
 // [SECTION] PICTURE CACHES
 #include "game.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <map>
 #include <numbers>
 #include <tuple>
@@ -30,8 +28,9 @@ ClassSettings Game::class_settings_of_game() {
     return ClassSettings{"Tirrow", "velno_45_visual_discrimination", 3};
 }
 
-Game::Game(const Settings& screen_settings, EngineSeams seams, std::unique_ptr<PagePlug> page)
-    : MultiSelectGame(class_settings_of_game(), screen_settings, std::move(seams),
+Game::Game(const Settings& screen_settings, const std::filesystem::path& sessions_folder,
+           EngineSeams seams, std::unique_ptr<PagePlug> page)
+    : MultiSelectGame(class_settings_of_game(), screen_settings, sessions_folder, std::move(seams),
                       std::move(page)) {}
 
 void Game::_handle_cell(int cell_index) {
@@ -107,56 +106,15 @@ void Game::_draw_board(const BoardView& view) {
 }
 
 // ---------------------------------------------------------------------------
-// [SECTION] PROGRAM
+// [SECTION] ITS FILES
 // ---------------------------------------------------------------------------
 
-void print_banner(std::ostream& out) {
-    const std::string rule(60, '=');
-    out << rule << '\n'
-        << GAME_TITLE << '\n'
-        << GAME_SUBTITLE << '\n'
-        << rule << '\n'
-        << LanguageManager().get_text("platform", {{"platform", PLATFORM_NAME}}) << std::endl;
+std::filesystem::path game_sessions_file(const std::filesystem::path& sessions_folder) {
+    return sessions_file_in(sessions_folder, Game::class_settings_of_game().SESSION_NAME);
 }
 
-std::filesystem::path game_sessions_file() {
-    return sessions_file_in(sessions_dir(), Game::class_settings_of_game().SESSION_NAME);
-}
-
-std::filesystem::path game_answers_file() {
-    return answers_file_in(sessions_dir(), Game::class_settings_of_game().SESSION_NAME);
-}
-
-int run_desktop_program(const std::function<std::unique_ptr<Game>()>& make_game) {
-    std::unique_ptr<Game> game;
-    std::string failure;
-    try {
-        game = make_game();
-        game->run();
-    } catch (const std::exception& error) {
-        failure = error.what();
-    } catch (...) {
-        failure = "unknown failure";
-    }
-
-    // The shutdown steps run in every case: an open session is closed as
-    // "stopped" and SDL is shut down before anything is reported.
-    if (game) {
-        try {
-            game->stop_game();
-        } catch (const std::exception& error) {
-            if (failure.empty()) failure = error.what();
-        }
-        game->shutdown_sdl();
-    } else {
-        SDL_Quit();
-    }
-
-    if (!failure.empty()) {
-        std::cerr << "tirrow: " << failure << std::endl;
-        return 1;
-    }
-    return 0;
+std::filesystem::path game_answers_file(const std::filesystem::path& sessions_folder) {
+    return answers_file_in(sessions_folder, Game::class_settings_of_game().SESSION_NAME);
 }
 
 // ---------------------------------------------------------------------------

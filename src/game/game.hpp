@@ -8,8 +8,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
-#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -21,9 +19,10 @@ class Game : public MultiSelectGame {
 public:
     static ClassSettings class_settings_of_game();
 
-    // A host page, if any, plugs in here (the web build's overlay).
-    explicit Game(const Settings& settings, EngineSeams seams = {},
-                  std::unique_ptr<PagePlug> page = nullptr);
+    // Its records go to sessions_folder; a host page, if any, plugs in here
+    // (the web build's overlay).
+    Game(const Settings& settings, const std::filesystem::path& sessions_folder,
+         EngineSeams seams = {}, std::unique_ptr<PagePlug> page = nullptr);
 
 private:
     void _handle_cell(int cell_index) override;
@@ -31,20 +30,12 @@ private:
     void _draw_board(const BoardView& board) override;
 };
 
-// The five start-up lines on standard output.
-void print_banner(std::ostream& out);
-
-// The game's sessions file: where it writes its rows and where the report and
-// the page look for them.
-std::filesystem::path game_sessions_file();
+// The game's sessions file in a sessions folder: where it writes the rows of
+// "이름 없이" and where the report and the page look for them.
+std::filesystem::path game_sessions_file(const std::filesystem::path& sessions_folder);
 
 // The answers file beside it: one row per pick.
-std::filesystem::path game_answers_file();
-
-// The desktop program: builds the game with make_game, runs its loop and always
-// runs the shutdown steps. Returns the exit status: 0 after a normal quit, 1
-// when a failure escaped (it is then printed on standard error).
-int run_desktop_program(const std::function<std::unique_ptr<Game>()>& make_game);
+std::filesystem::path game_answers_file(const std::filesystem::path& sessions_folder);
 
 // ---------------------------------------------------------------------------
 // Picture variants

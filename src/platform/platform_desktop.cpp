@@ -98,7 +98,7 @@ bool open_in_browser(const std::filesystem::path& file) {
 #if defined(_WIN32)
     // The shell picks the user's browser for .html; a result above 32 means it started.
     const HINSTANCE result =
-        ShellExecuteW(nullptr, L"open", file.wstring().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        ShellExecuteW(nullptr, L"open", wide_text(file).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     return reinterpret_cast<INT_PTR>(result) > 32;
 #else
     // xdg-open (or macOS's open) is started and left to run: some of them wait
@@ -141,8 +141,7 @@ namespace {
 std::optional<std::filesystem::path> env_path(const char* name) {
 #ifdef _WIN32
     // The wide call, so a user folder named in Korean arrives whole.
-    const std::wstring wide_name(name, name + std::char_traits<char>::length(name));
-    const wchar_t* value = _wgetenv(wide_name.c_str());
+    const wchar_t* value = _wgetenv(wide_text(utf8_path(name)).c_str());
     if (value == nullptr || *value == L'\0') return std::nullopt;
     return std::filesystem::path(value);
 #else

@@ -4,8 +4,8 @@
 //  [X] resource paths as UTF-8 text, the way SDL and SDL_ttf take them
 //  [X] the data folder of a copy: its own when it may write there, else the
 //      user's; the sessions folder inside it
-//  [X] the folder the user chose instead (--data-dir, TIRROW_DATA_DIR), once,
-//      with the reason when it cannot be used
+//  [X] the folder the user chose instead (--data-dir, TIRROW_DATA_DIR), as a
+//      value for the entry point to hand on, with the reason when it cannot be used
 //
 // The user's data folder and the default data folder differ by platform and live in
 // platform_desktop.cpp and platform_web.cpp.
@@ -25,11 +25,6 @@ namespace tirrow {
 namespace {
 
 std::optional<std::filesystem::path>& base_dir_override() {
-    static std::optional<std::filesystem::path> dir;
-    return dir;
-}
-
-std::optional<std::filesystem::path>& chosen_data_dir() {
     static std::optional<std::filesystem::path> dir;
     return dir;
 }
@@ -140,27 +135,22 @@ std::filesystem::path data_dir_for(const std::filesystem::path& base) {
     return base;
 }
 
-std::optional<std::string> choose_data_dir(const std::optional<std::filesystem::path>& chosen) {
+DataDirChoice choose_data_dir(const std::optional<std::filesystem::path>& chosen) {
     const auto named = chosen ? chosen : data_dir_from_environment();
-    if (!named) return std::nullopt;
+    if (!named) return {default_data_dir(), std::nullopt};
     const std::string where = chosen ? "--data-dir" : "TIRROW_DATA_DIR";
     const auto keeping = [&](const std::string& reason) {
-        return "the records cannot be kept in the folder of " + where + " \"" + utf8_text(*named) +
-               "\": " + reason + "; they stay in " + utf8_text(sessions_dir(default_data_dir()));
+        const std::filesystem::path fallback = default_data_dir();
+        return DataDirChoice{fallback, "the records cannot be kept in the folder of " + where +
+                                           " \"" + utf8_text(*named) + "\": " + reason +
+                                           "; they stay in " + utf8_text(sessions_dir(fallback))};
     };
     if (named->empty()) return keeping("the name is empty");
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::absolute(*named, error);
     if (error) return keeping(error.message());
     if (auto reason = cannot_keep_records_in(sessions_dir(folder))) return keeping(*reason);
-    chosen_data_dir() = folder;
-    return std::nullopt;
-}
-
-void forget_chosen_data_dir() { chosen_data_dir().reset(); }
-
-std::filesystem::path data_dir() {
-    return chosen_data_dir() ? *chosen_data_dir() : default_data_dir();
+    return {folder, std::nullopt};
 }
 
 std::filesystem::path sessions_dir(const std::filesystem::path& data) {

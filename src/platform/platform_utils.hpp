@@ -169,23 +169,24 @@ std::filesystem::path default_data_dir();
 // empty: none); always none in the web build, whose page has no environment.
 std::optional<std::filesystem::path> data_dir_from_environment();
 
-// The user's choice of data folder, made once when the program starts:
-// `chosen` (--data-dir) wins over data_dir_from_environment(). The chosen
-// folder's sessions folder is made if needed, and from then on data_dir() is
-// that folder. A folder that cannot hold the records (an empty name, a file in
-// the way, no permission) changes nothing: the default stays, and the line
-// returned names the folder and why. Nothing chosen, or all well: nothing.
-std::optional<std::string> choose_data_dir(const std::optional<std::filesystem::path>& chosen);
+// The data folder a run keeps its records in, settled once when it starts,
+// and the line that says why the folder the user named could not be used.
+struct DataDirChoice {
+    std::filesystem::path folder;
+    std::optional<std::string> problem;
+};
 
-// For tests: forgets the choice, so data_dir() is the default again.
-void forget_chosen_data_dir();
-
-// The running program's data folder: the one the user chose, else the default.
-std::filesystem::path data_dir();
+// The user's choice of data folder: `chosen` (--data-dir) wins over
+// data_dir_from_environment(). The chosen folder's sessions folder is made if
+// needed and is the folder of the choice. A folder that cannot hold the
+// records (an empty name, a file in the way, no permission) is not used: the
+// default stays, and the problem names the folder and why. Nothing chosen:
+// the default, with no problem.
+DataDirChoice choose_data_dir(const std::optional<std::filesystem::path>& chosen);
 
 // The sessions folder inside a data folder. The game, the report and the
 // page all find the sessions file here, through sessions_file_in.
-std::filesystem::path sessions_dir(const std::filesystem::path& data = data_dir());
+std::filesystem::path sessions_dir(const std::filesystem::path& data);
 
 // ---------------------------------------------------------------------------
 // Fonts

@@ -84,7 +84,11 @@ void append_whole(FileHandle handle, const std::filesystem::path& file, std::str
 // A file's creation goes through ".<its name>.<process id>.new" beside it.
 constexpr std::string_view CREATION_SUFFIX = ".new";
 std::string creation_prefix(const std::filesystem::path& file) {
-    return "." + utf8_text(file.filename()) + ".";
+    // Built by appending: GCC 12 for Windows warns falsely on "." + text.
+    std::string prefix(".");
+    prefix += utf8_text(file.filename());
+    prefix += '.';
+    return prefix;
 }
 
 // Creates the sessions file holding the header and the rows, unless it exists

@@ -34,7 +34,7 @@ constexpr std::string_view KEPT_ANSWERS_MAGIC = "tirrow kept answers 1\r\n";
 // An answers row as the logger writes it: the game's start, then its fields.
 // Answers never hold a line end (a picture's name is a file's name).
 bool is_answer_row(std::string_view row) {
-    return row.size() > 20 && is_time(row.substr(0, 19)) && row[19] == ',';
+    return row.size() > 20 && parse_iso(row.substr(0, 19)) && row[19] == ',';
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ bool is_logger_row(std::string_view row, std::string_view game_key) {
         at = comma + 1;
     }
     if (fields.size() != SESSION_COLUMNS.size() || fields[0] != game_key ||
-        !is_word(fields[1], "") || !is_time(fields[2]) || !is_time(fields[3]) ||
+        !is_word(fields[1], "") || !parse_iso(fields[2]) || !parse_iso(fields[3]) ||
         !is_count(fields[4]) || !is_word(fields[5], "ABCDEFGHIJKLMNOPQRSTUVWXYZ-")) {
         return false;
     }
@@ -117,19 +117,6 @@ void order_for_recovery(std::vector<std::filesystem::path>& files,
 }  // namespace
 
 namespace record_files {
-
-bool is_time(std::string_view text) {
-    constexpr std::string_view shape = "0000-00-00T00:00:00";
-    if (text.size() != shape.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < shape.size(); ++i) {
-        if (shape[i] == '0' ? !(text[i] >= '0' && text[i] <= '9') : text[i] != shape[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool read_state_line(std::string_view state, std::optional<long long>& written_from) {
     constexpr std::string_view written = "written from ";

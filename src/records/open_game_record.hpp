@@ -17,9 +17,6 @@ inline constexpr std::string_view RECORD_SUFFIX = ".game";
 inline constexpr std::string_view LOCK_SUFFIX = ".lock";
 inline constexpr std::string_view KEPT_ANSWERS_SUFFIX = ".kept";
 
-// YYYY-MM-DDTHH:MM:SS
-bool is_time(std::string_view text);
-
 // The second line of a record or of kept answers: "open", or "written from
 // <size>" once the row or the rows are being written.
 bool read_state_line(std::string_view state, std::optional<long long>& written_from);

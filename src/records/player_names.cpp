@@ -6,9 +6,9 @@
 #include "player_names.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <ostream>
 
+#include "json_text.hpp"
 #include "person_name.hpp"
 #include "sessions_file.hpp"
 #include "unicode_text.hpp"
@@ -152,11 +152,7 @@ std::string initial_of(std::string_view name) {
 // [SECTION] COLOURS
 // ---------------------------------------------------------------------------
 
-std::string PlayerColor::hex() const {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", r, g, b);
-    return text;
-}
+std::string PlayerColor::hex() const { return hex_color(r, g, b); }
 
 PlayerColor player_color(int color_number) {
     const int size = static_cast<int>(PLAYER_PALETTE.size());

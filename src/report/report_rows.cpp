@@ -69,8 +69,11 @@ std::optional<long long> parse_count(std::string_view raw, long long limit) {
     return negative ? -value : value;
 }
 
-std::optional<LocalDateTime> parse_date_time(std::string_view raw) {
-    const std::string_view text = trimmed_view(raw);
+namespace {
+
+// The game's own form, or what a spreadsheet made of it.
+std::optional<LocalDateTime> read_date_time(std::string_view text) {
+    if (auto written = parse_iso(text)) return written;
     LocalDateTime t;
     std::size_t i = 0;
     if (!read_number(text, i, 4, t.year) || i != 4) return std::nullopt;
@@ -99,6 +102,15 @@ std::optional<LocalDateTime> parse_date_time(std::string_view raw) {
         }
         if (i != text.size()) return std::nullopt;
     }
+    return t;
+}
+
+}  // namespace
+
+std::optional<LocalDateTime> parse_date_time(std::string_view raw) {
+    const std::optional<LocalDateTime> read = read_date_time(trimmed_view(raw));
+    if (!read) return std::nullopt;
+    LocalDateTime t = *read;
     // Any four-digit year reads; whether it can be a game's is the caller's question.
     if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > days_in_month(t.year, t.month) ||
         t.hour > 23 || t.minute > 59 || t.second > 60) {

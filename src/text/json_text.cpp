@@ -157,4 +157,10 @@ void Json::write(std::string& out) const {
     }
 }
 
+std::string hex_color(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", r, g, b);
+    return text;
+}
+
 }  // namespace tirrow

@@ -6,11 +6,13 @@
 //  [X] dump: separators ", " and ": ", ASCII only (\uXXXX in lowercase
 //      hexadecimal, surrogate pairs past U+FFFF), numbers in their shortest
 //      round-trip form, bytes that are not UTF-8 written as U+FFFD
+//  [X] hex_color: a colour as "#rrggbb"
 //
 // Plain C++ with no SDL: the game and the report both use it.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,5 +54,9 @@ private:
 // A text as a JSON string literal, quotes included. Bytes that are not valid
 // UTF-8 are written as U+FFFD.
 void write_json_string(std::string& out, std::string_view text);
+
+// A colour as the page's styles and the report's take it: "#rrggbb", in
+// lowercase hexadecimal.
+std::string hex_color(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
 }  // namespace tirrow

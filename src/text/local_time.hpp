@@ -1,12 +1,14 @@
 // local_time: a reading of the local wall clock, as the sessions file writes it.
 //
 //  [X] LocalDateTime: date and time of day, without time zone
-//  [X] format_iso: YYYY-MM-DDTHH:MM:SS
+//  [X] format_iso: YYYY-MM-DDTHH:MM:SS, and parse_iso reading that form back
 //
 // Plain C++ with no SDL: the game and the report both use it.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tirrow {
 
@@ -23,5 +25,10 @@ struct LocalDateTime {
 
 // YYYY-MM-DDTHH:MM:SS, the fraction of a second dropped.
 std::string format_iso(const LocalDateTime& time);
+
+// The reading in exactly the form format_iso writes, digits where it writes
+// digits; the numbers are not checked against the calendar. Nothing for any
+// other text.
+std::optional<LocalDateTime> parse_iso(std::string_view text);
 
 }  // namespace tirrow

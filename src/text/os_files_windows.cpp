@@ -22,6 +22,7 @@
 #include <system_error>
 
 #include "os_files.hpp"
+#include "utf8_path.hpp"
 
 namespace tirrow::os_files {
 
@@ -30,15 +31,16 @@ FileHandle open_for_append(const std::filesystem::path& file, bool create_new) {
     if (create_new) {
         flags |= _O_CREAT | _O_EXCL;
     }
-    return _wopen(file.c_str(), flags, _S_IREAD | _S_IWRITE);
+    return _wopen(wide_text(file).c_str(), flags, _S_IREAD | _S_IWRITE);
 }
 
 FileHandle open_for_rewrite(const std::filesystem::path& file) {
-    return _wopen(file.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+    return _wopen(wide_text(file).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY,
+                  _S_IREAD | _S_IWRITE);
 }
 
 FileHandle open_lock_file(const std::filesystem::path& file) {
-    return _wopen(file.c_str(), _O_RDWR | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+    return _wopen(wide_text(file).c_str(), _O_RDWR | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
 long long write_some(FileHandle handle, const char* data, std::size_t size) {

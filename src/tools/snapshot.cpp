@@ -56,8 +56,7 @@ int main(int argc, char** argv) {
     for (const ScreenSize size : {ScreenSize{1440, 900}, ScreenSize{1100, 740}}) {
         EngineSeams seams;
         seams.random = LevelManager::Random{2024};
-        seams.log_dir = scratch;
-        Game game(Settings::for_screen(size), seams);
+        Game game(Settings::for_screen(size), scratch, seams);
         // The screens that follow a level are shown directly, not played up to.
         EngineTestAccess inside(game);
 
@@ -87,7 +86,7 @@ int main(int argc, char** argv) {
         inside.set_state(GameState::guide);
         ok &= save(game, folder, "guide");
         game.stop_game();  // who plays is chosen between games
-        for (const char* name : {"김영희", "박철수", "Anna"}) inside.people().book->add(name);
+        for (const char* name : {"김영희", "박철수", "Anna"}) inside.who_plays().book().add(name);
         game.choose_player("김영희");
         // Her week: today stamped, and the day before yesterday when it is this week's.
         const LocalDateTime today = read_system_clock().wall;

@@ -6,6 +6,7 @@
 //  [X] the functions the page calls, named in CMakeLists.txt's EXPORTED_FUNCTIONS
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "constants.hpp"
 #include "game.hpp"
+#include "program.hpp"
 #include "platform_utils.hpp"
 #include "player_report.hpp"
 #include "players.hpp"
@@ -38,6 +40,10 @@ constexpr int REST_AFTER_FRAMES = tirrow::FPS / 2;
 constexpr int HEARTBEAT_MS = 250;
 
 struct WebLoop {
+    // The page has no options or environment: the data folder is the default,
+    // known before the game starts, which the page asks for first.
+    const std::filesystem::path sessions_folder =
+        tirrow::sessions_dir(tirrow::choose_data_dir(std::nullopt).folder);
     std::unique_ptr<tirrow::Game> game;
     double next_frame_ms = 0.0;
     bool running = false;  // a main loop is set and the game has not ended
@@ -109,7 +115,8 @@ void run_web() {
     try {
         const tirrow::Settings settings =
             tirrow::Settings::for_screen(tirrow::get_optimal_screen_size());
-        web_loop.game = std::make_unique<tirrow::Game>(settings, tirrow::EngineSeams{},
+        web_loop.game = std::make_unique<tirrow::Game>(settings, web_loop.sessions_folder,
+                                                       tirrow::EngineSeams{},
                                                        tirrow::web_dom_overlay(settings));
     } catch (...) {
         shut_down(web_loop);
@@ -146,10 +153,10 @@ namespace {
 // The report's JSON text of the rows this browser keeps, over a period.
 std::string report_json_of(const tirrow::ReportPeriod& period) {
     const auto now = tirrow::read_system_clock().wall;
-    return web_loop.game
-               ? tirrow::player_report_json(web_loop.game->player_book(),
-                                            web_loop.game->current_player(), now, period)
-               : tirrow::own_sessions_report_json(tirrow::game_sessions_file(), now, period);
+    return web_loop.game ? tirrow::player_report_json(web_loop.game->player_book(),
+                                                      web_loop.game->current_player(), now, period)
+                         : tirrow::own_sessions_report_json(
+                               tirrow::game_sessions_file(web_loop.sessions_folder), now, period);
 }
 
 }  // namespace
@@ -183,7 +190,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_report_json_for(const char* f
 // For the page's start-up: the sessions folder, which it keeps in the browser's
 // storage. Asked before the game's own start, so it reads nothing but constants.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_sessions_dir() {
-    static const std::string dir = tirrow::sessions_dir().string();
+    static const std::string dir = web_loop.sessions_folder.string();
     return dir.c_str();
 }
 
@@ -192,7 +199,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_sessions_dir() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_sessions_file() {
     static std::string file;
     file = web_loop.game ? web_loop.game->logger().file_path().string()
-                         : tirrow::game_sessions_file().string();
+                         : tirrow::game_sessions_file(web_loop.sessions_folder).string();
     return file.c_str();
 }
 
@@ -201,7 +208,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_sessions_file() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tirrow_answers_file() {
     static std::string file;
     file = web_loop.game ? web_loop.game->logger().answers_file_path().string()
-                         : tirrow::game_answers_file().string();
+                         : tirrow::game_answers_file(web_loop.sessions_folder).string();
     return file.c_str();
 }
 

@@ -9,7 +9,6 @@
 #include "web_dom_overlay.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace tirrow {
 
@@ -18,11 +17,7 @@ namespace tirrow {
 // ---------------------------------------------------------------------------
 
 StyleValue _css_color(const StyleValue& value) {
-    if (const Color* c = std::get_if<Color>(&value)) {
-        char text[8];
-        std::snprintf(text, sizeof text, "#%02x%02x%02x", c->r, c->g, c->b);
-        return std::string(text);
-    }
+    if (const Color* c = std::get_if<Color>(&value)) return hex_color(c->r, c->g, c->b);
     return value;
 }
 

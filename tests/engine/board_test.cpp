@@ -5,8 +5,10 @@
 #include <limits>
 #include <sstream>
 
+#include "program.hpp"
 #include "support/game_fixture.hpp"
 #include "web_dom_overlay.hpp"
+#include "white_layer.hpp"
 
 using namespace tirrow;
 using tirrow::testing::GameTest;
@@ -97,7 +99,7 @@ TEST_F(GameTest, ToastPanelSurroundsItsText) {
     game->apply({PlayerCommand::Kind::pick, odd()});
     game->draw();
     SDL_Surface* s = game->screen();
-    SDL_Surface* text = inside().renderer().text_image(inside().renderer().font_medium.get(),
+    SDL_Surface* text = inside().renderer().text_image(inside().renderer().medium_font(),
                                                        "찾았습니다.", COLORS.SUCCESS);
     ASSERT_NE(text, nullptr);
     const Rect box{720 - text->w / 2, 900 - 52 - text->h / 2, text->w, text->h};

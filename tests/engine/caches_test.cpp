@@ -125,7 +125,7 @@ TEST(PictureOperations, ScalingToTheSameSizeKeepsEveryPixelAndClearsTransparentO
 
 TEST_F(GameTest, TextImagesStayWithinTheirBoundAndTheRecentOnesStay) {
     UIRenderer& renderer = inside().renderer();
-    TTF_Font* font = renderer.font_medium.get();
+    TTF_Font* font = renderer.medium_font();
     SDL_Surface* prompt = renderer.text_image(font, "다른 하나를 찾아 주세요.", COLORS.BLACK);
     ASSERT_NE(prompt, nullptr);
     for (int n = 0; n < 300; ++n) {
@@ -154,11 +154,11 @@ TEST_F(GameTest, ATextLaidOnAColourIsTheTextBlendedOverIt) {
         Color color;
         Color ground;
     } cases[] = {
-        {renderer.font_large.get(), COLORS.BLACK, COLORS.BACKGROUND},
-        {renderer.font_medium.get(), COLORS.BLACK, COLORS.WHITE},
-        {renderer.font_small.get(), COLORS.WHITE, COLORS.HEADER},  // light on dark
-        {renderer.font_medium.get(), COLORS.ERROR, COLORS.ERROR},  // its own colour
-        {renderer.font_small.get(), COLORS.DARK_GRAY, Color{0, 0, 0}},
+        {renderer.large_font(), COLORS.BLACK, COLORS.BACKGROUND},
+        {renderer.medium_font(), COLORS.BLACK, COLORS.WHITE},
+        {renderer.small_font(), COLORS.WHITE, COLORS.HEADER},  // light on dark
+        {renderer.medium_font(), COLORS.ERROR, COLORS.ERROR},  // its own colour
+        {renderer.small_font(), COLORS.DARK_GRAY, Color{0, 0, 0}},
     };
     const std::string text = "이번 단계에서 찾은 그림 4 / 5";
     for (const auto& c : cases) {

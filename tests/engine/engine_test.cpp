@@ -523,14 +523,15 @@ TEST_F(GameTest, AGameLeftWithEscapeThenShutdownWritesOneStoppedRow) {
 }
 
 TEST_F(GameTest, AGameKeepsItsRowInTheDataFolderTheUserChose) {
-    // The program's own folder, as `tirrow --data-dir` sets it, with no seam for the tests.
+    // The program's own folder, as `tirrow --data-dir` sets it and the program hands it on.
     game.reset();
     const std::filesystem::path chosen = log_dir / "동기화" / "태블릿1";
-    ASSERT_FALSE(choose_data_dir(chosen));
+    const DataDirChoice data = choose_data_dir(chosen);
+    ASSERT_FALSE(data.problem);
     EngineSeams seams;
     seams.random = LevelManager::Random{42};
-    game = std::make_unique<Game>(Settings::for_screen(ScreenSize{1440, 900}), seams);
-    forget_chosen_data_dir();
+    game = std::make_unique<Game>(Settings::for_screen(ScreenSize{1440, 900}),
+                                  sessions_dir(data.folder), seams);
 
     key(SDLK_SPACE);
     step();

@@ -187,7 +187,7 @@ TEST_F(ReadableTest, ThePlayersScreensButtonsHoldTheirLabelsAndKeepApart) {
                                                         {entry.cancel_button, "cancel"}};
         for (const auto& [button, key] : buttons) {
             const Rect label =
-                ui.text_box(ui.font_medium.get(), ui.lang.get_text(key), COLORS.BLACK,
+                ui.text_box(ui.medium_font(), ui.language().get_text(key), COLORS.BLACK,
                             button.centerx(), button.centery(), UIRenderer::Anchor::center);
             ASSERT_FALSE(label.empty()) << key;
             // Clear of the rounded outline at both ends.

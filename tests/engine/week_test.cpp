@@ -204,13 +204,13 @@ TEST_F(WeekTest, TheStampsReadWithoutColourAndKeepClearOfTheOtherLines) {
             return true;
         };
         const Rect greeting =
-            ui.text_box(ui.font_medium.get(), player_greeting("김영희"), COLORS.BLACK,
-                        size.width / 2, layout.player_y, UIRenderer::Anchor::center);
+            ui.text_box(ui.medium_font(), player_greeting("김영희"), COLORS.BLACK, size.width / 2,
+                        layout.player_y, UIRenderer::Anchor::center);
         const Rect start =
-            ui.text_box(ui.font_medium.get(), ui.lang.get_text("press_space"), COLORS.BLACK,
+            ui.text_box(ui.medium_font(), ui.language().get_text("press_space"), COLORS.BLACK,
                         size.width / 2, size.height - 170, UIRenderer::Anchor::center);
         const Rect week_line =
-            ui.text_box(ui.font_small.get(), practice_week_line(7), COLORS.BLACK, size.width / 2,
+            ui.text_box(ui.small_font(), practice_week_line(7), COLORS.BLACK, size.width / 2,
                         layout.week_line_y, UIRenderer::Anchor::center);
         EXPECT_LE(greeting.bottom(), layout.week_box.y);
         EXPECT_LE(layout.week_box.bottom(), week_line.y);

@@ -139,7 +139,7 @@ TEST_F(WhoPlaysTest, ARefusalIsTheSameLineOnTheFieldAndForThePage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         add_by_keys(c.typed);
-        EXPECT_EQ(inside().people().problem, c.line);
+        EXPECT_EQ(inside().who_plays().name_field().problem, c.line);
         key(SDLK_ESCAPE);
         key(SDLK_ESCAPE);
         step();
@@ -156,8 +156,9 @@ TEST_F(WhoPlaysTest, ARefusedNameSaysWhyAndCreatesNothing) {
         game = make_game(ScreenSize{1440, 900});
         add_by_keys(name);
         EXPECT_EQ(game->state(), GameState::name_entry);
-        EXPECT_FALSE(inside().people().problem.empty());
-        EXPECT_EQ(game->frame_view().name_entry->problem, inside().people().problem);
+        EXPECT_FALSE(inside().who_plays().name_field().problem.empty());
+        EXPECT_EQ(game->frame_view().name_entry->problem,
+                  inside().who_plays().name_field().problem);
         EXPECT_TRUE(game->player_book().players().empty());
         key(SDLK_ESCAPE);
         step();
@@ -183,8 +184,8 @@ TEST_F(WhoPlaysTest, TheFieldShowsTheSyllableBeingComposedAndBackspaceErasesACha
     type("희");  // the input method gives the syllable when it is done
     key(SDLK_BACKSPACE);
     step();
-    EXPECT_EQ(inside().people().typed, "김영");
-    EXPECT_TRUE(inside().people().composing.empty());
+    EXPECT_EQ(inside().who_plays().name_field().typed, "김영");
+    EXPECT_TRUE(inside().who_plays().name_field().composing.empty());
     type("희");
     key(SDLK_RETURN);
     step();
@@ -205,7 +206,7 @@ TEST_F(WhoPlaysTest, APlayerIsRenamedWithTheirRecords) {
     key(SDLK_RETURN);
     step();
     ASSERT_EQ(game->state(), GameState::name_entry);
-    EXPECT_EQ(inside().people().typed, "김영히");
+    EXPECT_EQ(inside().who_plays().name_field().typed, "김영히");
     key(SDLK_BACKSPACE);
     type("희");
     key(SDLK_RETURN);
@@ -298,7 +299,7 @@ TEST_F(WhoPlaysTest, APlayerRenamedInAnotherCopyPlaysOnUnderTheNewNameInOneFolde
 // ---------------------------------------------------------------------------
 
 TEST_F(WhoPlaysTest, AHundredPlayersScrollByKeysWheelAndDrag) {
-    for (int i = 0; i < 100; ++i) inside().people().book->add("사람" + std::to_string(i));
+    for (int i = 0; i < 100; ++i) inside().who_plays().book().add("사람" + std::to_string(i));
     key(SDLK_p);
     step();
     const PlayersLayout layout = inside().renderer().players_layout();
@@ -371,7 +372,7 @@ TEST_F(WhoPlaysTest, GoingBackLeavesThePlayersScreenWithNobodyChosen) {
         SCOPED_TRACE(c.way);
         std::filesystem::remove_all(log_dir);
         game = make_game(ScreenSize{1440, 900});
-        for (const char* name : {"박철수", "김영희"}) inside().people().book->add(name);
+        for (const char* name : {"박철수", "김영희"}) inside().who_plays().book().add(name);
         game->choose_player("박철수");
         const std::string players_file = read_file(log_dir / "players.tsv");
         key(SDLK_p);
@@ -386,7 +387,7 @@ TEST_F(WhoPlaysTest, GoingBackLeavesThePlayersScreenWithNobodyChosen) {
 }
 
 TEST_F(WhoPlaysTest, TheArrowsReachEveryButtonAndTheRingIsDrawnRoundTheFocusedOne) {
-    for (const char* name : {"김영희", "박철수"}) inside().people().book->add(name);
+    for (const char* name : {"김영희", "박철수"}) inside().who_plays().book().add(name);
     key(SDLK_p);
     step();
     const PlayersLayout layout = inside().renderer().players_layout();

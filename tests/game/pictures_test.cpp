@@ -232,9 +232,8 @@ TEST_F(PicturesTest, AGameWithoutPicturesShowsEmptyPanelsAndStillPlays) {
                 write_bytes(std::string(icon) + ".png", *c.bytes);
         }
         EngineSeams seams;
-        seams.log_dir = base / "logs";
         seams.random = LevelManager::Random{1};
-        Game game(Settings::for_screen({1440, 900}), seams);
+        Game game(Settings::for_screen({1440, 900}), base / "logs", seams);
         // A question of each kind: mirrored, tilted, shrunk.
         for (const int level : {0, 7, 14}) {
             EngineTestAccess(game).start_level(level);

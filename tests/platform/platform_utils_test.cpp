@@ -329,17 +329,14 @@ TEST(InstalledCopy, RowsGoBesideAWritableCopyElseToTheUsersDataFolder) {
 // ---------------------------------------------------------------------------
 // The data folder the user chose.
 
-// The choice is the program's one state: each test forgets it again.
 class ChosenDataDir : public ::testing::Test {
 protected:
-    void SetUp() override { forget_chosen_data_dir(); }
-    void TearDown() override { forget_chosen_data_dir(); }
     const ScopedEnv no_env_{"TIRROW_DATA_DIR", std::nullopt};
     const TempDir root_;
 };
 
 TEST_F(ChosenDataDir, AUsableFolderHoldsTheRecordsAndOthersAreSaidInOneLine) {
-    const fs::path default_sessions = sessions_dir();
+    const fs::path default_sessions = sessions_dir(default_data_dir());
     std::ofstream(root_.path / "a file") << "x";
     struct Case {
         const char* name;
@@ -355,11 +352,11 @@ TEST_F(ChosenDataDir, AUsableFolderHoldsTheRecordsAndOthersAreSaidInOneLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        forget_chosen_data_dir();
-        const auto problem = choose_data_dir(c.chosen);
+        const DataDirChoice choice = choose_data_dir(c.chosen);
+        const auto& problem = choice.problem;
         if (!c.reason) {
             EXPECT_FALSE(problem) << *problem;
-            EXPECT_EQ(sessions_dir(), c.chosen / "session_logs");
+            EXPECT_EQ(sessions_dir(choice.folder), c.chosen / "session_logs");
             EXPECT_TRUE(fs::is_directory(c.chosen / "session_logs"));
             continue;
         }
@@ -372,13 +369,13 @@ TEST_F(ChosenDataDir, AUsableFolderHoldsTheRecordsAndOthersAreSaidInOneLine) {
         EXPECT_NE(problem->find(quoted), std::string::npos) << *problem;
         EXPECT_NE(problem->find(utf8_text(default_sessions)), std::string::npos) << *problem;
         EXPECT_EQ(problem->find('\n'), std::string::npos);
-        EXPECT_EQ(sessions_dir(), default_sessions);
+        EXPECT_EQ(sessions_dir(choice.folder), default_sessions);
     }
     EXPECT_TRUE(fs::is_regular_file(root_.path / "a file"));
 }
 
 TEST_F(ChosenDataDir, TheOptionWinsOverTheEnvironmentAndNeitherKeepsTheDefault) {
-    const fs::path default_sessions = sessions_dir();
+    const fs::path default_sessions = sessions_dir(default_data_dir());
     const fs::path option = root_.path / "option", env = root_.path / "env";
     struct Case {
         std::optional<fs::path> option, env;
@@ -393,19 +390,19 @@ TEST_F(ChosenDataDir, TheOptionWinsOverTheEnvironmentAndNeitherKeepsTheDefault) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option.value_or("(no option)").string() + " / " +
                      c.env.value_or("(unset)").string());
-        forget_chosen_data_dir();
         const ScopedEnv variable("TIRROW_DATA_DIR", c.env);
-        EXPECT_FALSE(choose_data_dir(c.option));
-        EXPECT_EQ(sessions_dir(), c.expected_sessions);
+        const DataDirChoice choice = choose_data_dir(c.option);
+        EXPECT_FALSE(choice.problem);
+        EXPECT_EQ(sessions_dir(choice.folder), c.expected_sessions);
     }
     // A variable naming a file says so under its own name.
-    forget_chosen_data_dir();
     std::ofstream(root_.path / "file") << "x";
     const ScopedEnv variable("TIRROW_DATA_DIR", root_.path / "file");
-    const auto problem = choose_data_dir(std::nullopt);
+    const DataDirChoice choice = choose_data_dir(std::nullopt);
+    const auto& problem = choice.problem;
     ASSERT_TRUE(problem);
     EXPECT_NE(problem->find("TIRROW_DATA_DIR"), std::string::npos) << *problem;
-    EXPECT_EQ(sessions_dir(), default_sessions);
+    EXPECT_EQ(sessions_dir(choice.folder), default_sessions);
 }
 
 #if defined(__linux__)
@@ -415,10 +412,11 @@ TEST_F(ChosenDataDir, AFolderThatCannotBeWrittenKeepsTheDefault) {
     fs::permissions(root_.path, fs::perms::others_exec, fs::perm_options::add);
     fs::permissions(locked, fs::perms::none);
     tirrow::testing::run_without_root([&] {
-        const auto problem = choose_data_dir(locked / "태블릿1");
+        const DataDirChoice choice = choose_data_dir(locked / "태블릿1");
+        const auto& problem = choice.problem;
         ASSERT_TRUE(problem);
         EXPECT_NE(problem->find(utf8_text(locked)), std::string::npos) << *problem;
-        EXPECT_NE(sessions_dir(), locked / "태블릿1" / "session_logs");
+        EXPECT_NE(sessions_dir(choice.folder), locked / "태블릿1" / "session_logs");
     });
     fs::permissions(locked, fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(locked / "태블릿1"));
@@ -429,7 +427,7 @@ TEST_F(ChosenDataDir, AFolderThatCannotBeWrittenKeepsTheDefault) {
 TEST(InstalledCopy, TheRunningCopysRowsGoBesideIt) {
     // A build folder is a copy's own folder that it may write.
     const fs::path program = fs::read_symlink("/proc/self/exe").parent_path();
-    EXPECT_EQ(sessions_file_in(sessions_dir(), "velno_45_visual_discrimination"),
+    EXPECT_EQ(sessions_file_in(sessions_dir(default_data_dir()), "velno_45_visual_discrimination"),
               fs::weakly_canonical(program / "session_logs") /
                   "velno_45_visual_discrimination_sessions.csv");
 }

@@ -29,9 +29,8 @@ protected:
         game.reset();
         EngineSeams seams;
         seams.random = LevelManager::Random{42};
-        seams.log_dir = log_dir;
         seams.input_clock = clock;
-        game = std::make_unique<Game>(Settings::for_screen({1440, 900}), seams);
+        game = std::make_unique<Game>(Settings::for_screen({1440, 900}), log_dir, seams);
     }
 
     std::filesystem::path answers_file() const { return game->logger().answers_file_path(); }

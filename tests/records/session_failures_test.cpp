@@ -23,6 +23,7 @@
 #include <unistd.h>
 #endif
 
+#include "program.hpp"
 #include "support/game_fixture.hpp"
 #ifndef _WIN32
 #include "support/unprivileged.hpp"
@@ -184,9 +185,9 @@ TEST_F(GameTest, AReadOnlySessionsFolderIsReportedAndPlayGoesOn) {
             EXPECT_FALSE(std::ofstream(log_dir / "probe")) << "the folder is writable after all";
             set_installed_fonts_enabled(false);
             EngineSeams seams;
-            seams.log_dir = c.sessions_folder;
             seams.random = LevelManager::Random{7};
-            game = std::make_unique<Game>(Settings::for_screen({1440, 900}), seams);
+            game =
+                std::make_unique<Game>(Settings::for_screen({1440, 900}), c.sessions_folder, seams);
             ::testing::internal::CaptureStderr();
             for (int round = 0; round < 2; ++round) {
                 key(SDLK_SPACE);
@@ -249,9 +250,8 @@ std::int32_t run_and_kill(const std::filesystem::path& log_dir, unsigned seed, c
         ::close(report[0]);
         set_installed_fonts_enabled(false);
         EngineSeams seams;
-        seams.log_dir = log_dir;
         seams.random = LevelManager::Random{seed};
-        Game game(Settings::for_screen({1100, 740}), seams);
+        Game game(Settings::for_screen({1100, 740}), log_dir, seams);
         play(game, [&](std::int32_t told) {
             if (::write(report[1], &told, sizeof told) != sizeof told) ::_exit(3);
         });
@@ -539,9 +539,8 @@ TEST_F(GameTest, ARunningGameKeepsItsRecordWhenItsLockFileIsTakenAway) {
         ::close(go[1]);
         set_installed_fonts_enabled(false);
         EngineSeams seams;
-        seams.log_dir = log_dir;
         seams.random = LevelManager::Random{3};
-        Game first(Settings::for_screen({1100, 740}), seams);
+        Game first(Settings::for_screen({1100, 740}), log_dir, seams);
         const auto tell = [&](char step) {
             if (::write(told[1], &step, 1) != 1) ::_exit(3);
         };
@@ -694,8 +693,7 @@ TEST_F(GameTest, AFailureThatEscapesTheLoopStillClosesTheSessionAndExitsWithOne)
     ::testing::internal::CaptureStderr();
     const int status = run_desktop_program([dir] {
         EngineSeams seams;
-        seams.log_dir = dir;
-        auto failing = std::make_unique<FailingGame>(Settings::for_screen({1440, 900}), seams);
+        auto failing = std::make_unique<FailingGame>(Settings::for_screen({1440, 900}), dir, seams);
         failing->apply(PlayerCommand::Kind::start_game);
         return std::unique_ptr<Game>(std::move(failing));
     });
@@ -714,8 +712,7 @@ TEST_F(GameTest, ANormalQuitExitsWithZero) {
     SDL_Quit();
     const int status = run_desktop_program([dir] {
         EngineSeams seams;
-        seams.log_dir = dir;
-        auto g = std::make_unique<Game>(Settings::for_screen({1440, 900}), seams);
+        auto g = std::make_unique<Game>(Settings::for_screen({1440, 900}), dir, seams);
         g->apply(PlayerCommand::Kind::start_game);
         SDL_Event quit{};
         quit.type = SDL_QUIT;

@@ -311,7 +311,6 @@ private:
         const ScreenSize size = chance(0.5) ? ScreenSize{1440, 900} : ScreenSize{1100, 740};
         EngineSeams seams;
         seams.random = LevelManager::Random{static_cast<std::uint32_t>(rng_())};
-        seams.log_dir = dir_;
         // The clock is read once when a session opens (the logger still closed),
         // while it is open each time the open game's record is saved, and once
         // when it closes: the soak counts sessions by it and notes what the game
@@ -332,7 +331,7 @@ private:
             }
             return read_system_clock();
         };
-        game_ = std::make_unique<Game>(Settings::for_screen(size), seams);
+        game_ = std::make_unique<Game>(Settings::for_screen(size), dir_, seams);
         if (!sessions_) sessions_.emplace(game_->logger().file_path());
         if (verbose_) {
             std::cout << "run " << runs_ << ": " << profile_->name << " player, " << size.width

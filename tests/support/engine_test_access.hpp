@@ -23,7 +23,7 @@ struct EngineTestAccess {
     MultiSelectGame::Toast& toast() { return game.toast_; }
     MultiSelectGame::Guide& guide() { return game.guide_; }
     MultiSelectGame::Session& session() { return game.session_; }
-    MultiSelectGame::People& people() { return game.people_; }
+    WhoPlays& who_plays() { return game.who_plays_; }
     LevelManager& levels() { return game.level_manager; }
     PracticeDays& practice_days() { return game.practice_days_; }
     UIRenderer& renderer() { return *game.ui_renderer_; }

@@ -89,9 +89,8 @@ protected:
                                     std::unique_ptr<PagePlug> page = nullptr) {
         EngineSeams seams;
         seams.random = LevelManager::Random{seed};
-        seams.log_dir = log_dir;
         seams.clock = clock;
-        return std::make_unique<Game>(Settings::for_screen(size), seams, std::move(page));
+        return std::make_unique<Game>(Settings::for_screen(size), log_dir, seams, std::move(page));
     }
 
     std::filesystem::path sessions_file() const { return game->logger().file_path(); }

@@ -400,6 +400,33 @@ TEST_F(OverlayTest, StartClearsAToastLeftByEscape) {
     EXPECT_NE(last().find(R"("toastText": "")"), std::string::npos);
 }
 
+TEST_F(OverlayTest, ThePagesStartAndMenuPutTheGuideBackAtItsTop) {
+    // Escape leaves the guide where it was read to; the page's start and its
+    // way back to the menu begin it again from the top.
+    struct Case {
+        const char* action;
+        bool leave_by_key_first;
+    };
+    for (const Case& c : {Case{"menu", false}, Case{"start", true}}) {
+        SCOPED_TRACE(c.action);
+        inside().set_state(GameState::menu);
+        act("guide");
+        ASSERT_EQ(game->state(), GameState::guide);
+        game->apply({PlayerCommand::Kind::scroll_end});
+        const int read_to = game->guide().license_scroll_offset;
+        ASSERT_GT(read_to, 0);
+        if (c.leave_by_key_first) {
+            key(SDLK_ESCAPE);
+            step();
+            ASSERT_EQ(game->state(), GameState::menu);
+            EXPECT_EQ(game->guide().license_scroll_offset, read_to);
+        }
+        act(c.action);
+        EXPECT_EQ(game->guide().license_scroll_offset, 0);
+        game->stop_game();
+    }
+}
+
 TEST_F(OverlayTest, TheWayToTheGamesPlayersScreenOpensThePagesInstead) {
     // The page shows none of the game's screens of players: entering one would
     // leave it blank while the canvas took keys and presses for it.
