@@ -403,9 +403,11 @@ struct NamedSources {
     std::filesystem::path own_sessions_file;
 };
 
+// A report asked for: what it reads, one of the three kinds above, and where
+// it goes.
 struct ReportRequest {
     std::variant<NamedFiles, FolderTree, NamedSources> read;
-    std::optional<std::filesystem::path> output;  // none: where the kind read puts it
+    std::optional<std::filesystem::path> output;  // none: where its kind puts it (above)
     std::filesystem::path assets_dir;             // where load_report_assets reads
     ReportPeriod period;                          // the days shown; the whole record by default
 };
