@@ -194,12 +194,10 @@
     }
   }
 
-  function render(root, data, options = {}) {
-    const sections = list(data && data.sections).map((s) => (s && typeof s === 'object' ? s : {}));
-    const overview = list(data && data.overview);
-    const period = data && data.period && typeof data.period === 'object' ? data.period : null;
+  // The report's title (one person's is titled with their name), when it was
+  // made, the period it shows and, on its own page, a button that prints it.
+  function reportHeader(sections, data, period, options) {
     const header = el('header', 'report-header');
-    // One person's report is titled with their name.
     const only = sections.length === 1 ? sections[0] : null;
     const title = only && only.player === true && text(only.name)
       ? `${text(only.name)} 님의 연습 기록` : 'Tirrow 연습 기록';
@@ -212,7 +210,54 @@
       print.addEventListener('click', () => window.print());
       header.append(print);
     }
-    const parts = [header];
+    return header;
+  }
+
+  const mark = (name) => { if (window.performance && performance.mark) performance.mark(name); };
+
+  // The sections after the first, one a task after the first frame, so the
+  // page answers in between; printing needs every section, so whatever is
+  // left is then drawn at once. fill(i) is false while section i's part is not
+  // read yet; root is marked ready once every section is drawn.
+  function fillInTurn(root, token, filled, fill) {
+    const finish = () => {
+      window.removeEventListener('beforeprint', fillAll);
+      root.dataset.reportReady = 'true';
+      mark('tirrow-report-ready');
+    };
+    function fillAll() {
+      const all = filled.map((done, i) => fill(i)).every(Boolean);
+      if (all && root.__tirrowRender === token && !root.dataset.reportReady) finish();
+    }
+    if (filled.length <= 1) {
+      finish();
+      return;
+    }
+    window.addEventListener('beforeprint', fillAll);
+    let next = 1;
+    const fillNext = () => {
+      if (root.__tirrowRender !== token) return;
+      while (next < filled.length && filled[next]) next++;
+      if (next >= filled.length) {
+        if (!root.dataset.reportReady) finish();
+      } else if (fill(next)) {
+        next++;
+        setTimeout(fillNext, 0);
+      } else {
+        resumeFilling = () => {
+          resumeFilling = null;
+          setTimeout(fillNext, 0);
+        };
+      }
+    };
+    requestAnimationFrame(() => setTimeout(fillNext, 0));
+  }
+
+  function render(root, data, options = {}) {
+    const sections = list(data && data.sections).map((s) => (s && typeof s === 'object' ? s : {}));
+    const overview = list(data && data.overview);
+    const period = data && data.period && typeof data.period === 'object' ? data.period : null;
+    const parts = [reportHeader(sections, data, period, options)];
     const named = sections.length > 1;
     // The sections' frames first, so that every link of the overview has its
     // place; each is filled once, in order, or sooner when asked for.
@@ -244,42 +289,9 @@
     if (filesRead.length) parts.push(filesReadBlock(filesRead));
     root.replaceChildren(...parts);
 
-    const mark = (name) => { if (window.performance && performance.mark) performance.mark(name); };
-    const finish = () => {
-      window.removeEventListener('beforeprint', fillAll);
-      root.dataset.reportReady = 'true';
-      mark('tirrow-report-ready');
-    };
-    // Printing needs every section: whatever is left is drawn at once.
-    function fillAll() {
-      const all = sections.map((section, i) => fill(i)).every(Boolean);
-      if (all && root.__tirrowRender === token && !root.dataset.reportReady) finish();
-    }
     if (sections.length) fill(0);
     mark('tirrow-first-section');
-    if (sections.length <= 1) {
-      finish();
-      return;
-    }
-    window.addEventListener('beforeprint', fillAll);
-    let next = 1;
-    // One section a task after the first frame, so the page answers in between.
-    const fillNext = () => {
-      if (root.__tirrowRender !== token) return;
-      while (next < sections.length && filled[next]) next++;
-      if (next >= sections.length) {
-        if (!root.dataset.reportReady) finish();
-      } else if (fill(next)) {
-        next++;
-        setTimeout(fillNext, 0);
-      } else {
-        resumeFilling = () => {
-          resumeFilling = null;
-          setTimeout(fillNext, 0);
-        };
-      }
-    };
-    requestAnimationFrame(() => setTimeout(fillNext, 0));
+    fillInTurn(root, token, filled, fill);
   }
 
   window.TirrowReport = { render, partsRead };
