@@ -20,7 +20,9 @@
   const { byId } = shared;
 
   // The renderer and its chart library are fetched on first use, one after the other.
-  const REPORT_SCRIPTS = ['report/d3.min.js', 'report/plot.umd.min.js', 'report/report.js'];
+  // The renderer's parts before report.js, which draws, as the program's own page holds them.
+  const REPORT_SCRIPTS = ['d3.min.js', 'plot.umd.min.js', 'report_common.js', 'report_charts.js',
+    'report_calendar.js', 'report_first_last.js', 'report_tables.js', 'report.js'].map((name) => `report/${name}`);
   const REPORT_FAILED_TEXT = '기록을 보여 주지 못했습니다. 페이지를 새로 고친 뒤 다시 눌러 주세요.';
   const reportButton = byId('report-button');
   const reportView = byId('report-view');

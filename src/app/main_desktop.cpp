@@ -33,6 +33,8 @@ int run_report(const tirrow::ReportCommand& command, const std::filesystem::path
         // Every player of this copy, or the one named, or the files named.
         const tirrow::PlayerBook book(sessions_folder,
                                       tirrow::Game::class_settings_of_game().SESSION_NAME);
+        for (const std::string& problem : book.read_problems())
+            std::cerr << "tirrow: " << problem << std::endl;
         const auto made = tirrow::report_request_for(
             book, command.files, command.player, command.output,
             tirrow::resource_base_dir() / "assets" / "report", command.period);

@@ -3,6 +3,7 @@
 #include "multi_select_engine.hpp"
 
 #include <algorithm>
+#include <iostream>
 
 namespace tirrow {
 
@@ -65,7 +66,8 @@ void MultiSelectGame::_follow_renamed_player() {
     if (!chosen || std::filesystem::is_directory(book.sessions_dir_of(chosen->name), error)) return;
     // A rename keeps the player's colour number, which no other player has.
     const int color = chosen->color;
-    book.reload();
+    for (const std::string& problem : book.reload())
+        std::cerr << "tirrow: " << problem << std::endl;
     if (book.find(*current)) return;
     for (const Player& player : book.players()) {
         if (player.color == color) {

@@ -19,7 +19,10 @@ namespace tirrow {
 // ---------------------------------------------------------------------------
 
 WhoPlays::WhoPlays(const std::filesystem::path& sessions_folder, std::string game_key)
-    : book_(sessions_folder, std::move(game_key)), current_(book_.last_chosen()) {}
+    : book_(sessions_folder, std::move(game_key)), current_(book_.last_chosen()) {
+    for (const std::string& problem : book_.read_problems())
+        std::cerr << "tirrow: " << problem << std::endl;
+}
 
 void WhoPlays::choose(std::optional<std::string_view> name) {
     book_.choose(name);

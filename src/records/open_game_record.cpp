@@ -6,6 +6,7 @@
 #include <map>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "append_protocol.hpp"
 #include "os_files.hpp"
@@ -72,6 +73,45 @@ bool is_logger_row(std::string_view row, std::string_view game_key) {
         return false;
     }
     return std::all_of(fields.begin() + 6, fields.end(), is_count);
+}
+
+// Every other program that left something in the folder, by its id: its
+// records and kept answers (prefixed so), and its lock.
+std::map<std::string, std::vector<std::filesystem::path>> left_behind(
+    const std::filesystem::path& folder, const std::string& prefix,
+    const std::string& answers_prefix, const std::string& own_id) {
+    std::map<std::string, std::vector<std::filesystem::path>> left;
+    std::error_code error;
+    for (auto entry = std::filesystem::directory_iterator(folder, error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        const std::string name = utf8_text(entry->path().filename());
+        const std::size_t prefix_size = name.starts_with(prefix)           ? prefix.size()
+                                        : name.starts_with(answers_prefix) ? answers_prefix.size()
+                                                                           : 0;
+        if (prefix_size == 0) {
+            continue;
+        }
+        const std::string rest = name.substr(prefix_size);
+        const std::string id = rest.substr(0, rest.find_first_of("-."));
+        if (id.empty() || id == own_id) {
+            continue;
+        }
+        left[id].push_back(entry->path());
+    }
+    return left;
+}
+
+// One program's files in the order its sessions opened (a session number may
+// have many digits), its kept answers first.
+void order_for_recovery(std::vector<std::filesystem::path>& files,
+                        const std::string& answers_prefix) {
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+        const std::string x = utf8_text(a.filename()), y = utf8_text(b.filename());
+        return x.size() != y.size() ? x.size() < y.size() : x < y;
+    });
+    std::stable_partition(files.begin(), files.end(), [&](const auto& file) {
+        return utf8_text(file.filename()).starts_with(answers_prefix);
+    });
 }
 
 }  // namespace
@@ -238,36 +278,42 @@ void SessionLogger::remove_record(const std::filesystem::path& record) {
     sync_folder(log_dir_);
 }
 
+bool SessionLogger::recover_record(const std::filesystem::path& file) {
+    const auto record = parse_open_game_record(read_file_text(file), game_key);
+    if (record && record->written_from) {
+        mend_torn_tail(file_path(), sessions_header(), {record->row});
+    }
+    // A program killed after writing the row but before removing the record
+    // has the row in the file already, after where it noted.
+    if (!record || (record->written_from &&
+                    row_written_since(file_path(), record->row, *record->written_from))) {
+        return false;
+    }
+    // Sealed first, as a game's own end seals it: a start killed next, or a
+    // record that cannot go (a folder turned read-only), never gives the game
+    // twice.
+    if (!record->written_from) {
+        try {
+            save_record(file,
+                        open_game_record_text({record->row, sessions_file_size(file_path())}));
+        } catch (const SessionFileError&) {
+            // Removed right after its row, as before.
+        }
+    }
+    append_session_rows(file_path(), record->row);
+    return true;
+}
+
 int SessionLogger::recover_open_games() {
     std::error_code error;
     if (!std::filesystem::is_directory(log_dir_, error)) {
         return 0;
     }
-    // Every program that left something behind, by its id: records, and kept
-    // answers, which go first.
     const std::string prefix = record_prefix();
     const std::string answers_prefix = kept_answers_prefix();
-    std::map<std::string, std::vector<std::filesystem::path>> left;
-    for (auto entry = std::filesystem::directory_iterator(log_dir_, error);
-         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-        const std::string name = utf8_text(entry->path().filename());
-        const std::size_t prefix_size = name.starts_with(prefix)           ? prefix.size()
-                                        : name.starts_with(answers_prefix) ? answers_prefix.size()
-                                                                           : 0;
-        if (prefix_size == 0) {
-            continue;
-        }
-        const std::string rest = name.substr(prefix_size);
-        const std::string id = rest.substr(0, rest.find_first_of("-."));
-        if (id.empty() || id == instance_id_) {
-            continue;
-        }
-        left[id].push_back(entry->path());
-    }
-
     int appended = 0;
     std::optional<SessionFileError> answers_failure;
-    for (auto& [id, files] : left) {
+    for (auto& [id, files] : left_behind(log_dir_, prefix, answers_prefix, instance_id_)) {
         // Two witnesses must agree that the program is gone: its lock is free
         // and no running process is the one that saved the records. A lock file
         // can be taken away (by hand, a cleaning or a syncing tool) while its
@@ -280,14 +326,7 @@ int SessionLogger::recover_open_games() {
         if (!lock) {
             continue;  // that program is still running
         }
-        // In the order its sessions opened; a session number may have many digits.
-        std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
-            const std::string x = utf8_text(a.filename()), y = utf8_text(b.filename());
-            return x.size() != y.size() ? x.size() < y.size() : x < y;
-        });
-        std::stable_partition(files.begin(), files.end(), [&](const auto& file) {
-            return utf8_text(file.filename()).starts_with(answers_prefix);
-        });
+        order_for_recovery(files, answers_prefix);
         for (const auto& file : files) {
             const std::string name = utf8_text(file.filename());
             if (name.ends_with(LOCK_SUFFIX)) {
@@ -305,29 +344,8 @@ int SessionLogger::recover_open_games() {
                     }
                     continue;
                 }
-            } else if (name.ends_with(RECORD_SUFFIX)) {
-                const auto record = parse_open_game_record(read_file_text(file), game_key);
-                if (record && record->written_from) {
-                    mend_torn_tail(file_path(), sessions_header(), {record->row});
-                }
-                // A program killed after writing the row but before removing the
-                // record has the row in the file already, after where it noted.
-                if (record && !(record->written_from && row_written_since(file_path(), record->row,
-                                                                          *record->written_from))) {
-                    // Sealed first, as a game's own end seals it: a start
-                    // killed next, or a record that cannot go (a folder
-                    // turned read-only), never gives the game twice.
-                    if (!record->written_from) {
-                        try {
-                            save_record(file, open_game_record_text(
-                                                  {record->row, sessions_file_size(file_path())}));
-                        } catch (const SessionFileError&) {
-                            // Removed right after its row, as before.
-                        }
-                    }
-                    append_session_rows(file_path(), record->row);
-                    ++appended;
-                }
+            } else if (name.ends_with(RECORD_SUFFIX) && recover_record(file)) {
+                ++appended;
             }
             // A record made whole into a row, one that was never whole, kept
             // answers that were not whole either, and a temporary file a

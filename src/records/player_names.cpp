@@ -3,11 +3,13 @@
 //
 // [SECTION] NAMES
 // [SECTION] COLOURS
+#include "player_names.hpp"
+
 #include <algorithm>
 #include <ostream>
 
 #include "json_text.hpp"
-#include "players.hpp"
+#include "person_name.hpp"
 #include "sessions_file.hpp"
 #include "unicode_text.hpp"
 

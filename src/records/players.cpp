@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <iostream>
 #include <iterator>
 #include <map>
 #include <ostream>
@@ -79,6 +78,42 @@ void put_chosen_first(std::vector<PlayerFolder>& folders, std::optional<std::str
     });
 }
 
+// Every folder whose name can be a player's, gathered by the key of its name:
+// a name on the disk in another form (a folder from a Mac), in other capitals
+// or with characters that draw nothing is still the same player.
+std::map<std::string, std::vector<PlayerFolder>> player_folders(
+    const std::filesystem::path& sessions_dir, const std::string& game_key) {
+    std::map<std::string, std::vector<PlayerFolder>> by_key;
+    std::error_code error;
+    for (auto entry = std::filesystem::directory_iterator(sessions_dir, error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        std::error_code kind_error;
+        if (!entry->is_directory(kind_error)) continue;
+        const std::string disk = utf8_text(entry->path().filename());
+        const std::string name = normalize_name(disk);
+        if (name_problem(name, {})) continue;
+        by_key[name_key(name)].push_back(
+            {disk, name, last_played(entry->path(), entry->path() / sessions_file_name(game_key))});
+    }
+    return by_key;
+}
+
+// The folder moved but the file still lists the old name: the lines that name
+// it are the player's under the new one, colour and place.
+void follow_noted_rename(PlayersFile& file, const std::filesystem::path& sessions_dir) {
+    if (!file.renaming) return;
+    const FolderRename& moved = *file.renaming;
+    std::error_code error;
+    if (std::filesystem::is_directory(sessions_dir / utf8_path(moved.to), error) &&
+        !std::filesystem::exists(sessions_dir / utf8_path(moved.from), error) && !error) {
+        const std::string from = normalize_name(moved.from), to = normalize_name(moved.to);
+        for (Player& listed : file.players) {
+            if (listed.name == from) listed.name = to;
+        }
+        if (file.chosen == from) file.chosen = to;
+    }
+}
+
 // `name` with " (2)", " (3)", ... after it, cut so that it stays a name
 // MAX_NAME_LENGTH characters long at most.
 std::string numbered_name(std::string_view name, int number) {
@@ -133,7 +168,7 @@ bool PlayerBook::finish_cut_short_renames(const std::optional<FolderRename>& ren
             if (std::filesystem::exists(target, taken) || taken) continue;
             const std::error_code failed = os_files::rename_path(folder, target);
             if (failed) {
-                std::cerr << "tirrow: " << failure_text(folder, failed.message()) << std::endl;
+                read_problems_.push_back(failure_text(folder, failed.message()));
                 break;
             }
             keys.insert(key);
@@ -149,46 +184,19 @@ PlayerBook::PlayerBook(std::filesystem::path sessions_dir, std::string game_key)
     reload();
 }
 
-void PlayerBook::reload() {
+const std::vector<std::string>& PlayerBook::reload() {
     players_.clear();
     folders_.clear();
     last_chosen_.reset();
     set_aside_.reset();
+    read_problems_.clear();
 
     PlayersFile file = read_players_file(sessions_dir_ / utf8_path(PLAYERS_FILE), set_aside_);
-    if (set_aside_) std::cerr << "tirrow: " << *set_aside_ << std::endl;
+    if (set_aside_) read_problems_.push_back(*set_aside_);
     const bool repaired = finish_cut_short_renames(file.renaming);
-    if (file.renaming) {
-        // The folder moved but the file still lists the old name: the lines
-        // that name it are the player's under the new one, colour and place.
-        const FolderRename& moved = *file.renaming;
-        std::error_code error;
-        if (std::filesystem::is_directory(sessions_dir_ / utf8_path(moved.to), error) &&
-            !std::filesystem::exists(sessions_dir_ / utf8_path(moved.from), error) && !error) {
-            const std::string from = normalize_name(moved.from), to = normalize_name(moved.to);
-            for (Player& listed : file.players) {
-                if (listed.name == from) listed.name = to;
-            }
-            if (file.chosen == from) file.chosen = to;
-        }
-    }
-
-    // Every folder whose name can be a player's, gathered by the key of its
-    // name: a name on the disk in another form (a folder from a Mac), in other
-    // capitals or with characters that draw nothing is still the same player.
-    std::map<std::string, std::vector<PlayerFolder>> by_key;
-    std::error_code error;
-    for (auto entry = std::filesystem::directory_iterator(sessions_dir_, error);
-         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-        std::error_code kind_error;
-        if (!entry->is_directory(kind_error)) continue;
-        const std::string disk = utf8_text(entry->path().filename());
-        const std::string name = normalize_name(disk);
-        if (name_problem(name, {})) continue;
-        by_key[name_key(name)].push_back(
-            {disk, name,
-             last_played(entry->path(), entry->path() / sessions_file_name(game_key_))});
-    }
+    follow_noted_rename(file, sessions_dir_);
+    std::map<std::string, std::vector<PlayerFolder>> by_key =
+        player_folders(sessions_dir_, game_key_);
 
     std::set<int> colors;
     const auto take = [&](std::vector<PlayerFolder>& folders,
@@ -232,6 +240,7 @@ void PlayerBook::reload() {
     // The players file names the player as the folder now does, and no
     // longer speaks of a rename.
     if (repaired || file.renaming) save();
+    return read_problems_;
 }
 
 const Player* PlayerBook::find(std::string_view name) const {

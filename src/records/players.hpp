@@ -2,15 +2,9 @@
 //
 //  [X] names in one form and compared by their keys (person_name), the same
 //      on every system and in the report
-//  [X] name_problem: why a name cannot be a player's (empty, nothing to see,
-//      too long, a character or a name that some file system cannot hold, a
-//      name that looks like one already taken) as a reason the engine's
-//      language puts in words, or nothing
-//  [X] initial_of: the first syllable (or letter with its marks) of a name
-//  [X] a colour number of its own per player, kept across renames, and the
-//      palette it picks from
-//  [X] players.tsv read and written as text (a byte-order mark passed over),
-//      and a file far larger than any real one set aside unread
+//  [X] what a name may be, its initial and the players' colours
+//      (player_names.hpp)
+//  [X] players.tsv read and written as text (players_file.hpp)
 //  [X] PlayerBook: the players of a sessions folder, most recently played
 //      first, the player last chosen on this device, adding, renaming and
 //      choosing; nothing here deletes a player or a record
@@ -43,111 +37,15 @@
 #include <vector>
 
 #include "person_name.hpp"
+#include "player_names.hpp"
+#include "players_file.hpp"
 #include "unicode_text.hpp"
 
 namespace tirrow {
 
 // ---------------------------------------------------------------------------
-// Names
-// ---------------------------------------------------------------------------
-
-inline constexpr std::size_t MAX_NAME_LENGTH = 20;  // characters (code points after NFC)
-
-// The words for playing without a name: the players screen offers it, the
-// report titles those games with it, and no player can be named so (typed
-// with its space or without).
-inline constexpr std::string_view NO_NAME_LABEL = "이름 없이";
-inline constexpr std::string_view NO_NAME_LABEL_UNSPACED = "이름없이";
-
-struct Player;
-
-// Why a name cannot be a player's, or why adding or renaming one did nothing.
-// Each has its line in the engine's language; these files hold no words.
-enum class NameProblem {
-    empty,
-    invisible_character,    // a line end, a tab, or another that hides a gap or turns text
-    unreadable_character,   // bytes that were not UTF-8
-    too_long,               // more than MAX_NAME_LENGTH characters
-    forbidden_character,    // one that some file system keeps out of a folder's name
-    nothing_visible,        // only spaces, marks or characters that draw nothing
-    leading_dot,            // a hidden folder's name
-    trailing_dot_or_space,  // Windows drops them from a folder's name
-    device_name,            // CON, NUL, COM1 and the like, which Windows keeps for itself
-    unnamed_words,          // the words under which the players screen offers no name
-    folder_file_name,       // a file the sessions folder holds beside the players
-    taken,                  // looks like a player's name (the same name_key)
-    // Adding or renaming, beyond the name itself:
-    folder_taken,      // something of that name is in the sessions folder already
-    folder_not_made,   // the new player's folder could not be made
-    no_such_player,    // renaming a player the book does not have
-    folder_not_moved,  // the renamed player's folder could not move
-};
-
-// A refusal with what its line names.
-struct NameRefusal {
-    NameRefusal(NameProblem why, std::string named = {}, std::size_t characters = 0)
-        : reason(why), shown(std::move(named)), length(characters) {}
-
-    NameProblem reason;
-    std::string shown;       // forbidden_character: the character; taken: the player's name
-    std::size_t length = 0;  // too_long: the characters the name has
-    friend bool operator==(const NameRefusal&, const NameRefusal&) = default;
-};
-
-// The reason as its enumerator's name, with what it names: "too_long 21",
-// for test messages and the terminal.
-std::ostream& operator<<(std::ostream& out, const NameRefusal& refusal);
-
-// Why `normalized` (the result of normalize_name) cannot be a player's name,
-// or nothing when it can. A name that looks like a player's (the same
-// name_key) is taken. `renaming` is the player being renamed, whose own name
-// does not count as taken.
-std::optional<NameRefusal> name_problem(std::string_view normalized,
-                                        const std::vector<Player>& players,
-                                        std::optional<std::string_view> renaming = {});
-
-// The first character of a name: its first Hangul syllable, or its first code
-// point with the combining marks that follow it. Empty for an empty name.
-std::string initial_of(std::string_view name);
-
-// ---------------------------------------------------------------------------
-// Colours
-// ---------------------------------------------------------------------------
-
-// A player's colour, drawn behind the initial with white text on it; every
-// one gives white text at least 7:1.
-struct PlayerColor {
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
-    std::string hex() const;  // "#rrggbb"
-    friend bool operator==(const PlayerColor&, const PlayerColor&) = default;
-};
-
-inline constexpr std::array<PlayerColor, 8> PLAYER_PALETTE = {{
-    {0x1A, 0x4F, 0x9C},  // blue
-    {0xA3, 0x1F, 0x1F},  // red
-    {0x1C, 0x60, 0x30},  // green
-    {0x6B, 0x2C, 0x91},  // purple
-    {0x80, 0x45, 0x00},  // brown
-    {0x00, 0x5F, 0x6B},  // teal
-    {0xA0, 0x1B, 0x5E},  // raspberry
-    {0x3D, 0x4A, 0x57},  // slate
-}};
-
-// The colour of a colour number; numbers past the palette come round again
-// (the initial and the name still tell the players apart).
-PlayerColor player_color(int color_number);
-
-// ---------------------------------------------------------------------------
 // Players
 // ---------------------------------------------------------------------------
-
-struct Player {
-    std::string name;  // NFC, as shown
-    int color = 0;     // the smallest number no other player had when it was given
-    friend bool operator==(const Player&, const Player&) = default;
-};
 
 // What add or rename did: the player's name as stored, or why nothing was done.
 struct PlayerChange {
@@ -155,49 +53,6 @@ struct PlayerChange {
     std::optional<NameRefusal> problem;  // why not, when refused
     bool accepted() const { return !problem.has_value(); }
 };
-
-inline constexpr std::string_view PLAYERS_FILE = "players.tsv";
-
-// Far more than the lines of every name there can be on one device.
-inline constexpr std::uintmax_t MAX_PLAYERS_FILE_SIZE = 1024 * 1024;
-
-// A renamed player's folder passes through this hidden name, followed by the
-// new name, when only the capitals or what draws nothing change.
-inline constexpr std::string_view RENAMING_PREFIX = ".renaming-";
-
-// A rename under way: a player's folder, as named on the disk, and the name it
-// is given. Written to the players file before the folder moves and gone
-// once the file names the player anew, so a rename cut short is finished or
-// undone at the next start.
-struct FolderRename {
-    std::string from;
-    std::string to;
-    friend bool operator==(const FolderRename&, const FolderRename&) = default;
-};
-
-// What the players file says: the player chosen last on this device (nothing:
-// "이름 없이") and the players, most recently played first, with their colour
-// numbers (-1 where the number cannot be read). Names are normalized, not
-// checked: the folders decide who plays.
-struct PlayersFile {
-    std::optional<std::string> chosen;
-    std::vector<Player> players;
-    std::optional<FolderRename> renaming;
-};
-
-// Reads the text of players.tsv; a line that cannot be read is passed over,
-// and text that does not begin with the file's first line (after a
-// byte-order mark) says nothing.
-PlayersFile parse_players_file(std::string_view text);
-
-// The text of players.tsv, which parse_players_file reads back.
-std::string players_file_text(const PlayersFile& file);
-
-// The players file, read whole unless it is far larger than any real one:
-// then it is renamed beside (players.tsv.too-large, or -2, -3, ...), so that
-// nothing is lost and the next save starts afresh, and `set_aside` says so.
-PlayersFile read_players_file(const std::filesystem::path& file,
-                              std::optional<std::string>& set_aside);
 
 class PlayerBook {
 public:
@@ -207,11 +62,11 @@ public:
 
     // Reads the folder and the players file again. A players file over
     // MAX_PLAYERS_FILE_SIZE is not read but renamed beside it
-    // (players.tsv.too-large), as a line on stderr and set_aside say. A rename
-    // that a crash cut short is first finished, or undone when something now
-    // holds the new name, and the players file then names the player as the
-    // folder does.
-    void reload();
+    // (players.tsv.too-large), as set_aside says. A rename that a crash cut
+    // short is first finished, or undone when something now holds the new
+    // name, and the players file then names the player as the folder does.
+    // Returns what could not be done, as read_problems() keeps it.
+    const std::vector<std::string>& reload();
 
     const std::filesystem::path& sessions_dir() const { return sessions_dir_; }
     const std::string& game_key() const { return game_key_; }
@@ -259,6 +114,12 @@ public:
     // its size and where it went; nothing when all was well.
     const std::optional<std::string>& set_aside() const { return set_aside_; }
 
+    // What the last reading of the folder (at construction, or by reload)
+    // could not do, a line each with its path and the reason, for the
+    // terminal: the players file set aside, a rename cut short that could not
+    // be finished. Nothing when all was well.
+    const std::vector<std::string>& read_problems() const { return read_problems_; }
+
 private:
     void save(std::optional<FolderRename> renaming = std::nullopt);
     bool finish_cut_short_renames(const std::optional<FolderRename>& renaming);
@@ -272,6 +133,7 @@ private:
     std::optional<std::string> last_chosen_;
     std::optional<std::string> write_failure_;
     std::optional<std::string> set_aside_;
+    std::vector<std::string> read_problems_;
 };
 
 // ---------------------------------------------------------------------------

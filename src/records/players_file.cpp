@@ -1,10 +1,12 @@
 // players_file: players.tsv read and written as text, and a file far larger
 // than any real one set aside unread.
+#include "players_file.hpp"
+
 #include <charconv>
 #include <system_error>
 
 #include "os_files.hpp"
-#include "players.hpp"
+#include "person_name.hpp"
 #include "utf8_path.hpp"
 #include "whole_file.hpp"
 

@@ -19,6 +19,10 @@ namespace tirrow {
 // inside it), beside the program or in the user's data folder.
 inline constexpr std::string_view SESSIONS_FOLDER = "session_logs";
 
+// Beside the sessions file in the sessions folder: the players, in the order
+// they last played (players_file.hpp).
+inline constexpr std::string_view PLAYERS_FILE = "players.tsv";
+
 // What follows the game key in a sessions file's name.
 inline constexpr std::string_view SESSIONS_FILE_SUFFIX = "_sessions.csv";
 

@@ -221,6 +221,9 @@ private:
     // one there; throws SessionFileError when neither can be done.
     void save_record(const std::filesystem::path& record, const std::string& text);
     void remove_record(const std::filesystem::path& record);
+    // Gives an earlier program's open game its row, unless the record was
+    // never whole or its row is in the file already; true when a row went in.
+    bool recover_record(const std::filesystem::path& record);
     std::string record_prefix() const;
     std::string kept_answers_prefix() const;
     // When the folder is gone, the folder that holds this program's lock file

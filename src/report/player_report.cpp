@@ -1,6 +1,8 @@
 // player_report: the players of this copy handed to the report as named files.
 #include "player_report.hpp"
 
+#include <algorithm>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -59,6 +61,19 @@ const Player* player_named(const PlayerBook& book, std::string_view typed) {
     return found;
 }
 
+// Files and folders named: a folder among them, or a player looked for among
+// them, makes them a folder tree; else each file is read as it was named.
+std::variant<NamedFiles, FolderTree, NamedSources> named_read(
+    const std::vector<std::filesystem::path>& files, const std::optional<std::string>& player,
+    const std::filesystem::path& own_file) {
+    const bool folder = std::any_of(files.begin(), files.end(), [](const auto& entry) {
+        std::error_code error;
+        return std::filesystem::is_directory(entry, error);
+    });
+    if (!player && !folder) return NamedFiles{files};
+    return FolderTree{files, utf8_text(own_file.filename()), player};
+}
+
 // A section that never throws: a file that cannot be read shows no games.
 ReportSection section_or_empty(const ReportSource& source, const LocalDateTime& made_at,
                                const ReportPeriod& period) {
@@ -77,24 +92,19 @@ std::variant<ReportRequest, UnknownPlayer> report_request_for(
     const PlayerBook& book, const std::vector<std::filesystem::path>& files,
     const std::optional<std::string>& player, const std::optional<std::filesystem::path>& output,
     const std::filesystem::path& assets_dir, const ReportPeriod& period) {
-    ReportRequest request;
-    request.period = period;
-    request.files = files;
-    request.output = output;
-    request.assets_dir = assets_dir;
-    request.own_sessions_file = book.sessions_file_of(std::nullopt);
-    if (!request.files.empty()) {
-        // Files and folders named: the player is looked for among them.
-        request.player = player;
+    ReportRequest request{{}, output, assets_dir, period};
+    const std::filesystem::path own_file = book.sessions_file_of(std::nullopt);
+    if (!files.empty()) {
+        request.read = named_read(files, player, own_file);
         return request;
     }
 
     if (!player) {
-        request.sources = everyone(book);
+        request.read = NamedSources{everyone(book), own_file};
         return request;
     }
     if (means_unnamed(normalize_name(*player))) {
-        request.sources = {own_file_source(book)};
+        request.read = NamedSources{{own_file_source(book)}, own_file};
         return request;
     }
     const Player* named = player_named(book, *player);
@@ -104,9 +114,8 @@ std::variant<ReportRequest, UnknownPlayer> report_request_for(
                              " (each player is a folder there; \"" + std::string(NO_NAME_LABEL) +
                              "\" is the file beside them)"};
     }
-    request.sources = {player_source(book, *named)};
     // The report of one player goes into that player's folder.
-    request.own_sessions_file = book.sessions_file_of(named->name);
+    request.read = NamedSources{{player_source(book, *named)}, book.sessions_file_of(named->name)};
     return request;
 }
 

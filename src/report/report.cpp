@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "person_name.hpp"
@@ -41,19 +42,11 @@ std::vector<OverviewRow> overview_of(const std::vector<ReportSection>& sections,
     return overview;
 }
 
-bool reads_folders(const ReportRequest& request) {
-    return request.player ||
-           std::any_of(request.files.begin(), request.files.end(), [](const auto& entry) {
-               std::error_code error;
-               return std::filesystem::is_directory(entry, error);
-           });
-}
-
 // The files and folders named, read as a folder tree: a section a person
 // across devices, or one person's alone.
-Contents from_folders(const ReportRequest& request, const LocalDateTime& made_at) {
-    TreeReport tree = tree_report(request.files, utf8_text(request.own_sessions_file.filename()),
-                                  made_at, request.period);
+Contents contents_from(const FolderTree& request, const ReportPeriod& period,
+                       const LocalDateTime& made_at) {
+    TreeReport tree = tree_report(request.entries, request.sessions_name, made_at, period);
     Contents contents;
     contents.sections = std::move(tree.sections);
     contents.files_read = std::move(tree.files_read);
@@ -76,7 +69,7 @@ Contents from_folders(const ReportRequest& request, const LocalDateTime& made_at
     // folder's, so it holds no separator), beside the report of everyone.
     const std::string name =
         request.player ? "report-" + contents.sections[0].name + ".html" : "report.html";
-    const std::filesystem::path& first = request.files.front();
+    const std::filesystem::path& first = request.entries.front();
     contents.output = std::filesystem::is_directory(first, error)
                           ? without_trailing_separator(first) / utf8_path(name)
                           : first.parent_path() / utf8_path(name);
@@ -102,8 +95,9 @@ std::string named_for(const std::filesystem::path& file) {
 // A section a sessions file, read as the user named them; the report beside
 // the first. An answers file named gives its times to the sessions file named
 // beside it or for the same player and device, never a section of its own.
-Contents from_files(const std::vector<std::filesystem::path>& named, const ReportPeriod& period,
-                    const LocalDateTime& made_at) {
+Contents contents_from(const NamedFiles& request, const ReportPeriod& period,
+                       const LocalDateTime& made_at) {
+    const std::vector<std::filesystem::path>& named = request.files;
     std::vector<std::filesystem::path> files, answers_named;
     for (const auto& file : named) (names_answers(file) ? answers_named : files).push_back(file);
     if (files.empty()) {
@@ -134,9 +128,12 @@ Contents from_files(const std::vector<std::filesystem::path>& named, const Repor
 }
 
 // A section a person the program names; the report beside its own sessions file.
-Contents from_sources(const std::vector<ReportSource>& sources,
-                      const std::filesystem::path& own_sessions_file, const ReportPeriod& period,
-                      const LocalDateTime& made_at) {
+Contents contents_from(const NamedSources& request, const ReportPeriod& period,
+                       const LocalDateTime& made_at) {
+    // No game played yet: an empty report of the game's own file says so.
+    const std::vector<ReportSource> own = {
+        {utf8_text(request.own_sessions_file.filename()), request.own_sessions_file}};
+    const std::vector<ReportSource>& sources = request.sources.empty() ? own : request.sources;
     Contents contents;
     for (const ReportSource& source : sources) {
         ReportSection section = source_section(source, made_at, period);
@@ -144,19 +141,14 @@ Contents from_sources(const std::vector<ReportSource>& sources,
         contents.sections.push_back(std::move(section));
     }
     contents.overview = overview_of(contents.sections, made_at);
-    contents.output = own_sessions_file.parent_path() / "report.html";
+    contents.output = request.own_sessions_file.parent_path() / "report.html";
     return contents;
 }
 
 Contents contents_of(const ReportRequest& request, const LocalDateTime& made_at) {
-    if (reads_folders(request)) return from_folders(request, made_at);
-    if (!request.files.empty()) return from_files(request.files, request.period, made_at);
-    if (!request.sources.empty())
-        return from_sources(request.sources, request.own_sessions_file, request.period, made_at);
-    // No game played yet: an empty report says so.
-    const ReportSource own{utf8_text(request.own_sessions_file.filename()),
-                           request.own_sessions_file};
-    return from_sources({own}, request.own_sessions_file, request.period, made_at);
+    return std::visit(
+        [&](const auto& read) { return contents_from(read, request.period, made_at); },
+        request.read);
 }
 
 // Written under another name and moved into place, so an open report is never

@@ -44,6 +44,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "local_time.hpp"
@@ -324,6 +325,12 @@ struct ReportAssets {
     std::vector<std::string> scripts;  // in loading order: library first, renderer last
 };
 
+// The chart library's files, then the renderer's, in the order a page loads
+// them: what the renderer's parts share first, report.js, which draws, last.
+inline constexpr std::array<std::string_view, 8> REPORT_SCRIPT_FILES = {
+    "d3.min.js",          "plot.umd.min.js",      "report_common.js", "report_charts.js",
+    "report_calendar.js", "report_first_last.js", "report_tables.js", "report.js"};
+
 // Reads the shipped files from dir (assets/report/ beside the program). Throws
 // std::runtime_error naming the missing file.
 ReportAssets load_report_assets(const std::filesystem::path& dir);
@@ -371,22 +378,36 @@ struct ReportSource {
     std::vector<std::filesystem::path> also{};
 };
 
-struct ReportRequest {
-    // A section each, in this order; read as the user named them. When a
-    // folder is among them, a report over folders (below) instead.
+// Sessions files (and answers files) named by the user: a section each, in
+// this order, read as they were named; the report beside the first.
+struct NamedFiles {
     std::vector<std::filesystem::path> files;
-    // Without files: a section each, in this order, after an overview when
-    // there are several; a file that is not there yet has no games.
+};
+
+// Files and folders named, read as a folder tree: a section a person across
+// devices. With a player, that one person's games from all of them (the name
+// as typed, compared as the game compares players' names); the report is then
+// report-<name>.html, so the report of everyone stays.
+struct FolderTree {
+    std::vector<std::filesystem::path> entries;
+    std::string sessions_name;  // the game's own sessions file's name, as tree_report reads it
+    std::optional<std::string> player{};
+};
+
+// The people the program names: a section each, in this order, after an
+// overview when there are several; a file that is not there yet has no games.
+// With none, the game's own sessions file alone, which may not be there yet
+// (no game played: the report says so). The report goes beside that file.
+struct NamedSources {
     std::vector<ReportSource> sources;
-    // Without either: the game's own sessions file, which may not be there yet
-    // (no game played: the report says so). Without files, the report goes
-    // beside it unless output says otherwise.
     std::filesystem::path own_sessions_file;
-    // With files: one person's games from all of them, read as a folder tree
-    // (the name as typed, compared as the game compares players' names).
-    // The report is then report-<name>.html, so the report of everyone stays.
-    std::optional<std::string> player;
-    std::optional<std::filesystem::path> output;  // none: report.html beside the first file
+};
+
+// A report asked for: what it reads, one of the three kinds above, and where
+// it goes.
+struct ReportRequest {
+    std::variant<NamedFiles, FolderTree, NamedSources> read;
+    std::optional<std::filesystem::path> output;  // none: where its kind puts it (above)
     std::filesystem::path assets_dir;             // where load_report_assets reads
     ReportPeriod period;                          // the days shown; the whole record by default
 };

@@ -61,9 +61,18 @@ struct JoinedAnswers {
     }
 };
 
-JoinedAnswers join(const std::vector<SessionRow>& in_order, const ParsedAnswers& answers) {
+// The runs of rows of one game, as the files hold them: a file keeps a game's
+// answers together, so runs are about as many as games and files.
+struct Run {
+    std::uint32_t game;
+    std::size_t from, to;
+};
+
+// The answers' runs, each tied to the game of its start and in the games'
+// order; a start that two games share joins neither.
+std::vector<Run> runs_of_games(const std::vector<SessionRow>& in_order,
+                               const ParsedAnswers& answers) {
     const std::size_t games = in_order.size();
-    // The games by their start; a start that two games share joins neither.
     std::unordered_map<long long, std::uint32_t> game_at;
     game_at.reserve(games);
     for (std::size_t k = 0; k < games; ++k) {
@@ -72,12 +81,6 @@ JoinedAnswers join(const std::vector<SessionRow>& in_order, const ParsedAnswers&
         if (!added) at->second = NO_GAME;
     }
 
-    // The runs of rows of one game, as the files hold them: a file keeps a
-    // game's answers together, so runs are about as many as games and files.
-    struct Run {
-        std::uint32_t game;
-        std::size_t from, to;
-    };
     std::vector<Run> runs;
     const auto same_time = [](const LocalDateTime& a, const LocalDateTime& b) {
         return a.second == b.second && a.minute == b.minute && a.hour == b.hour && a.day == b.day &&
@@ -97,6 +100,12 @@ JoinedAnswers join(const std::vector<SessionRow>& in_order, const ParsedAnswers&
     }
     std::stable_sort(runs.begin(), runs.end(),
                      [](const Run& a, const Run& b) { return a.game < b.game; });
+    return runs;
+}
+
+JoinedAnswers join(const std::vector<SessionRow>& in_order, const ParsedAnswers& answers) {
+    const std::size_t games = in_order.size();
+    const std::vector<Run> runs = runs_of_games(in_order, answers);
 
     JoinedAnswers joined;
     joined.begin.assign(games + 1, 0);

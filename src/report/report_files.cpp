@@ -249,22 +249,91 @@ TreeTie tie_tree_file(const std::filesystem::path& file, std::string_view sessio
     return {std::string(NO_NAME_LABEL), folder};
 }
 
-TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
-                       std::string_view sessions_name, const LocalDateTime& made_at,
-                       const ReportPeriod& period) {
+namespace {
+
+// An answers file found, waiting for the games of its section to be known.
+struct AnswersFound {
+    std::string key;
+    std::filesystem::path file;
+    FileRead read;
+};
+
+// What the walk over a tree has gathered so far.
+struct TreeWalk {
     TreeReport report;
     std::map<std::string, Gathering> gatherings;
     std::vector<std::string> keys_read;  // beside report.files_read: the section of each
-    const std::vector<FoundFile> found_files = files_under(entries, sessions_name);
-    std::vector<std::string> keys_found(found_files.size());  // the section of each file found
-    // Answers files wait for the games of their section to be known.
-    struct AnswersFound {
-        std::string key;
-        std::filesystem::path file;
-        FileRead read;
-    };
     std::vector<AnswersFound> answers_files;
     std::vector<FileRead> not_read;  // listed after the files read
+};
+
+// The key of the section a file tied so belongs to, and that section as it
+// starts when this file is its first.
+std::string section_key(const FoundFile& found, const TreeTie& tie, const std::string& device,
+                        Gathering& fresh) {
+    if (tie.player.empty()) {
+        fresh.name = utf8_text(found.file.filename());
+        fresh.rank = 2;
+        return "file\x1f" + utf8_text(found.file);
+    }
+    if (tie.player == NO_NAME_LABEL) {
+        // Games without a name on two devices are no one person's.
+        fresh.name = std::string(NO_NAME_LABEL) + " (" + device + ")";
+        fresh.rank = 1;
+        return "unnamed\x1f" + utf8_text(tie.device);
+    }
+    // "Kim" on one tablet and "kim" on another, or a name a Mac keeps
+    // decomposed, are one person.
+    fresh.name = normalize_name(tie.player);
+    fresh.player = true;
+    return "player\x1f" + name_key(tie.player);
+}
+
+// A sessions file's games added to its section's, each game once; the file is
+// listed among those read, with its games or why it could not be read.
+void read_into(TreeWalk& walk, Gathering& gathering, const FoundFile& found, const TreeTie& tie,
+               FileRead read, std::string_view sessions_name, const LocalDateTime& made_at) {
+    std::optional<std::array<int, 6>>* latest = nullptr;
+    if (gathering.player) {
+        latest = &gathering.spellings[normalize_name(tie.player)];
+        const bool in_folder =
+            !read_record_name(utf8_text(found.file.filename()), sessions_name).handed_over;
+        const std::string folder = utf8_text(utf8_path(found.shown).parent_path());
+        gathering.places.insert(spelled_out(in_folder && !folder.empty() ? folder : found.shown));
+    }
+
+    ParsedSessions parsed;
+    try {
+        const std::string text = read_file(found.file);
+        if (!report_parts::is_text(text)) {
+            read.not_read = not_read_reason::NOT_RECORDS;
+            walk.report.files_read.push_back(std::move(read));
+            return;
+        }
+        parsed = parse_sessions_csv(text, made_at);
+    } catch (const std::runtime_error&) {
+        read.unreadable = true;
+        walk.report.files_read.push_back(std::move(read));
+        return;
+    }
+    ++gathering.files;
+    gathering.devices.insert(tie.device);
+    read.games = parsed.rows.size();
+    for (const SessionRow& row : parsed.rows) {
+        if (latest && (!*latest || **latest < time_key(row.started_at)))
+            *latest = time_key(row.started_at);
+    }
+    read.repeated =
+        add_rows(gathering.parsed, gathering.identities, std::move(parsed), found.shown);
+    walk.report.files_read.push_back(std::move(read));
+}
+
+// Every file found, tied to its section: sessions files read, answers files
+// set by for their section, and the rest listed with why they were not read.
+TreeWalk walk_files(const std::vector<FoundFile>& found_files, std::string_view sessions_name,
+                    const LocalDateTime& made_at) {
+    TreeWalk walk;
+    std::vector<std::string> keys_found(found_files.size());  // the section of each file found
     for (std::size_t f = 0; f < found_files.size(); ++f) {
         const FoundFile& found = found_files[f];
         const TreeTie tie = tie_tree_file(found.file, sessions_name);
@@ -272,137 +341,83 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
         read.file = found.shown;
         read.device = device_name(tie.device);
 
-        std::string key;
         Gathering fresh;
-        if (tie.player.empty()) {
-            key = "file\x1f" + utf8_text(found.file);
-            fresh.name = utf8_text(found.file.filename());
-            fresh.rank = 2;
-        } else if (tie.player == NO_NAME_LABEL) {
-            // Games without a name on two devices are no one person's.
-            key = "unnamed\x1f" + utf8_text(tie.device);
-            fresh.name = std::string(NO_NAME_LABEL) + " (" + read.device + ")";
-            fresh.rank = 1;
-        } else {
-            // "Kim" on one tablet and "kim" on another, or a name a Mac keeps
-            // decomposed, are one person.
-            key = "player\x1f" + name_key(tie.player);
-            fresh.name = normalize_name(tie.player);
-            fresh.player = true;
-        }
+        std::string key = section_key(found, tie, read.device, fresh);
         if (found.paired != NOT_PAIRED) key = keys_found[found.paired];
         keys_found[f] = key;
         if (!found.not_read.empty()) {
             read.not_read = found.not_read;
-            not_read.push_back(std::move(read));
+            walk.not_read.push_back(std::move(read));
             continue;
         }
         if (found.answers) {
-            answers_files.push_back({key, found.file, std::move(read)});
+            walk.answers_files.push_back({key, found.file, std::move(read)});
             continue;
         }
-        Gathering& gathering = gatherings.try_emplace(key, std::move(fresh)).first->second;
-        keys_read.push_back(key);
-        std::optional<std::array<int, 6>>* latest = nullptr;
-        if (gathering.player) {
-            latest = &gathering.spellings[normalize_name(tie.player)];
-            const bool in_folder =
-                !read_record_name(utf8_text(found.file.filename()), sessions_name).handed_over;
-            const std::string folder = utf8_text(utf8_path(found.shown).parent_path());
-            gathering.places.insert(
-                spelled_out(in_folder && !folder.empty() ? folder : found.shown));
-        }
-
-        ParsedSessions parsed;
-        try {
-            const std::string text = read_file(found.file);
-            if (!report_parts::is_text(text)) {
-                read.not_read = not_read_reason::NOT_RECORDS;
-                report.files_read.push_back(std::move(read));
-                continue;
-            }
-            parsed = parse_sessions_csv(text, made_at);
-        } catch (const std::runtime_error&) {
-            read.unreadable = true;
-            report.files_read.push_back(std::move(read));
-            continue;
-        }
-        ++gathering.files;
-        gathering.devices.insert(tie.device);
-        read.games = parsed.rows.size();
-        for (const SessionRow& row : parsed.rows) {
-            if (latest && (!*latest || **latest < time_key(row.started_at)))
-                *latest = time_key(row.started_at);
-        }
-        read.repeated =
-            add_rows(gathering.parsed, gathering.identities, std::move(parsed), found.shown);
-        report.files_read.push_back(std::move(read));
+        Gathering& gathering = walk.gatherings.try_emplace(key, std::move(fresh)).first->second;
+        walk.keys_read.push_back(key);
+        read_into(walk, gathering, found, tie, std::move(read), sessions_name, made_at);
     }
+    return walk;
+}
 
+// Each section titled, the files read named for it, and its answers files
+// given to it.
+void title_sections(TreeWalk& walk) {
     // A person whose folders spell the name in several ways ("Bada" on one
     // device, "bada" on another, or both in one folder) is titled as the
     // latest game's folder spells it, as the game names the player.
-    for (auto& [key, gathering] : gatherings) {
+    for (auto& [key, gathering] : walk.gatherings) {
         const auto latest =
             std::max_element(gathering.spellings.begin(), gathering.spellings.end(),
                              [](const auto& a, const auto& b) { return a.second < b.second; });
         if (latest != gathering.spellings.end()) gathering.name = latest->first;
     }
-    for (std::size_t k = 0; k < report.files_read.size(); ++k)
-        report.files_read[k].player = gatherings.at(keys_read[k]).name;
+    for (std::size_t k = 0; k < walk.report.files_read.size(); ++k)
+        walk.report.files_read[k].player = walk.gatherings.at(walk.keys_read[k]).name;
     // Answers of no one's games (a player with no sessions file) are not read.
-    for (AnswersFound& found : answers_files) {
+    for (AnswersFound& found : walk.answers_files) {
         found.read.answers = true;
-        const auto gathering = gatherings.find(found.key);
-        if (gathering == gatherings.end()) {
+        const auto gathering = walk.gatherings.find(found.key);
+        if (gathering == walk.gatherings.end()) {
             found.read.not_read = not_read_reason::NO_GAMES_FILE;
-            not_read.push_back(std::move(found.read));
+            walk.not_read.push_back(std::move(found.read));
             continue;
         }
         found.read.player = gathering->second.name;
         gathering->second.answers_files.emplace_back(found.file, std::move(found.read));
     }
+}
 
-    std::vector<std::pair<int, ReportSection>> ranked;
-    AnswersFileReader reader;
-    ParsedAnswers answers;  // one section's at a time, in memory kept for the next
-    for (auto& [key, gathering] : gatherings) {
-        // One section's answers at a time, only those of its games of the
-        // period: a centre's answers are many times its games.
-        std::vector<long long> starts;
-        for (const SessionRow& row : gathering.parsed.rows) {
-            if (period.holds(row.started_at))
-                starts.push_back(report_parts::wall_seconds(row.started_at));
-        }
-        std::sort(starts.begin(), starts.end());
-        answers.rows.clear();
-        for (auto& [file, read] : gathering.answers_files) {
-            // Each file's lines passed over are its own to name.
-            answers.skipped = 0;
-            answers.skipped_lines.clear();
-            using Outcome = AnswersFileReader::Outcome;
-            const Outcome outcome = reader.add(answers, file, &starts);
-            // Found by the walk: one gone since, or a link to nothing, cannot be read.
-            if (outcome == Outcome::unreadable || outcome == Outcome::absent)
-                read.not_read = not_read_reason::UNREADABLE;
-            if (outcome == Outcome::not_text) read.not_read = not_read_reason::NOT_RECORDS;
-            read.skipped = answers.skipped;
-            read.skipped_lines = std::move(answers.skipped_lines);
-            (read.not_read.empty() ? report.files_read : not_read).push_back(std::move(read));
-        }
-        ReportSection section =
-            summarize(gathering.name, gathering.parsed, answers, period, made_at);
-        section.player = gathering.player;
-        section.devices = gathering.devices.size();
-        section.files = gathering.files;
-        // The reader sees which folders were taken as one person.
-        if (gathering.spellings.size() > 1)
-            section.joined.assign(gathering.places.begin(), gathering.places.end());
-        // A device's games without a name show only when there are some.
-        if (gathering.rank == 1 && section.games == 0 && gatherings.size() > 1) continue;
-        ranked.emplace_back(gathering.rank, std::move(section));
+// A section's answers read, only those of its games of the period (a centre's
+// answers are many times its games), each file listed with its lines passed over.
+void read_answers(TreeWalk& walk, Gathering& gathering, AnswersFileReader& reader,
+                  ParsedAnswers& answers, const ReportPeriod& period) {
+    std::vector<long long> starts;
+    for (const SessionRow& row : gathering.parsed.rows) {
+        if (period.holds(row.started_at))
+            starts.push_back(report_parts::wall_seconds(row.started_at));
     }
-    // The players the last to play first, then those with no game yet; the rest by name.
+    std::sort(starts.begin(), starts.end());
+    answers.rows.clear();
+    for (auto& [file, read] : gathering.answers_files) {
+        // Each file's lines passed over are its own to name.
+        answers.skipped = 0;
+        answers.skipped_lines.clear();
+        using Outcome = AnswersFileReader::Outcome;
+        const Outcome outcome = reader.add(answers, file, &starts);
+        // Found by the walk: one gone since, or a link to nothing, cannot be read.
+        if (outcome == Outcome::unreadable || outcome == Outcome::absent)
+            read.not_read = not_read_reason::UNREADABLE;
+        if (outcome == Outcome::not_text) read.not_read = not_read_reason::NOT_RECORDS;
+        read.skipped = answers.skipped;
+        read.skipped_lines = std::move(answers.skipped_lines);
+        (read.not_read.empty() ? walk.report.files_read : walk.not_read).push_back(std::move(read));
+    }
+}
+
+// The players the last to play first, then those with no game yet; the rest by name.
+void order_sections(std::vector<std::pair<int, ReportSection>>& ranked) {
     const auto latest = [](const ReportSection& section) {
         return section.newest_first.empty() ? std::optional<decltype(time_key(LocalDateTime{}))>()
                                             : time_key(section.newest_first.front().started_at);
@@ -413,9 +428,38 @@ TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
             return latest(a.second) > latest(b.second);
         return a.second.name < b.second.name;
     });
+}
+
+}  // namespace
+
+TreeReport tree_report(const std::vector<std::filesystem::path>& entries,
+                       std::string_view sessions_name, const LocalDateTime& made_at,
+                       const ReportPeriod& period) {
+    TreeWalk walk = walk_files(files_under(entries, sessions_name), sessions_name, made_at);
+    title_sections(walk);
+
+    std::vector<std::pair<int, ReportSection>> ranked;
+    AnswersFileReader reader;
+    ParsedAnswers answers;  // one section's at a time, in memory kept for the next
+    for (auto& [key, gathering] : walk.gatherings) {
+        read_answers(walk, gathering, reader, answers, period);
+        ReportSection section =
+            summarize(gathering.name, gathering.parsed, answers, period, made_at);
+        section.player = gathering.player;
+        section.devices = gathering.devices.size();
+        section.files = gathering.files;
+        // The reader sees which folders were taken as one person.
+        if (gathering.spellings.size() > 1)
+            section.joined.assign(gathering.places.begin(), gathering.places.end());
+        // A device's games without a name show only when there are some.
+        if (gathering.rank == 1 && section.games == 0 && walk.gatherings.size() > 1) continue;
+        ranked.emplace_back(gathering.rank, std::move(section));
+    }
+    order_sections(ranked);
+    TreeReport& report = walk.report;
     for (auto& [rank, section] : ranked) report.sections.push_back(std::move(section));
-    for (FileRead& read : not_read) report.files_read.push_back(std::move(read));
-    return report;
+    for (FileRead& read : walk.not_read) report.files_read.push_back(std::move(read));
+    return std::move(report);
 }
 
 }  // namespace tirrow

@@ -1,5 +1,8 @@
 // report_page: the figures as the JSON the renderer reads, and the one
 // self-contained HTML page that holds it with the renderer and its library.
+//
+// [SECTION] THE FIGURES AS JSON
+// [SECTION] THE PAGE
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -18,6 +21,10 @@ namespace tirrow {
 
 using report_parts::accuracy;
 using report_parts::read_file;
+
+// ---------------------------------------------------------------------------
+// [SECTION] THE FIGURES AS JSON
+// ---------------------------------------------------------------------------
 
 namespace {
 
@@ -104,8 +111,8 @@ Json skipped_lines_json(const std::vector<SkippedLine>& lines) {
     return Json(std::move(items));
 }
 
-Json section_json(const ReportSection& s) {
-    Json::Object summary = {
+Json summary_json(const ReportSection& s) {
+    return Json(Json::Object{
         {"games", static_cast<long long>(s.games)},
         {"completed", static_cast<long long>(s.completed)},
         {"totalSeconds", s.total_seconds},
@@ -117,13 +124,15 @@ Json section_json(const ReportSection& s) {
         {"firstAccuracy", s.trend_games ? Json(one_decimal(s.first_accuracy)) : Json()},
         {"latestAccuracy", s.trend_games ? Json(one_decimal(s.latest_accuracy)) : Json()},
         {"timedGames", static_cast<long long>(s.timed_games)},
-    };
+    });
+}
 
-    // One array a game, in the order of "gameColumns": a file of many thousand
-    // games stays small and quick to read.
+// One array a game, in the order of "gameColumns": a file of many thousand
+// games stays small and quick to read.
+Json games_json(const std::vector<SessionRow>& newest_first) {
     Json::Array games;
-    games.reserve(s.newest_first.size());
-    for (const SessionRow& row : s.newest_first) {
+    games.reserve(newest_first.size());
+    for (const SessionRow& row : newest_first) {
         games.emplace_back(Json::Array{
             korean_date(row.started_at),
             clock_time(row.started_at),
@@ -136,9 +145,12 @@ Json section_json(const ReportSection& s) {
             ms_json(row.median_ms),
         });
     }
+    return Json(std::move(games));
+}
 
+Json points_json(const std::vector<ChartPoint>& chart) {
     Json::Array points;
-    for (const ChartPoint& p : s.points) {
+    for (const ChartPoint& p : chart) {
         points.emplace_back(Json::Object{
             {"at", format_iso(p.at)},
             {"label", p.label},
@@ -149,9 +161,12 @@ Json section_json(const ReportSection& s) {
             {"medianMs", ms_json(p.median_ms)},
         });
     }
+    return Json(std::move(points));
+}
 
+Json bars_json(const std::vector<TimeBar>& chart) {
     Json::Array bars;
-    for (const TimeBar& b : s.bars) {
+    for (const TimeBar& b : chart) {
         bars.emplace_back(Json::Object{
             {"start", format_iso(b.start)},
             {"end", format_iso(b.end)},
@@ -159,7 +174,10 @@ Json section_json(const ReportSection& s) {
             {"minutes", one_decimal(static_cast<double>(b.seconds) / 60.0)},
         });
     }
+    return Json(std::move(bars));
+}
 
+Json section_json(const ReportSection& s) {
     // A page leaves the answers of each kind out for someone with older games only.
     const auto has_accuracy = [](const KindFigures& kind) { return kind.answers > 0; };
     const bool timed = std::any_of(s.first_kinds.begin(), s.first_kinds.end(), has_accuracy) ||
@@ -170,16 +188,16 @@ Json section_json(const ReportSection& s) {
         {"player", s.player},
         {"skipped", static_cast<long long>(s.skipped)},
         {"skippedLines", skipped_lines_json(s.skipped_lines)},
-        {"summary", Json(std::move(summary))},
+        {"summary", summary_json(s)},
         {"gameColumns", Json(Json::Array{"date", "time", "duration", "status", "correct", "wrong",
                                          "accuracy", "level", "medianMs"})},
-        {"games", Json(std::move(games))},
+        {"games", games_json(s.newest_first)},
         {"pointUnit", s.point_unit},
         {"pointYears", s.point_years},
-        {"points", Json(std::move(points))},
+        {"points", points_json(s.points)},
         {"barUnit", s.bar_unit},
         {"barYears", s.bar_years},
-        {"bars", Json(std::move(bars))},
+        {"bars", bars_json(s.bars)},
         {"calendar", calendar_json(s.calendar)},
         {"calendarLeftOut", static_cast<long long>(s.calendar_left_out)},
         {"firstLast", Json(Json::Object{
@@ -322,11 +340,15 @@ ReportJsonParts report_json_parts(const std::vector<ReportSection>& sections,
     return parts;
 }
 
+// ---------------------------------------------------------------------------
+// [SECTION] THE PAGE
+// ---------------------------------------------------------------------------
+
 ReportAssets load_report_assets(const std::filesystem::path& dir) {
     const auto file = [&](std::string_view name) { return read_file(dir / utf8_path(name)); };
     ReportAssets assets;
     assets.css = file("report.css");
-    assets.scripts = {file("d3.min.js"), file("plot.umd.min.js"), file("report.js")};
+    for (const std::string_view name : REPORT_SCRIPT_FILES) assets.scripts.push_back(file(name));
     return assets;
 }
 

@@ -1,5 +1,9 @@
 // report_summary: the calendar and the Korean forms of dates and durations,
 // and a section's figures and chart series summed up from its rows.
+//
+// [SECTION] DATES AND DURATIONS
+// [SECTION] PERIOD
+// [SECTION] FIGURES AND CHARTS
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -21,6 +25,10 @@ using report_parts::accuracy;
 using report_parts::days_in_month;
 using report_parts::lower;
 using report_parts::time_key;
+
+// ---------------------------------------------------------------------------
+// [SECTION] DATES AND DURATIONS
+// ---------------------------------------------------------------------------
 
 long long days_from_civil(int year, int month, int day) {
     // Howard Hinnant's days_from_civil.
@@ -103,7 +111,7 @@ std::string korean_duration(long long seconds) {
 }
 
 // ---------------------------------------------------------------------------
-// Period
+// [SECTION] PERIOD
 // ---------------------------------------------------------------------------
 
 bool ReportPeriod::holds(const LocalDateTime& start) const {
@@ -142,6 +150,10 @@ std::string period_text(const ReportPeriod& period) {
     }
     return text;
 }
+
+// ---------------------------------------------------------------------------
+// [SECTION] FIGURES AND CHARTS
+// ---------------------------------------------------------------------------
 
 int level_reached(long long picks) {
     constexpr long long QUESTIONS_PER_LEVEL = 5;

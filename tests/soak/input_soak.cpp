@@ -28,6 +28,10 @@
 //
 // The seed is printed first and again with any failure, including a
 // sanitizer's report or a crash; `--seed` replays it.
+//
+// [SECTION] REPORTING THE SEED ON ANY WAY OUT
+// [SECTION] THE SESSIONS FILE, READ AS IT GROWS
+// [SECTION] RANDOM INPUT
 #include <SDL.h>
 #include <unistd.h>
 
@@ -75,7 +79,8 @@ using namespace tirrow;
 namespace {
 
 // ---------------------------------------------------------------------------
-// Reporting the seed on any way out
+// [SECTION] REPORTING THE SEED ON ANY WAY OUT
+// ---------------------------------------------------------------------------
 
 char g_seed_line[96] = "input_soak: failed\n";
 
@@ -106,7 +111,8 @@ void install_seed_reporters(std::uint64_t seed) {
 }
 
 // ---------------------------------------------------------------------------
-// The sessions file, read as it grows
+// [SECTION] THE SESSIONS FILE, READ AS IT GROWS
+// ---------------------------------------------------------------------------
 
 constexpr std::string_view HEADER =
     "game,status,started_at,ended_at,duration_seconds,language,levels_cleared,"
@@ -231,7 +237,8 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// Random input
+// [SECTION] RANDOM INPUT
+// ---------------------------------------------------------------------------
 
 // Escape first: the steady player draws the others only, from index 1.
 constexpr SDL_Keycode TABLE_KEYS[] = {SDLK_ESCAPE, SDLK_i,     SDLK_LEFT,   SDLK_RIGHT, SDLK_UP,

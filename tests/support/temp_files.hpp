@@ -9,6 +9,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "report.hpp"
+
 namespace tirrow {
 
 // A new folder under the system's temporary folder, named with `prefix` and
@@ -46,8 +48,9 @@ inline void write_bytes(const std::filesystem::path& file, std::string_view byte
 
 // The report's renderer files as stand-ins ("/* <name> */"), in `dir`.
 inline void write_report_assets(const std::filesystem::path& dir) {
-    for (const char* name : {"report.css", "d3.min.js", "plot.umd.min.js", "report.js"})
-        write_bytes(dir / name, std::string("/* ") + name + " */");
+    write_bytes(dir / "report.css", "/* report.css */");
+    for (const std::string_view name : REPORT_SCRIPT_FILES)
+        write_bytes(dir / name, "/* " + std::string(name) + " */");
 }
 
 }  // namespace tirrow

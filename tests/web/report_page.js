@@ -22,6 +22,9 @@ const { REPO, WEB_BUILD } = require('./harness');
 const RENDERER = path.join(REPO, 'assets', 'report');
 const DESKTOP_BUILD = path.resolve(process.env.TIRROW_DESKTOP_BUILD || path.join(REPO, 'build-test'));
 const LIBRARY_FILES = ['d3.min.js', 'plot.umd.min.js'];
+// The renderer's parts, in the order the program's page holds them.
+const RENDERER_FILES = ['report_common.js', 'report_charts.js', 'report_calendar.js', 'report_first_last.js',
+  'report_tables.js', 'report.js'];
 
 function findChartLibrary() {
   const places = [path.join(DESKTOP_BUILD, 'assets', 'report'), path.join(WEB_BUILD, 'report')];
@@ -40,7 +43,8 @@ const scriptSafe = (data) => JSON.stringify(data).replace(/</g, '\\u003c').repla
 
 function reportHtml(data) {
   const read = (dir, name) => fs.readFileSync(path.join(dir, name), 'utf8');
-  const scripts = [...LIBRARY_FILES.map((name) => read(chartLibrary.dir, name)), read(RENDERER, 'report.js')];
+  const scripts = [...LIBRARY_FILES.map((name) => read(chartLibrary.dir, name)),
+    ...RENDERER_FILES.map((name) => read(RENDERER, name))];
   return '<!doctype html>\n<html lang="ko">\n<head>\n<meta charset="utf-8">\n' +
     '<meta name="viewport" content="width=device-width, initial-scale=1">\n' +
     '<meta http-equiv="Content-Security-Policy" content="default-src \'none\'; ' +

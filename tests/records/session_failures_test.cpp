@@ -1,5 +1,9 @@
 // What the game does when its sessions file cannot be written: it says so on
 // standard error, plays on, keeps the row and writes it at the next chance.
+//
+// [SECTION] A FOLDER OR FILE THAT CANNOT BE WRITTEN
+// [SECTION] KILLED AND STARTED AGAIN
+// [SECTION] HOW THE PROGRAM ENDS
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,6 +46,10 @@ void play_one_pick_and_leave(Game& game) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] A FOLDER OR FILE THAT CANNOT BE WRITTEN
+// ---------------------------------------------------------------------------
 
 TEST_F(GameTest, AFolderThatCannotBeMadeIsReportedAndTheRowKept) {
     // A plain file stands where the sessions folder should be.
@@ -219,6 +227,10 @@ TEST_F(GameTest, AReadOnlySessionsFolderIsReportedAndPlayGoesOn) {
     std::filesystem::permissions(log_dir, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add);
 }
+
+// ---------------------------------------------------------------------------
+// [SECTION] KILLED AND STARTED AGAIN
+// ---------------------------------------------------------------------------
 
 namespace {
 
@@ -658,6 +670,10 @@ TEST_F(GameTest, KilledDuringPlayAgainAndAgainNoGameIsLost) {
     }
 }
 #endif
+
+// ---------------------------------------------------------------------------
+// [SECTION] HOW THE PROGRAM ENDS
+// ---------------------------------------------------------------------------
 
 namespace {
 

@@ -1,5 +1,10 @@
 // Players: names in NFC and their checks, initials, colours, the book of
 // players over a sessions folder, and the open games of every player's folder.
+//
+// [SECTION] NAMES
+// [SECTION] COLOURS
+// [SECTION] THE BOOK OF PLAYERS
+// [SECTION] OPEN GAMES
 #include "players.hpp"
 
 #include <gtest/gtest.h>
@@ -39,7 +44,7 @@ std::set<std::string> entries(const fs::path& dir) {
 }
 
 // ---------------------------------------------------------------------------
-// Names
+// [SECTION] NAMES
 // ---------------------------------------------------------------------------
 
 TEST(PlayerNames, NfcComposesAndOrdersAsUnicodeSays) {
@@ -272,7 +277,7 @@ TEST(PlayerNames, TheInitialIsTheFirstSyllableOrLetterWithItsMarks) {
 }
 
 // ---------------------------------------------------------------------------
-// Colours
+// [SECTION] COLOURS
 // ---------------------------------------------------------------------------
 
 double luminance(const PlayerColor& color) {
@@ -295,7 +300,7 @@ TEST(PlayerColors, EightDifferentColoursThatWhiteTextReadsOnAtSevenToOne) {
 }
 
 // ---------------------------------------------------------------------------
-// The book of players
+// [SECTION] THE BOOK OF PLAYERS
 // ---------------------------------------------------------------------------
 
 // A game left open by a program that is gone, as its record in a folder.
@@ -608,6 +613,8 @@ TEST_F(PlayerBookTest, APlayersFileFarLargerThanAnyRealOneIsSetAsideUnread) {
     EXPECT_NE(players.find("박철수")->color, 5);
     ASSERT_TRUE(players.set_aside());
     EXPECT_NE(players.set_aside()->find("players.tsv.too-large"), std::string::npos);
+    // The caller says it; the book itself prints nothing.
+    EXPECT_EQ(players.read_problems(), std::vector<std::string>{*players.set_aside()});
     EXPECT_FALSE(fs::exists(players_file()));
     EXPECT_EQ(read_bytes(dir / "players.tsv.too-large"), huge) << "nothing is lost";
 
@@ -618,6 +625,7 @@ TEST_F(PlayerBookTest, APlayersFileFarLargerThanAnyRealOneIsSetAsideUnread) {
     huge.resize(MAX_PLAYERS_FILE_SIZE);
     write_bytes(players_file(), huge);
     EXPECT_EQ(book().last_chosen(), "박철수");
+    EXPECT_TRUE(book().read_problems().empty());
     EXPECT_FALSE(book().set_aside());
 }
 
@@ -634,7 +642,7 @@ TEST_F(PlayerBookTest, APlayersFileThatCannotBeWrittenIsSaidAndTheChangeHolds) {
 }
 
 // ---------------------------------------------------------------------------
-// Open games
+// [SECTION] OPEN GAMES
 // ---------------------------------------------------------------------------
 
 TEST_F(PlayerBookTest, OpenGamesAreRecoveredIntoTheFileOfTheirOwnFolder) {

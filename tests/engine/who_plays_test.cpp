@@ -1,5 +1,10 @@
 // Who plays, on the desktop: the players' screen and the name field driven by
 // the player's own keys, text and presses; each player's games in their own file.
+//
+// [SECTION] CHOOSING AND ADDING
+// [SECTION] RENAMING
+// [SECTION] THE PLAYERS' SCREEN
+// [SECTION] THE PAGE'S COMMANDS
 #include <gtest/gtest.h>
 
 #include "support/game_fixture.hpp"
@@ -69,6 +74,10 @@ protected:
 };
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] CHOOSING AND ADDING
+// ---------------------------------------------------------------------------
 
 TEST_F(WhoPlaysTest, EachPlayersGamesGoToTheirOwnFileAndTheLastChosenPlaysNext) {
     add_by_keys("김영희");
@@ -183,6 +192,10 @@ TEST_F(WhoPlaysTest, TheFieldShowsTheSyllableBeingComposedAndBackspaceErasesACha
     EXPECT_EQ(game->current_player(), "김영희");
 }
 
+// ---------------------------------------------------------------------------
+// [SECTION] RENAMING
+// ---------------------------------------------------------------------------
+
 TEST_F(WhoPlaysTest, APlayerIsRenamedWithTheirRecords) {
     add_by_keys("김영히");
     play_one_pick();
@@ -280,6 +293,10 @@ TEST_F(WhoPlaysTest, APlayerRenamedInAnotherCopyPlaysOnUnderTheNewNameInOneFolde
         EXPECT_EQ(book.players().front().name, "김영자");
     }
 }
+
+// ---------------------------------------------------------------------------
+// [SECTION] THE PLAYERS' SCREEN
+// ---------------------------------------------------------------------------
 
 TEST_F(WhoPlaysTest, AHundredPlayersScrollByKeysWheelAndDrag) {
     for (int i = 0; i < 100; ++i) inside().who_plays().book().add("사람" + std::to_string(i));
@@ -403,6 +420,10 @@ TEST_F(WhoPlaysTest, TheArrowsReachEveryButtonAndTheRingIsDrawnRoundTheFocusedOn
         }
     }
 }
+
+// ---------------------------------------------------------------------------
+// [SECTION] THE PAGE'S COMMANDS
+// ---------------------------------------------------------------------------
 
 // The host page's own players screen asks by name, through the same commands
 // as everything else; a game under way refuses them all and changes nothing.

@@ -1,6 +1,13 @@
 // The progress report: what it reads from a sessions file, the figures it sums
 // up, the Korean forms it writes, and the page and files around it. The suite
 // links the report library alone: it builds without SDL, as the report does.
+//
+// [SECTION] THE FIGURES
+// [SECTION] PARSING
+// [SECTION] CHART CAPS
+// [SECTION] KOREAN FORMS AND LEVELS
+// [SECTION] REPORT TEXT
+// [SECTION] FILES
 #include "report.hpp"
 
 #include <gtest/gtest.h>
@@ -47,6 +54,10 @@ constexpr LocalDateTime NOW = {2026, 12, 14, 10, 0, 0, 0};
 const std::string ROW =
     "velno_45_visual_discrimination,stopped,2026-11-02T09:00:00,2026-11-02T09:05:00,300,ko,0,8,4,0,"
     "0,8";
+
+// ---------------------------------------------------------------------------
+// [SECTION] THE FIGURES
+// ---------------------------------------------------------------------------
 
 TEST(ReportSummary, FiguresOfTheFixture) {
     const ReportSection s = summarize("sessions.csv", parse_sessions_csv(fixture(), NOW));
@@ -133,7 +144,9 @@ TEST(ReportSummary, NoGamesGivesEmptyFigures) {
 }
 
 // ---------------------------------------------------------------------------
-// What the parser makes of files that are not quite as the game writes them
+// [SECTION] PARSING
+// ---------------------------------------------------------------------------
+// What the parser makes of files that are not quite as the game writes them.
 
 struct ParseCase {
     const char* name;
@@ -300,7 +313,9 @@ TEST(ReportParse, ImpossibleStartOfTheFuzzFindingIsSkipped) {
 }
 
 // ---------------------------------------------------------------------------
-// The charts' caps hold whatever the dates
+// [SECTION] CHART CAPS
+// ---------------------------------------------------------------------------
+// The charts' caps hold whatever the dates.
 
 ParsedSessions rows_in_years(const std::vector<int>& years) {
     ParsedSessions parsed;
@@ -357,7 +372,8 @@ TEST(ReportCaps, HoldForAnyYearALocalDateTimeHolds) {
 }
 
 // ---------------------------------------------------------------------------
-// Korean forms and levels
+// [SECTION] KOREAN FORMS AND LEVELS
+// ---------------------------------------------------------------------------
 
 TEST(ReportForms, DatesDurationsAndLevels) {
     EXPECT_EQ(korean_date({2026, 12, 14, 10, 0, 0, 0}), "2026년 12월 14일 (월)");
@@ -378,7 +394,9 @@ TEST(ReportForms, DatesDurationsAndLevels) {
 }
 
 // ---------------------------------------------------------------------------
-// Report text: nothing from the file is ever markup or code
+// [SECTION] REPORT TEXT
+// ---------------------------------------------------------------------------
+// Nothing from the file is ever markup or code.
 
 TEST(ReportText, JsonEscapesMarkupFromTheFile) {
     const std::string text = std::string(HEADER) +
@@ -488,7 +506,8 @@ TEST(ReportText, SectionsAfterTheFirstComeAfterTheRendererAsTheyAreInTheWholeJso
 }
 
 // ---------------------------------------------------------------------------
-// Files
+// [SECTION] FILES
+// ---------------------------------------------------------------------------
 
 class ReportFiles : public testing::Test {
 protected:
@@ -504,8 +523,10 @@ protected:
     ReportRequest request(std::vector<fs::path> files = {},
                           fs::path own_sessions_file = "unused.csv") const {
         ReportRequest request;
-        request.files = std::move(files);
-        request.own_sessions_file = dir / own_sessions_file;
+        if (files.empty())
+            request.read = NamedSources{{}, dir / own_sessions_file};
+        else
+            request.read = NamedFiles{std::move(files)};
         request.assets_dir = dir / "assets" / "report";
         return request;
     }

@@ -1,4 +1,11 @@
 // How the session logger is driven, and the exact bytes it leaves in the sessions file.
+//
+// [SECTION] THE SESSIONS FILE
+// [SECTION] FAILURES GO TO THE CALLER
+// [SECTION] APPENDING
+// [SECTION] THE OPEN GAME'S RECORD
+// [SECTION] KEPT ANSWERS
+// [SECTION] WHERE THE FILE GOES
 #include "shared_session_logger.hpp"
 
 #include <gtest/gtest.h>
@@ -88,28 +95,6 @@ protected:
     }
 };
 
-// ---------------------------------------------------------------------------
-// Row text
-
-TEST(CsvRow, QuotesOnlyFieldsThatNeedIt) {
-    struct Case {
-        std::vector<std::string> fields;
-        std::string row;
-    };
-    const Case cases[] = {
-        {{"plain", "with space", "12"}, "plain,with space,12\r\n"},
-        {{"a,b"}, "\"a,b\"\r\n"},
-        {{"say \"hi\""}, "\"say \"\"hi\"\"\"\r\n"},
-        {{"line\nbreak"}, "\"line\nbreak\"\r\n"},
-        {{"carriage\rreturn"}, "\"carriage\rreturn\"\r\n"},
-        {{"", "x", ""}, ",x,\r\n"},
-        {{"한국어", "\""}, "한국어,\"\"\"\"\r\n"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(csv_row(c.fields), c.row);
-    }
-}
-
 #ifndef _WIN32
 TEST(SessionClockTest, SystemClockReadsLocalTime) {
     // A zone far from UTC, written so that no time zone database is needed.
@@ -151,7 +136,8 @@ TEST(SessionClockTest, SystemClockReadsLocalTime) {
 #endif
 
 // ---------------------------------------------------------------------------
-// The sessions file
+// [SECTION] THE SESSIONS FILE
+// ---------------------------------------------------------------------------
 
 TEST_F(SessionLoggerTest, WorkedExampleGivesExactBytes) {
     auto logger = make_logger(
@@ -339,7 +325,8 @@ TEST_F(SessionLoggerTest, EachCountGoesToItsOwnColumn) {
 }
 
 // ---------------------------------------------------------------------------
-// Failures go to the caller
+// [SECTION] FAILURES GO TO THE CALLER
+// ---------------------------------------------------------------------------
 
 TEST_F(SessionLoggerTest, FolderThatCannotBeMadeFailsStartButTheSessionCounts) {
     write_bytes(temp.path / "blocker", "a file, not a folder");
@@ -404,7 +391,8 @@ TEST_F(SessionLoggerTest, ARowThatCannotBeWrittenIsKeptAndWrittenBeforeTheNext) 
 }
 
 // ---------------------------------------------------------------------------
-// Appending
+// [SECTION] APPENDING
+// ---------------------------------------------------------------------------
 
 TEST_F(SessionLoggerTest, WritersAppendingAtOnceNeverInterleave) {
     fs::create_directories(log_dir);
@@ -597,7 +585,8 @@ TEST_F(AppendingProcesses, ADiskThatFillsMidRowLeavesNoHalfRow) {
 #endif
 
 // ---------------------------------------------------------------------------
-// The open game's record
+// [SECTION] THE OPEN GAME'S RECORD
+// ---------------------------------------------------------------------------
 
 constexpr std::string_view RECORD_MAGIC = "tirrow open game 1\r\n";
 const std::string OPEN = std::string(RECORD_MAGIC) + "open\r\n";
@@ -811,7 +800,8 @@ TEST_F(SessionLoggerTest, ARecordThatCannotBeWrittenYetIsKeptForTheNextStart) {
 }
 
 // ---------------------------------------------------------------------------
-// Kept answers
+// [SECTION] KEPT ANSWERS
+// ---------------------------------------------------------------------------
 
 // A new answers file begins with a UTF-8 byte-order mark.
 constexpr std::string_view ANSWERS_HEADER =
@@ -1099,7 +1089,8 @@ TEST_F(SessionLoggerTest, AFolderTurnedReadOnlyDuringAGameGivesThatGameOnce) {
 #endif
 
 // ---------------------------------------------------------------------------
-// Where the file goes
+// [SECTION] WHERE THE FILE GOES
+// ---------------------------------------------------------------------------
 
 TEST_F(SessionLoggerTest, LogDirIsAbsoluteWithLinksResolved) {
     const SessionLogger relative(std::string(GAME), fs::path("some_logs"));

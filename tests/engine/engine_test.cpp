@@ -1,6 +1,11 @@
 // The engine driven the way a player drives it: real SDL events on the queue,
 // frames stepped by hand, results read from the state, the surface and the
 // sessions file.
+//
+// [SECTION] EVERY EVENT IN EVERY STATE
+// [SECTION] EVENTS IN A BATCH
+// [SECTION] THE TOAST AND THE GUIDE
+// [SECTION] A WHOLE GAME AND ITS ROW
 #include <gtest/gtest.h>
 
 #include "support/game_fixture.hpp"
@@ -8,6 +13,10 @@
 using namespace tirrow;
 using tirrow::testing::GameTest;
 using tirrow::testing::session_rows;
+
+// ---------------------------------------------------------------------------
+// [SECTION] EVERY EVENT IN EVERY STATE
+// ---------------------------------------------------------------------------
 
 namespace {
 
@@ -211,6 +220,10 @@ TEST_F(EventStateTable, LevelCompleteAdvancesToTheNextLevelAndKeepsTheSession) {
     EXPECT_FALSE(std::filesystem::exists(sessions_file()));
 }
 
+// ---------------------------------------------------------------------------
+// [SECTION] EVENTS IN A BATCH
+// ---------------------------------------------------------------------------
+
 TEST_F(GameTest, ArrowsMoveTheFocusOnlyWhilePlaying) {
     key(SDLK_SPACE);
     step();
@@ -285,6 +298,10 @@ TEST_F(GameTest, TheQuittingFrameStillUpdatesAndDraws) {
     EXPECT_EQ(game->state(), GameState::playing);  // update moved on to question 2
     EXPECT_EQ(game->levels().get_level_info().question, 2);
 }
+
+// ---------------------------------------------------------------------------
+// [SECTION] THE TOAST AND THE GUIDE
+// ---------------------------------------------------------------------------
 
 TEST_F(GameTest, TheToastLastsSeventyTwoFrames) {
     key(SDLK_SPACE);
@@ -381,6 +398,10 @@ TEST_F(GameTest, GuideScrollsByWholeLinesWithTheKeys) {
         EXPECT_EQ(game->guide().license_scroll_offset, c.to);
     }
 }
+
+// ---------------------------------------------------------------------------
+// [SECTION] A WHOLE GAME AND ITS ROW
+// ---------------------------------------------------------------------------
 
 TEST_F(GameTest, AWholeGamePlayedToTheEndWritesOneCompletedRow) {
     key(SDLK_SPACE);

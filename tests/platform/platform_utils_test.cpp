@@ -1,4 +1,11 @@
 // Platform name, process preparation, shipped files and the UI font with its fallbacks.
+//
+// [SECTION] PLATFORM AND PROCESS
+// [SECTION] SHIPPED FILES
+// [SECTION] AN INSTALLED COPY
+// [SECTION] THE CHOSEN DATA FOLDER
+// [SECTION] INSTALLED FONTS
+// [SECTION] THE UI FONT
 #include "platform_utils.hpp"
 #include "shared_session_logger.hpp"
 
@@ -77,7 +84,8 @@ protected:
 };
 
 // ---------------------------------------------------------------------------
-// Platform and process
+// [SECTION] PLATFORM AND PROCESS
+// ---------------------------------------------------------------------------
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 TEST(Platform, IsLinuxHere) {
@@ -158,7 +166,8 @@ TEST(Platform, PreparingMarksTheProcessDpiAwareAndLeavesTheAudioDriver) {
 #endif
 
 // ---------------------------------------------------------------------------
-// Shipped files
+// [SECTION] SHIPPED FILES
+// ---------------------------------------------------------------------------
 
 TEST_F(ShippedFilesTest, ResourcePathJoinsWithoutLookingForTheFile) {
     const std::pair<std::string_view, fs::path> cases[] = {
@@ -207,7 +216,9 @@ TEST_F(ShippedFilesTest, FontPathTakesTheFirstCandidateThatExists) {
 }
 
 // ---------------------------------------------------------------------------
-// Where an installed copy finds its files and writes its rows
+// [SECTION] AN INSTALLED COPY
+// ---------------------------------------------------------------------------
+// Where an installed copy finds its files and writes its rows.
 
 // Sets an environment variable (nothing = unset) for one scope, then restores it.
 class ScopedEnv {
@@ -314,7 +325,9 @@ TEST(InstalledCopy, RowsGoBesideAWritableCopyElseToTheUsersDataFolder) {
 }
 
 // ---------------------------------------------------------------------------
-// The data folder the user chose
+// [SECTION] THE CHOSEN DATA FOLDER
+// ---------------------------------------------------------------------------
+// The data folder the user chose.
 
 class ChosenDataDir : public ::testing::Test {
 protected:
@@ -460,7 +473,8 @@ TEST(InstalledCopy, AFolderThatCannotBeWrittenSendsRowsToTheUsersDataFolder) {
 #endif
 
 // ---------------------------------------------------------------------------
-// Installed fonts
+// [SECTION] INSTALLED FONTS
+// ---------------------------------------------------------------------------
 
 #ifdef __linux__
 TEST(InstalledFont, FindsTheKoreanFaceInsideDebiansCollection) {
@@ -513,7 +527,8 @@ TEST(InstalledFont, AFamilyThatIsNotInstalledGivesNothing) {
 }
 
 // ---------------------------------------------------------------------------
-// The UI font
+// [SECTION] THE UI FONT
+// ---------------------------------------------------------------------------
 
 TEST_F(ShippedFilesTest, WithoutFilesOrFamilyTheEmbeddedFaceLoads) {
     EXPECT_GT(embedded_font_data().size(), 1000u);

@@ -1,5 +1,10 @@
 // The host-page overlay driven on the desktop through a fake page object:
 // the JSON text, the bridge's last-sent cache, the payload and the page actions.
+//
+// [SECTION] THE BRIDGE
+// [SECTION] THE OVERLAY'S FRAMES
+// [SECTION] THE PAGE'S ACTIONS
+// [SECTION] ONE COMMAND FROM EVERY INPUT
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -59,67 +64,11 @@ public:
     bool fail = false;
 };
 
-std::string json_text(std::string_view s) {
-    std::string out;
-    write_json_string(out, s);
-    return out;
-}
-
 }  // namespace
 
-TEST(Json, TextsAreAsciiWithLowercaseEscapes) {
-    struct Case {
-        std::string text, json;
-    };
-    const Case cases[] = {
-        {"단계 3", R"("\ub2e8\uacc4 3")"},
-        {"\"\\\n", R"("\"\\\n")"},
-        {"\b\f\r\t/", R"("\b\f\r\t/")"},
-        {std::string("\x01\x7f", 2), R"("\u0001\u007f")"},
-        {"·", R"("\u00b7")"},
-        {"\xF0\x9F\x98\x80", R"("\ud83d\ude00")"},    // beyond U+FFFF: a surrogate pair
-        {"a\xFFz", R"("a\ufffdz")"},                  // not UTF-8
-        {"\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"},  // an encoded surrogate is not a character
-        {"\xE2\x82", R"("\ufffd\ufffd")"},            // cut short
-        {std::string("nul\0!", 5), R"("nul\u0000!")"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(json_text(c.text), c.json) << c.json;
-}
-
-TEST(Json, RecordsListsAndNumbers) {
-    const Json value(Json::Object{{"a", Json::Array{1, 2.5, true, nullptr}},
-                                  {"lineHeight", 1.2},
-                                  {"empty", Json::Object{}},
-                                  {"none", Json::Array{}},
-                                  {"big", 1e21},
-                                  {"nan", std::nan("")}});
-    EXPECT_EQ(
-        value.dump(),
-        R"({"a": [1, 2.5, true, null], "lineHeight": 1.2, "empty": {}, "none": [], "big": 1e+21, "nan": null})");
-}
-
-TEST(Json, NumbersInTheirShortestPlainForm) {
-    struct Case {
-        double value;
-        const char* json;
-    };
-    const Case cases[] = {
-        {80.0, "80"},
-        {60.0, "60"},
-        {100.0, "100"},
-        {1000.0, "1000"},
-        {120000.0, "120000"},
-        {-50.0, "-50"},
-        {66.7, "66.7"},
-        {0.1, "0.1"},
-        {1e-7, "1e-07"},
-        {1e15, "1e+15"},
-        {123456789012.0, "123456789012"},
-        {0.0, "0"},
-        {2.0 / 3.0, "0.6666666666666666"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(Json(c.value).dump(), c.json) << c.value;
-}
+// ---------------------------------------------------------------------------
+// [SECTION] THE BRIDGE
+// ---------------------------------------------------------------------------
 
 TEST(Json, ContentBlockKeepsItsKeyOrder) {
     const ContentBlock block{140,
@@ -184,6 +133,10 @@ TEST(Bridge, SendsOnlyChangedTextsAndSwallowsPageFailures) {
     EXPECT_FALSE(lost.consume_action().has_value());
     EXPECT_FALSE(lost._cache.has_value());
 }
+
+// ---------------------------------------------------------------------------
+// [SECTION] THE OVERLAY'S FRAMES
+// ---------------------------------------------------------------------------
 
 // Games made as the web build makes them, on a page found through a lookup.
 class WebGameTest : public GameTest {
@@ -366,6 +319,10 @@ TEST_F(OverlayTest, DialogsCarryTheirButtons) {
     EXPECT_EQ(page.states.size(), sent);  // scrolling the guide changes nothing on the page
 }
 
+// ---------------------------------------------------------------------------
+// [SECTION] THE PAGE'S ACTIONS
+// ---------------------------------------------------------------------------
+
 TEST_F(OverlayTest, ActionsOnlyWhereTheirButtonBelongs) {
     struct Case {
         GameState state;
@@ -528,6 +485,10 @@ TEST_F(GameTest, TheDesktopBuildIsLeftUntouched) {
     EXPECT_EQ(inside().screen_ops(), &inside().renderer());
     EXPECT_NE(before, nullptr);
 }
+
+// ---------------------------------------------------------------------------
+// [SECTION] ONE COMMAND FROM EVERY INPUT
+// ---------------------------------------------------------------------------
 
 // One command, three ways of asking for it: the desktop's key, a press on the
 // screen and the page's button all leave the game in the same state.

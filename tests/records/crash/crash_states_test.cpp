@@ -8,6 +8,10 @@
 // rows only, each game that had reached the disk there once, no answer twice,
 // no hidden or temporary file left, every player readable, and a report that
 // reads every row.
+//
+// [SECTION] THE DISK AND THE RECORDS
+// [SECTION] THE WRITE PATHS
+// [SECTION] EVERY CRASH STATE
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +40,10 @@
 #include "whole_file.hpp"
 
 namespace tirrow {
+// ---------------------------------------------------------------------------
+// [SECTION] THE DISK AND THE RECORDS
+// ---------------------------------------------------------------------------
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -257,6 +265,10 @@ std::vector<std::string> after_start(const fs::path& dir) {
 
 using Scene = std::function<void(const fs::path& dir, const SessionClock& clock)>;
 
+// ---------------------------------------------------------------------------
+// [SECTION] THE WRITE PATHS
+// ---------------------------------------------------------------------------
+
 struct WritePath {
     const char* name;
     Scene before;  // the folder as the path finds it, made unwatched
@@ -373,6 +385,10 @@ crash::Recording record_apart(const fs::path& dir, const std::function<void()>& 
     recording.steps = crash::steps_of(read_whole_file(steps_file).bytes);
     return recording;
 }
+
+// ---------------------------------------------------------------------------
+// [SECTION] EVERY CRASH STATE
+// ---------------------------------------------------------------------------
 
 class CrashStates : public ::testing::TestWithParam<WritePath> {};
 

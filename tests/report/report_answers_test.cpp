@@ -2,6 +2,9 @@
 // to its game once, and the median times of games, chart points and the kinds
 // of question among the first and the last games. The suite links the report
 // library alone.
+//
+// [SECTION] ANSWER TIMES
+// [SECTION] FILES
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -80,6 +83,10 @@ bool has(const std::string& json, std::string_view text) {
 }
 
 constexpr std::optional<long long> NONE = std::nullopt;
+
+// ---------------------------------------------------------------------------
+// [SECTION] ANSWER TIMES
+// ---------------------------------------------------------------------------
 
 TEST(ReportAnswers, EachGamesMedianIsOfItsRightPicksWithATime) {
     // In time order: the median of each game's right timed picks, wrong and
@@ -404,7 +411,8 @@ TEST(ReportAnswers, APeriodLeavesOutGamesAndTheirAnswers) {
 }
 
 // ---------------------------------------------------------------------------
-// Files
+// [SECTION] FILES
+// ---------------------------------------------------------------------------
 
 TEST(ReportAnswersFiles, EachAnswerOnceAcrossDevicesAndCopies) {
     // 김영희 on two tablets: 태블릿1's answers file and its conflict copy hold
@@ -520,8 +528,8 @@ TEST(ReportAnswersFiles, AnswersBesideTheFilesTheReportIsAskedFor) {
     fs::create_directories(dir.path / "lee_answers.csv");
     write_bytes(dir.path / "old.csv", sessions);
     ReportRequest request;
-    request.files = {dir.path / "kim_sessions.csv", dir.path / "lee_sessions.csv",
-                     dir.path / "old.csv"};
+    request.read = NamedFiles{
+        {dir.path / "kim_sessions.csv", dir.path / "lee_sessions.csv", dir.path / "old.csv"}};
     request.assets_dir = dir.path / "assets";
     const std::string html = read_bytes(write_report(request, NOW));
     const std::size_t kim = html.find(timed), lee = html.find(untimed);
@@ -587,8 +595,10 @@ TEST(ReportAnswersFiles, AnswersFilesNamedGoToTheirSessionsFilesNeverASectionOfT
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named.front());
+        NamedFiles named;
+        for (const std::string& name : c.named) named.files.push_back(dir.path / utf8_path(name));
         ReportRequest request;
-        for (const std::string& name : c.named) request.files.push_back(dir.path / utf8_path(name));
+        request.read = named;
         request.assets_dir = dir.path / "assets";
         const std::string html = read_bytes(write_report(request, NOW));
         std::size_t parts = 0, timed_games = 0;
@@ -602,7 +612,7 @@ TEST(ReportAnswersFiles, AnswersFilesNamedGoToTheirSessionsFilesNeverASectionOfT
     }
     // Answers alone are said in one line, and no report is written.
     ReportRequest alone;
-    alone.files = {dir.path / utf8_path("김영희_A7K3_답변.csv")};
+    alone.read = NamedFiles{{dir.path / utf8_path("김영희_A7K3_답변.csv")}};
     alone.assets_dir = dir.path / "assets";
     EXPECT_THROW(write_report(alone, NOW), std::runtime_error);
 }

@@ -1,6 +1,11 @@
 // The report over a folder tree: a centre's devices each keep their own
 // folder inside one synced folder, and one report reads them all. The suite
 // links the report library alone.
+//
+// [SECTION] PLAYERS ACROSS DEVICES
+// [SECTION] WHERE A FILE BELONGS
+// [SECTION] THE FILES READ
+// [SECTION] THE WRITTEN REPORT
 #include "record_names.hpp"
 #include "report.hpp"
 #include "report_answers.hpp"
@@ -74,6 +79,10 @@ void make_centre(const TempTree& tree) {
                h + row(10, "stopped", 1, 1, 1));
     tree.write(fs::path("센터") / "다른 프로그램.csv", h + row(11, "stopped", 1, 1, 1));
 }
+
+// ---------------------------------------------------------------------------
+// [SECTION] PLAYERS ACROSS DEVICES
+// ---------------------------------------------------------------------------
 
 TEST(ReportTree, EachPlayersGamesAcrossDevicesCountedOnce) {
     const TempTree tree;
@@ -263,6 +272,10 @@ TEST(ReportTree, ANameSpelledTwoWaysAcrossDevicesIsOnePerson) {
                     read.player == "kim y")
             << read.player;
 }
+
+// ---------------------------------------------------------------------------
+// [SECTION] WHERE A FILE BELONGS
+// ---------------------------------------------------------------------------
 
 TEST(ReportTree, AFilesPathTiesItToAPlayerAndADevice) {
     const std::string sessions(SESSIONS);
@@ -523,6 +536,10 @@ TEST(ReportTree, HandedOverFilesOnceMisreadAreEachTheirPlayersWithTheirTimes) {
                                               "홍_기록_A7K3_기록.csv"}));
 }
 
+// ---------------------------------------------------------------------------
+// [SECTION] THE FILES READ
+// ---------------------------------------------------------------------------
+
 TEST(ReportTree, EveryFileFoundIsListedAsReadOrWithWhyNot) {
     const TempTree tree;
     const std::string h(HEADER);
@@ -585,6 +602,10 @@ TEST(ReportTree, EveryFileFoundIsListedAsReadOrWithWhyNot) {
     EXPECT_TRUE(listed.at("김영희_A7K3_답변.csv").answers);
 }
 
+// ---------------------------------------------------------------------------
+// [SECTION] THE WRITTEN REPORT
+// ---------------------------------------------------------------------------
+
 TEST(ReportTree, TheWrittenReportSaysWhereEachPlayersGamesCameFrom) {
     const TempTree tree;
     make_centre(tree);
@@ -592,8 +613,8 @@ TEST(ReportTree, TheWrittenReportSaysWhereEachPlayersGamesCameFrom) {
     std::ofstream(tree.path / "kim.csv", std::ios::binary) << HEADER << row(12, "stopped", 1, 2, 3);
 
     ReportRequest request;
-    request.files = {tree.path / "센터", tree.path / "kim.csv"};  // a folder and a file mixed
-    request.own_sessions_file = tree.path / "session_logs" / std::string(SESSIONS);
+    // A folder and a file mixed.
+    request.read = FolderTree{{tree.path / "센터", tree.path / "kim.csv"}, std::string(SESSIONS)};
     request.assets_dir = tree.path / "assets";
     const fs::path written = write_report(request, MADE_AT);
 
@@ -613,8 +634,7 @@ TEST(ReportTree, OnePersonsReportAcrossDevicesKeepsTheReportOfEveryone) {
     make_centre(tree);
     write_report_assets(tree.path / "assets");
     ReportRequest request;
-    request.files = {tree.path / "센터"};
-    request.own_sessions_file = tree.path / "session_logs" / std::string(SESSIONS);
+    request.read = FolderTree{{tree.path / "센터"}, std::string(SESSIONS)};
     request.assets_dir = tree.path / "assets";
     const fs::path everyone = write_report(request, MADE_AT);
     ASSERT_NE(read_bytes(everyone).find("\"overview\": [{"), std::string::npos);
@@ -634,7 +654,7 @@ TEST(ReportTree, OnePersonsReportAcrossDevicesKeepsTheReportOfEveryone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        request.player = c.typed;
+        std::get<FolderTree>(request.read).player = c.typed;
         if (!c.written) {
             EXPECT_THROW(write_report(request, MADE_AT), std::runtime_error);
             continue;

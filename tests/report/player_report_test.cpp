@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "support/temp_files.hpp"
+#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 
@@ -22,6 +23,11 @@ constexpr std::string_view HEADER =
     "game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions,"
     "wrong_actions,hints_used,restarts,score\r\n";
 constexpr LocalDateTime NOW = {2026, 12, 14, 10, 0, 0, 0};  // a Monday
+
+// The people a request without files names.
+const std::vector<ReportSource>& sources_of(const ReportRequest& request) {
+    return std::get<NamedSources>(request.read).sources;
+}
 
 std::string row(std::string_view status, std::string_view started, int seconds, int correct,
                 int wrong) {
@@ -83,7 +89,7 @@ TEST_F(PlayerReport, TheOverviewHasEachPlayersFigures) {
     two_players();
     unnamed_games();
     const ReportRequest everyone = request();
-    ASSERT_EQ(everyone.sources.size(), 3u);
+    ASSERT_EQ(sources_of(everyone).size(), 3u);
 
     struct Expected {
         std::string name;
@@ -101,7 +107,7 @@ TEST_F(PlayerReport, TheOverviewHasEachPlayersFigures) {
         {"이름 없이", false, 1, 1, "2026년 12월 10일 (목)", 180, 0, 0.0, 0.0},
     };
     for (std::size_t k = 0; k < 3; ++k) {
-        const ReportSection section = source_section(everyone.sources[k], NOW);
+        const ReportSection section = source_section(sources_of(everyone)[k], NOW);
         const OverviewRow row = overview_row(section, NOW);
         const Expected& want = expected[k];
         EXPECT_EQ(section.name, want.name);
@@ -141,9 +147,9 @@ TEST_F(PlayerReport, EveryPlayerOnOnePageWithTheOverviewFirst) {
 TEST_F(PlayerReport, OnePlayerOrNoneReportsAsBeforeApartFromTheTitle) {
     // No player ever added: the game's own file, named by the file, as always.
     const ReportRequest none = request();
-    ASSERT_EQ(none.sources.size(), 1u);
-    EXPECT_EQ(none.sources[0].name, std::string(GAME) + "_sessions.csv");
-    EXPECT_FALSE(none.sources[0].player);
+    ASSERT_EQ(sources_of(none).size(), 1u);
+    EXPECT_EQ(sources_of(none)[0].name, std::string(GAME) + "_sessions.csv");
+    EXPECT_FALSE(sources_of(none)[0].player);
     const std::string empty = read_bytes(write_report(none, NOW));
     EXPECT_EQ(empty.find("\"overview\""), std::string::npos);
     EXPECT_NE(empty.find("\"games\": []"), std::string::npos);
@@ -185,9 +191,11 @@ TEST_F(PlayerReport, PlayerOptionNamesOnePlayerOrFails) {
         }
         ASSERT_TRUE(std::holds_alternative<ReportRequest>(made)) << c.typed;
         const ReportRequest& request = std::get<ReportRequest>(made);
-        ASSERT_EQ(request.sources.size(), 1u) << c.typed;
-        EXPECT_EQ(request.sources[0].name, *c.section);
-        EXPECT_EQ(request.sources[0].player, c.player);
+        ASSERT_TRUE(std::holds_alternative<NamedSources>(request.read)) << c.typed;
+        const std::vector<ReportSource>& sources = sources_of(request);
+        ASSERT_EQ(sources.size(), 1u) << c.typed;
+        EXPECT_EQ(sources[0].name, *c.section);
+        EXPECT_EQ(sources[0].player, c.player);
     }
 
     // A player's report goes into the player's own folder.
@@ -196,8 +204,9 @@ TEST_F(PlayerReport, PlayerOptionNamesOnePlayerOrFails) {
 
     // Files named on the command line are read as they always were.
     const std::vector<fs::path> files = {file_of("김영희")};
-    EXPECT_EQ(request(std::nullopt, files).files, files);
-    EXPECT_TRUE(request(std::nullopt, files).sources.empty());
+    const ReportRequest named = request(std::nullopt, files);
+    ASSERT_TRUE(std::holds_alternative<NamedFiles>(named.read));
+    EXPECT_EQ(std::get<NamedFiles>(named.read).files, files);
 }
 
 TEST_F(PlayerReport, FoldersThatDifferOnlyInCapitalsAreOnePersonToTheGameAndTheReport) {
@@ -220,8 +229,8 @@ TEST_F(PlayerReport, FoldersThatDifferOnlyInCapitalsAreOnePersonToTheGameAndTheR
 
     // Its report: --player BADA is that person, with the games of both folders.
     const ReportRequest mine = request("BADA");
-    ASSERT_EQ(mine.sources.size(), 1u);
-    const ReportSection section = source_section(mine.sources[0], NOW);
+    ASSERT_EQ(sources_of(mine).size(), 1u);
+    const ReportSection section = source_section(sources_of(mine)[0], NOW);
     EXPECT_EQ(section.name, "bada");
     EXPECT_EQ(section.games, 2u);
     EXPECT_EQ(section.joined, (std::vector<std::string>{"bada", "Bada"}));
@@ -236,9 +245,7 @@ TEST_F(PlayerReport, FoldersThatDifferOnlyInCapitalsAreOnePersonToTheGameAndTheR
     EXPECT_TRUE(tree.sections[0].joined[0].ends_with("session_logs/Bada"));
     EXPECT_TRUE(tree.sections[0].joined[1].ends_with("session_logs/bada"));
     ReportRequest over;
-    over.files = {root};
-    over.player = "BADA";
-    over.own_sessions_file = file_of("");
+    over.read = FolderTree{{root}, utf8_text(file_of("").filename()), "BADA"};
     over.assets_dir = assets();
     const fs::path written = write_report(over, NOW);
     EXPECT_EQ(written, root / "report-bada.html");
