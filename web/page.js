@@ -264,7 +264,12 @@
       } catch (e) {
         // keep the last good state
       }
-      if (!started) gameStarted();
+      // The title's buttons come alive in a task of their own: the game's
+      // first frame is already a long one on a slow tablet.
+      if (!started) {
+        started = true;
+        setTimeout(gameStarted, 0);
+      }
     },
     // The game's own way to its players screen, which this page never shows:
     // the page's instead, once the game's frame is over and the key that
@@ -282,7 +287,6 @@
   let registration = null;
 
   function gameStarted() {
-    started = true;
     shared.titleReady();
     const now = document.activeElement;
     if (!now || now === document.body) canvas.focus({ preventScroll: true });

@@ -24,6 +24,7 @@ public:
     // A host page, if any, plugs in here (the web build's overlay).
     explicit Game(const Settings& settings, EngineSeams seams = {},
                   std::unique_ptr<PagePlug> page = nullptr);
+    Game(const Settings& settings, EngineSeams seams, std::unique_ptr<PagePlug> page, OpenInSteps);
 
 private:
     void _handle_cell(int cell_index) override;
