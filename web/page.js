@@ -264,12 +264,7 @@
       } catch (e) {
         // keep the last good state
       }
-      // The title's buttons come alive in a task of their own: the game's
-      // first frame is already a long one on a slow tablet.
-      if (!started) {
-        started = true;
-        setTimeout(gameStarted, 0);
-      }
+      if (!started) gameStarted();
     },
     // The game's own way to its players screen, which this page never shows:
     // the page's instead, once the game's frame is over and the key that
@@ -287,6 +282,7 @@
   let registration = null;
 
   function gameStarted() {
+    started = true;
     shared.titleReady();
     const now = document.activeElement;
     if (!now || now === document.body) canvas.focus({ preventScroll: true });

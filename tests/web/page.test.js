@@ -93,7 +93,12 @@ describe('menu', () => {
   test('a phone on its side shows the whole title card, every button in view without scrolling', async () => {
     // The fullest title: a long name, and both of the player's files to download.
     const NAME = '김영희할머니님이';
+    // A browser that keeps the records: the note on their safety, and the
+    // card at its very fullest, are the records' suite's to test.
     const fullest = (name) => {
+      Object.defineProperty(Navigator.prototype, 'storage', {
+        value: { persisted: async () => true, persist: async () => true }, configurable: true,
+      });
       window.__fakeGame.addPlayers([name]);
       window.Module.ccall('tirrow_choose_player', 'number', ['string'], [name]);
       for (const kind of ['sessions', 'answers']) {
