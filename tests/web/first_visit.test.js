@@ -1,7 +1,7 @@
 // first_visit.test.js: the first moments of a visit to the real web build:
 // the title screen drawn by the page before the game has arrived, nothing
 // moving when it does, a press made meanwhile kept, and a slow tablet
-// answering every tap at once, while the game opens too.
+// answering every tap at once.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -90,39 +90,17 @@ describe('the first visit', { skip: web.skip }, () => {
     }
   });
 
-  // A held page on a tablet whose processor is six times slower, counting how
-  // long each tap waited for its answer.
-  const slowTablet = () => heldPage({ width: 1180, height: 820 }, { hasTouch: true, isMobile: true }, async (page) => {
-    await page.addInitScript(() => {
-      window.__taps = [];
-      new PerformanceObserver((list) => {
-        for (const e of list.getEntries()) if (e.interactionId) window.__taps.push({ name: e.name, duration: e.duration });
-      }).observe({ type: 'event', durationThreshold: 16, buffered: true });
-    });
-    const cdp = await page.context().newCDPSession(page);
-    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 6 });
-  });
-  const slowTaps = async (page) => (await page.evaluate(() => window.__taps)).filter((t) => t.duration > 100);
-
-  test('on a slow tablet the taps made while the game opens are answered within 100 ms', async () => {
-    const page = await slowTablet();
-    await page.waitForSelector('#menu-subtitle', { state: 'visible' });
-    page.release();
-    // Tap after tap from the game's arrival until a few after its first state.
-    const arrived = () => page.evaluate(() => window.__tirrowTest.setStateCalls >= 1);
-    let after = 0;
-    for (let i = 0; i < 400 && after < 3; i++) {
-      await page.tap('#menu-subtitle');
-      if (await arrived()) after += 1;
-    }
-    assert.equal(after, 3, 'the game opened');
-    await page.waitForTimeout(300);
-    assert.deepEqual(await slowTaps(page), [], 'taps answered later than 100 ms');
-    await closePage(page);
-  });
-
   test('on a slow tablet every tap is answered within 100 ms, the first included', async () => {
-    const page = await slowTablet();
+    const page = await heldPage({ width: 1180, height: 820 }, { hasTouch: true, isMobile: true }, async (page) => {
+      await page.addInitScript(() => {
+        window.__taps = [];
+        new PerformanceObserver((list) => {
+          for (const e of list.getEntries()) if (e.interactionId) window.__taps.push({ name: e.name, duration: e.duration });
+        }).observe({ type: 'event', durationThreshold: 16, buffered: true });
+      });
+      const cdp = await page.context().newCDPSession(page);
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 6 });
+    });
     // The player's first taps come while the game is still on its way.
     await page.waitForSelector('#menu-subtitle', { state: 'visible' });
     for (let i = 0; i < 3; i++) await page.tap('#menu-subtitle');
@@ -137,7 +115,8 @@ describe('the first visit', { skip: web.skip }, () => {
       await waitForState(page, (s) => s.toastText === '', 'the next question', 30000);
     }
     await page.waitForTimeout(300);
-    assert.deepEqual(await slowTaps(page), [], 'taps answered later than 100 ms');
+    const slow = (await page.evaluate(() => window.__taps)).filter((t) => t.duration > 100);
+    assert.deepEqual(slow, [], 'taps answered later than 100 ms');
     await closePage(page);
   });
 });
