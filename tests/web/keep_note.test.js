@@ -7,7 +7,7 @@
 const assert = require('node:assert/strict');
 const { describe, test } = require('node:test');
 
-const { closePage, useFakeGame } = require('./harness');
+const { closePage, nameWithFiles, useFakeGame } = require('./harness');
 
 const fake = useFakeGame();
 
@@ -183,20 +183,13 @@ const SIZES = [
 
 async function fullestTitle(browser, ua, size, touch) {
   const page = await titlePage(browser, { ua, size, touch });
-  await page.evaluate((share) => {
-    if (share) {
+  if (browser.share) {
+    await page.evaluate(() => {
       navigator.canShare = () => true;
       navigator.share = async () => {};
-    }
-    const name = '김영희할머니님이';
-    window.__fakeGame.addPlayers([name]);
-    window.Module.ccall('tirrow_choose_player', 'number', ['string'], [name]);
-    for (const kind of ['sessions', 'answers']) {
-      window.__fakeGame.files.set(`/session_logs/${name}/velno_45_visual_discrimination_${kind}.csv`, 'game,status\r\nvelno,stopped\r\n');
-    }
-    window.__tirrowPage.followTitle(true);
-    window.__tirrowPage.refreshDownload();
-  }, Boolean(browser.share));
+    });
+  }
+  await nameWithFiles(page, '김영희할머니님이');
   await page.waitForSelector('#answers-button', { state: 'visible', timeout: 5000 });
   await page.waitForSelector('#keep-send', { state: 'visible', timeout: 5000 });
   await page.waitForTimeout(200);
