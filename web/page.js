@@ -284,6 +284,12 @@
   function gameStarted() {
     started = true;
     shared.titleReady();
+    // The rest waits for a task of its own: the game's first frame is a long
+    // one on a slow tablet, and a tap must not wait for all of it.
+    setTimeout(afterFirstFrame, 0);
+  }
+
+  function afterFirstFrame() {
     const now = document.activeElement;
     if (!now || now === document.body) canvas.focus({ preventScroll: true });
     // Reading the face takes the page a good part of a frame: after the first one.

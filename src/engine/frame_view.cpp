@@ -243,7 +243,13 @@ void MultiSelectGame::draw() {
     shown_view_.reset();
     _draw_view(view, change);
     shown_view_ = std::move(view);
-    if (present_pending_) {
+    if (page_ && frames_presented_ == 0 && !first_present_put_off_) {
+        // A host page shows its own title while the game opens, and on a slow
+        // tablet the first whole picture and the page's first record together
+        // would keep a tap waiting: the picture goes to the window next frame.
+        first_present_put_off_ = true;
+        present_pending_ = true;
+    } else if (present_pending_) {
         present();
     } else {
         present(change.changed);

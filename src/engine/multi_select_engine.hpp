@@ -83,9 +83,21 @@ public:
     MultiSelectGame(ClassSettings class_settings, const Settings& settings,
                     const std::filesystem::path& sessions_folder, EngineSeams seams = {},
                     std::unique_ptr<PagePlug> page = nullptr);
+    // For a host that must keep answering its user while the game opens (a
+    // browser tab on a slow tablet): the game is made without opening, and
+    // start_step() opens it one short step at a time. No frame may run before
+    // the last step.
+    struct OpenInSteps {};
+    MultiSelectGame(ClassSettings class_settings, const Settings& settings,
+                    const std::filesystem::path& sessions_folder, EngineSeams seams,
+                    std::unique_ptr<PagePlug> page, OpenInSteps);
     virtual ~MultiSelectGame();
     MultiSelectGame(const MultiSelectGame&) = delete;
     MultiSelectGame& operator=(const MultiSelectGame&) = delete;
+
+    // Takes the next step of opening; true once the game is whole.
+    bool start_step();
+    bool opened() const { return start_steps_done_ == START_STEPS; }
 
     const ClassSettings class_settings;
     const Settings settings;
@@ -353,6 +365,7 @@ private:
     SessionClock session_clock_;           // the loggers' clock
     std::optional<FrameView> shown_view_;  // what the window shows
     bool present_pending_ = false;         // the window asked to be shown again
+    bool first_present_put_off_ = false;   // a page's first picture waits a frame
     bool frame_drawn_ = false;
     std::uint64_t frames_presented_ = 0;
     // The window surface last given the whole picture, and its size: parts
@@ -361,6 +374,8 @@ private:
     SDL_Point presented_size_{0, 0};
 
     bool sdl_running_ = false;
+    static constexpr int START_STEPS = 5;
+    int start_steps_done_ = 0;
 };
 
 }  // namespace tirrow

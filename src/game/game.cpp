@@ -33,6 +33,11 @@ Game::Game(const Settings& screen_settings, const std::filesystem::path& session
     : MultiSelectGame(class_settings_of_game(), screen_settings, sessions_folder, std::move(seams),
                       std::move(page)) {}
 
+Game::Game(const Settings& screen_settings, const std::filesystem::path& sessions_folder,
+           EngineSeams seams, std::unique_ptr<PagePlug> page, OpenInSteps)
+    : MultiSelectGame(class_settings_of_game(), screen_settings, sessions_folder, std::move(seams),
+                      std::move(page), OpenInSteps{}) {}
+
 void Game::_handle_cell(int cell_index) {
     if (state() != GameState::playing) return;
     if (cell_index < 0 || cell_index >= static_cast<int>(board().cell_rects.size())) return;

@@ -23,6 +23,8 @@ public:
     // (the web build's overlay).
     Game(const Settings& settings, const std::filesystem::path& sessions_folder,
          EngineSeams seams = {}, std::unique_ptr<PagePlug> page = nullptr);
+    Game(const Settings& settings, const std::filesystem::path& sessions_folder, EngineSeams seams,
+         std::unique_ptr<PagePlug> page, OpenInSteps);
 
 private:
     void _handle_cell(int cell_index) override;

@@ -1,7 +1,8 @@
 // main_web: the web build's entry.
 //
 //  [X] the banner, the one game object inside the host page, and a browser
-//      timer that runs one frame at a time and hands control back after each
+//      timer that runs one frame at a time and hands control back after each;
+//      its first calls open the game a step at a time
 //  [X] resting on a slow heartbeat while the picture stands still; woken by the page
 //  [X] the functions the page calls, named in CMakeLists.txt's EXPORTED_FUNCTIONS
 #include <algorithm>
@@ -49,7 +50,8 @@ const std::filesystem::path& sessions_folder() {
 }
 
 struct WebLoop {
-    std::unique_ptr<tirrow::Game> game;
+    std::unique_ptr<tirrow::Game> game;  // once whole: the page's calls see it only then
+    std::unique_ptr<tirrow::Game> opening;
     double next_frame_ms = 0.0;
     bool running = false;  // a main loop is set and the game has not ended
     bool resting = false;  // paced by the heartbeat
@@ -67,6 +69,7 @@ void shut_down(WebLoop& loop) {
         loop.game->stop_game();
         loop.game->shutdown_sdl();
     }
+    if (loop.opening) loop.opening->shutdown_sdl();
 }
 
 // Back to FPS frames a second. A main loop set afresh is paced exactly as the
@@ -86,10 +89,41 @@ void rest(WebLoop& loop) {
     emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, HEARTBEAT_MS);
 }
 
+// Opening the game takes a slow tablet longer than a tap may wait, so it is
+// cut into steps, one per call of the timer, with the browser free to answer
+// the player between them. The timer runs as fast as it can meanwhile; the
+// game's first frame comes on the call after the last step.
+void open_step(WebLoop& loop) {
+    if (!loop.opening) {
+        emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, 0);
+        tirrow::print_banner(std::cout);
+        const tirrow::Settings settings =
+            tirrow::Settings::for_screen(tirrow::get_optimal_screen_size());
+        loop.opening = std::make_unique<tirrow::Game>(
+            settings, sessions_folder(), tirrow::EngineSeams{}, tirrow::web_dom_overlay(settings),
+            tirrow::Game::OpenInSteps{});
+        return;
+    }
+    if (!loop.opening->start_step()) return;
+    loop.game = std::move(loop.opening);
+    // From here on paced as every later frame is.
+    emscripten_cancel_main_loop();
+    emscripten_set_main_loop_arg(web_frame, &loop, tirrow::FPS, false);
+}
+
 // Called by the browser's timer, and never faster than FPS times a second: a
 // call that comes early is skipped.
 void web_frame(void* arg) {
     auto& loop = *static_cast<WebLoop*>(arg);
+    if (!loop.game) {
+        try {
+            open_step(loop);
+        } catch (...) {
+            shut_down(loop);
+            throw;
+        }
+        return;
+    }
     constexpr double frame_ms = 1000.0 / tirrow::FPS;
     const double now = emscripten_get_now();
     if (now + 1.0 < loop.next_frame_ms) return;
@@ -116,19 +150,10 @@ void web_frame(void* arg) {
 }
 
 void run_web() {
-    tirrow::print_banner(std::cout);
-    try {
-        const tirrow::Settings settings =
-            tirrow::Settings::for_screen(tirrow::get_optimal_screen_size());
-        web_loop.game = std::make_unique<tirrow::Game>(
-            settings, sessions_folder(), tirrow::EngineSeams{}, tirrow::web_dom_overlay(settings));
-    } catch (...) {
-        shut_down(web_loop);
-        throw;
-    }
     // Paced by a timer rather than by the display's refresh: a frame that
     // draws nothing then costs the browser nothing either, where a refresh
-    // callback keeps it composing frames 60 times a second.
+    // callback keeps it composing frames 60 times a second. The game itself
+    // is made by the timer's first calls, so that this returns at once.
     web_loop.running = true;
     emscripten_set_main_loop_arg(web_frame, &web_loop, tirrow::FPS, true);
 }

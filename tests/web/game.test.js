@@ -87,8 +87,8 @@ describe('the real game in the page', { skip }, () => {
     const context = await web.browser.newContext({ viewport: { width: 1024, height: 600 }, hasTouch: true, isMobile: true });
     const page = await gamePage(null, context);
     const outline = () => page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle);
-    // The page gave the canvas the focus on load; nobody pressed a key.
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'canvas');
+    // The page gives the canvas the focus on load; nobody pressed a key.
+    await page.waitForFunction(() => document.activeElement.id === 'canvas');
     assert.equal(await outline(), 'none', 'no focus outline after the load');
 
     await page.tap('#guide-button');

@@ -7,7 +7,8 @@
 //  [X] openPage(browser, url, size): a page of the given viewport that fails
 //      the test on any script error of the page
 //  [X] useFakeGame(): the page served with the fake game, for a test file;
-//      closePage(page) fails the test on the page's script errors
+//      closePage(page) fails the test on the page's script errors;
+//      nameWithFiles(page, name) fills the fake game's title card
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -205,7 +206,21 @@ async function pick(page, right, timeoutMs = 10000) {
   return state.toastText;
 }
 
+// On a page with the fake game: `name` plays, and both of their files wait
+// to be downloaded (the title card at its fullest but for the records' note).
+function nameWithFiles(page, name) {
+  return page.evaluate((name) => {
+    window.__fakeGame.addPlayers([name]);
+    window.Module.ccall('tirrow_choose_player', 'number', ['string'], [name]);
+    for (const kind of ['sessions', 'answers']) {
+      window.__fakeGame.files.set(`/session_logs/${name}/velno_45_visual_discrimination_${kind}.csv`, 'game,status\r\nvelno,stopped\r\n');
+    }
+    window.__tirrowPage.followTitle(true);
+    window.__tirrowPage.refreshDownload();
+  }, name);
+}
+
 module.exports = {
   CHROMIUM, CHROMIUM_ARGS, REPO, WEB_SOURCE, WEB_BUILD, FAKE_GAME, serve, launchBrowser, openPage, useFakeGame, closePage, useWebBuild,
-  lastState, oddCell, waitForState, cellPoint, clickCell, pick,
+  lastState, oddCell, waitForState, cellPoint, clickCell, pick, nameWithFiles,
 };

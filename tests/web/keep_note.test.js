@@ -7,7 +7,7 @@
 const assert = require('node:assert/strict');
 const { describe, test } = require('node:test');
 
-const { closePage, useFakeGame } = require('./harness');
+const { closePage, nameWithFiles, useFakeGame } = require('./harness');
 
 const fake = useFakeGame();
 
@@ -51,8 +51,8 @@ function emulate(browser) {
   }
 }
 
-async function titlePage(browser, { ua = UA.chromium, files = true } = {}) {
-  const context = await fake.browser.newContext({ viewport: { width: 1280, height: 800 }, userAgent: ua });
+async function titlePage(browser, { ua = UA.chromium, files = true, size = { width: 1280, height: 800 }, touch = false } = {}) {
+  const context = await fake.browser.newContext({ viewport: size, userAgent: ua, hasTouch: touch, isMobile: touch });
   await context.addInitScript(emulate, browser);
   const page = await context.newPage();
   page.scriptErrors = [];
@@ -161,5 +161,108 @@ describe('the records\' safety on the title screen', () => {
     const home = await titlePage({ ...ipad, standalone: true, storage: { ...ipad.storage, persist: true } }, { ua: UA.ipad });
     assert.deepEqual(await shown(home), { ...kept, asked: 1 });
     await closePage(home);
+  });
+});
+
+// ---------------------------------------------------------------------------
+// The fullest title card at every size
+// ---------------------------------------------------------------------------
+
+// The card with everything it may hold: a long name with both of its files,
+// the week with its line, the device's line, and the records' note with what
+// to do beside it (Firefox's button, or an iPad's two steps and "보내기").
+const FULLEST = [
+  ['Firefox', { storage: { persisted: false, persist: true, permission: 'prompt' } }, UA.firefox],
+  ['an iPad', { storage: { persisted: false, persist: false, permission: 'prompt' }, touchPoints: 5, share: true }, UA.ipad],
+];
+const SIZES = [
+  [1280, 800], [1366, 768], [1440, 900], [1100, 740], [1920, 1080],
+  [1180, 820, 'touch'], [820, 1180, 'touch'], [1024, 768, 'touch'],
+  [412, 823, 'touch'], [915, 412, 'touch'], [844, 390, 'touch'],
+];
+
+async function fullestTitle(browser, ua, size, touch) {
+  const page = await titlePage(browser, { ua, size, touch });
+  if (browser.share) {
+    await page.evaluate(() => {
+      navigator.canShare = () => true;
+      navigator.share = async () => {};
+    });
+  }
+  await nameWithFiles(page, '김영희할머니님이');
+  await page.waitForSelector('#answers-button', { state: 'visible', timeout: 5000 });
+  await page.waitForSelector('#keep-send', { state: 'visible', timeout: 5000 });
+  await page.waitForTimeout(200);
+  return page;
+}
+
+// The shown parts of the title card that the screen or the card's own edge
+// cuts, with the card scrolled as it is; `below`: only those cut at the bottom.
+const cutParts = (page, below = false) => page.evaluate((below) => {
+  const menu = document.getElementById('menu');
+  const edge = menu.getBoundingClientRect();
+  const inner = { top: edge.top + menu.clientTop, bottom: edge.top + menu.clientTop + menu.clientHeight };
+  const parts = [...menu.querySelectorAll('h1, p, li, button')].filter((e) => e.getClientRects().length > 0);
+  return parts.filter((e) => {
+    const r = e.getBoundingClientRect();
+    const low = r.bottom > Math.min(window.innerHeight, inner.bottom) + 0.5;
+    if (below) return low;
+    return low || r.top < Math.max(0, inner.top) - 0.5 || r.left < -0.5 || r.right > window.innerWidth + 0.5;
+  }).map((e) => e.id || e.textContent.trim().slice(0, 20));
+}, below);
+
+// How dark the card's lowest rows are in the middle (0: the card's own white):
+// the shadow that says more is below.
+async function shadeAtBottom(page) {
+  const box = await page.evaluate(() => {
+    const menu = document.getElementById('menu');
+    const r = menu.getBoundingClientRect();
+    return { x: r.left + r.width * 0.3, y: r.top + menu.clientTop + menu.clientHeight - 6, width: r.width * 0.4, height: 3 };
+  });
+  const png = (await page.screenshot({ clip: box })).toString('base64');
+  return page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${data}`;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const { data: pixels } = context.getImageData(0, 0, image.width, image.height);
+    let darkest = 0;
+    for (let i = 0; i < pixels.length; i += 4) darkest = Math.max(darkest, 255 - Math.min(pixels[i], pixels[i + 1], pixels[i + 2]));
+    return darkest;
+  }, png);
+}
+
+describe('the fullest title card', () => {
+  test('shows whole at every size, or shows that more is below and lets it be reached', async () => {
+    for (const [width, height, touch] of SIZES) {
+      for (const [who, browser, ua] of FULLEST) {
+        const where = `${width}x${height}, ${who}`;
+        const page = await fullestTitle(browser, ua, { width, height }, Boolean(touch));
+        assert.equal((await shown(page)).line, LINE, where);
+        const cut = await cutParts(page);
+        const scrolls = await page.evaluate(() => {
+          const menu = document.getElementById('menu');
+          return menu.scrollHeight > menu.clientHeight + 1;
+        });
+        // Laptops and tablets on their side: all of it at once.
+        if (width >= 1000 && width > height) assert.deepEqual([scrolls, cut], [false, []], `${where}: the card fits`);
+        if (cut.length > 0 || scrolls) {
+          assert.ok(scrolls, `${where}: cut by the screen, not scrolling: ${cut}`);
+          assert.ok(await shadeAtBottom(page) >= 20, `${where}: a shadow says more is below`);
+          await page.evaluate(() => {
+            const menu = document.getElementById('menu');
+            menu.scrollTop = menu.scrollHeight;
+          });
+          await page.waitForTimeout(100);
+          assert.deepEqual(await cutParts(page, true), [], `${where}: the end of the card comes into view`);
+          assert.ok(await shadeAtBottom(page) < 20, `${where}: the shadow goes at the end`);
+        }
+        await closePage(page);
+      }
+    }
   });
 });

@@ -9,7 +9,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const { describe, test } = require('node:test');
 
-const { closePage, openPage, useFakeGame } = require('./harness');
+const { closePage, nameWithFiles, openPage, useFakeGame } = require('./harness');
 const { PAYLOADS } = require('./fake_game');
 
 const SESSIONS_FILE = '/session_logs/velno_45_visual_discrimination_sessions.csv';
@@ -93,19 +93,18 @@ describe('menu', () => {
   test('a phone on its side shows the whole title card, every button in view without scrolling', async () => {
     // The fullest title: a long name, and both of the player's files to download.
     const NAME = '김영희할머니님이';
-    const fullest = (name) => {
-      window.__fakeGame.addPlayers([name]);
-      window.Module.ccall('tirrow_choose_player', 'number', ['string'], [name]);
-      for (const kind of ['sessions', 'answers']) {
-        window.__fakeGame.files.set(`/session_logs/${name}/velno_45_visual_discrimination_${kind}.csv`, 'game\r\n');
-      }
-      window.__tirrowPage.followTitle(true);
-      window.__tirrowPage.refreshDownload();
+    // A browser that keeps the records: the note on their safety, and the
+    // card at its very fullest, are the records' suite's to test.
+    const fullest = async (page) => {
+      await page.evaluate(() => Object.defineProperty(Navigator.prototype, 'storage', {
+        value: { persisted: async () => true, persist: async () => true }, configurable: true,
+      }));
+      await nameWithFiles(page, NAME);
     };
     for (const size of [{ width: 915, height: 412 }, { width: 844, height: 390 }]) {
       for (const [what, prepare] of [['no one named yet', null], ['a named player with files', fullest]]) {
         const page = await gamePage(size, { hasTouch: true, isMobile: true });
-        if (prepare) await page.evaluate(prepare, NAME);
+        if (prepare) await prepare(page);
         const seen = await page.evaluate(() => {
           const menu = document.getElementById('menu');
           const buttons = [...menu.querySelectorAll('button')].filter((b) => b.getClientRects().length > 0);

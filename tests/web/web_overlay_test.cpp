@@ -189,6 +189,7 @@ TEST_F(OverlayTest, TheTitlesWeekIsStampedByAGameJustPlayed) {
 }
 
 TEST_F(OverlayTest, AWaitingQuestionCostsThePageAndTheCanvasNothing) {
+    step();
     act("start");
     const std::size_t states = page.states.size();
     const std::uint64_t presents = game->frames_presented();
@@ -205,6 +206,47 @@ TEST_F(OverlayTest, AWaitingQuestionCostsThePageAndTheCanvasNothing) {
     EXPECT_EQ(page.states.size(), states + 2);
     EXPECT_EQ(game->frames_presented(), presents + 2);
     EXPECT_NE(last().find(R"("toastText": "")"), std::string::npos);
+}
+
+// The page shows its own title while the game opens, so the game's first
+// picture may wait a frame: the first frame then is no longer than the others.
+TEST_F(OverlayTest, TheFirstPictureReachesTheCanvasAFrameAfterTheFirstRecord) {
+    step();
+    EXPECT_EQ(page.states, std::vector<std::string>{MENU_JSON});
+    EXPECT_EQ(game->frames_presented(), 0u);
+    step();
+    EXPECT_EQ(page.states.size(), 1u);
+    EXPECT_EQ(game->frames_presented(), 1u);
+    steps(5);
+    EXPECT_EQ(game->frames_presented(), 1u);
+}
+
+// Opened a step at a time, the game is the one opened at once: the same
+// first record, and the row of a game an earlier run left open.
+TEST_F(OverlayTest, AGameOpenedInStepsIsTheGameOpenedAtOnce) {
+    act("start");
+    game->apply({PlayerCommand::Kind::pick, odd()});
+    game.reset();  // left mid-game
+    EngineSeams seams;
+    seams.random = LevelManager::Random{42};
+    seams.clock = clock;
+    const ScreenSize size{1440, 900};
+    game = std::make_unique<Game>(
+        Settings::for_screen(size), log_dir, seams,
+        web_dom_overlay(Settings::for_screen(size), HostPageLookup([this] { return &page; })),
+        Game::OpenInSteps{});
+    page.states.clear();
+    int steps_taken = 1;
+    while (!game->start_step()) ++steps_taken;
+    EXPECT_GT(steps_taken, 1);
+    EXPECT_TRUE(game->opened());
+    EXPECT_TRUE(game->start_step());
+    EXPECT_TRUE(page.states.empty()) << "nothing reaches the page while the game opens";
+    step();
+    ASSERT_EQ(page.states.size(), 1u);
+    EXPECT_NE(last().find(R"("menuVisible": true)"), std::string::npos);
+    const auto rows = session_rows(sessions_file());
+    ASSERT_EQ(rows.size(), 1u);
 }
 
 TEST_F(OverlayTest, UntilThePageTakesARecordEveryFrameMakesOne) {
