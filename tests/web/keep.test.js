@@ -244,7 +244,8 @@ describe('the web build kept by the browser', { skip }, () => {
   test('Tab goes round the title screen\'s buttons and the canvas; Enter on a button acts once', async () => {
     const page = await web.gamePage({ width: 1200, height: 800 });
     const focused = () => page.evaluate(() => document.activeElement.id);
-    assert.equal(await focused(), 'canvas', 'the game has the keys from the start');
+    // The page gives the canvas the focus in a task after the game's first frame.
+    await page.waitForFunction(() => document.activeElement.id === 'canvas');
     // Every button shown on the title screen, in page order, then the canvas again.
     const buttons = await page.evaluate(() => [...document.querySelectorAll('button')]
       .filter((b) => b.getClientRects().length > 0).map((b) => b.id));
