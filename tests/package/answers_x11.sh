@@ -60,7 +60,8 @@ def rows(name):
     return lines[0], [line.split(",") for line in lines[1:]]
 _, games = rows("sessions")
 header, answers = rows("answers")
-assert header == ("started_at,level,question,change,picture,cells,odd_cell,picked_cell,"
+# A new answers file opens with a byte-order mark, for spreadsheets to read its Korean.
+assert header == ("\ufeffstarted_at,level,question,change,picture,cells,odd_cell,picked_cell,"
                   "correct,answer_ms,input"), header
 assert len(games) == 1 and games[0][1] == "stopped", games
 assert len(answers) == len(picks) == 2, answers

@@ -83,7 +83,11 @@ menu_drawn() {
 }
 differs_from_menu() { [ "$(differ "$1" menu)" -gt 5000 ]; }
 differs_from_question() { [ "$(differ "$1" question)" -gt 2000 ]; }
-same_as_menu() { [ "$(differ "$1" menu)" -eq 0 ]; }
+# The title screen again: its upper quarter (title, line, buttons) as it was;
+# below it the week may now show the day just played.
+same_as_menu() {
+  [ "$(python3 "$SCREEN_PY" differ "$WORK/$1.ppm" "$WORK/menu.ppm" $X $Y $WIDTH $((HEIGHT / 4)))" -eq 0 ]
+}
 
 # find_window PID: waits for the game's window and its title screen; sets
 # WINDOW and GEOMETRY (X Y W H of the window on the display).
