@@ -4,8 +4,8 @@
   'use strict';
 
   const shared = window.__tirrowReport;
-  const { MISSING, PRINTED_FILES, PRINTED_ROWS, SHORT_TABLE_ROWS, SHOWN_GAMES, STATUS_TEXT, el, number,
-    percent, seconds, skippedWhere, text } = shared;
+  const { MISSING, PRINTED_FILES, PRINTED_ROWS, SHORT_TABLE_ROWS, SHOWN_GAMES, STATUS_TEXT, accuracyOf, clockTime,
+    dayTime, el, koreanDate, koreanDuration, levelReached, number, percent, seconds, skippedWhere, text } = shared;
 
   // ---------------------------------------------------------------------------
   // Table of games
@@ -13,20 +13,25 @@
 
   const COLUMNS = ['날짜', '시작', '걸린 시간', '결과', '맞힘 / 틀림', '정답률', '도달한 단계', '답한 시간'];
 
+  const STATUS_OF = { 1: 'completed', 0: 'stopped' };
+
   function gameRow(game, index) {
     const row = document.createElement('tr');
     if (index >= PRINTED_ROWS) row.className = 'screen-only';
-    const status = text(game.status);
-    const accuracy = number(game.accuracy);
+    const status = STATUS_OF[game.status] || text(game.status);
+    const start = dayTime(game.day, game.minute);
+    const correct = number(game.correct) || 0;
+    const wrong = number(game.wrong) || 0;
+    const accuracy = accuracyOf(correct, correct + wrong);
     const answerTime = number(game.medianMs);
     const cells = [
-      text(game.date),
-      text(game.time),
-      text(game.duration),
+      start ? koreanDate(start) : '',
+      start ? clockTime(start) : '',
+      koreanDuration(game.seconds),
       STATUS_TEXT[status] || status || '-',
-      `${number(game.correct) || 0} / ${number(game.wrong) || 0}`,
+      `${correct} / ${wrong}`,
       accuracy == null ? MISSING : percent(accuracy),
-      `${number(game.level) || 0}단계`,
+      `${levelReached(correct + wrong)}단계`,
       answerTime == null ? MISSING : seconds(answerTime),
     ];
     for (const value of cells) {
