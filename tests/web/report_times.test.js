@@ -123,7 +123,7 @@ describe('the answer times on the report\'s page', { skip: chartLibrary.skip }, 
     assert.deepEqual(await texts(page, 'table.games thead th'),
       ['날짜', '시작', '걸린 시간', '결과', '맞힘 / 틀림', '정답률', '도달한 단계', '답한 시간']);
     assert.deepEqual(rows.map((row) => row.at(-1)), ['2.8초', '3.5초', '3.0초', '-', '3.4초']);
-    assert.deepEqual(rows[3], ['2026년 11월 3일 (화)', '09:00', '5분', '중간에 멈춤', '9 / 2', '82%', '2단계', '-']);
+    assert.deepEqual(rows[3], ['2026년 11월 3일 (화)', '09:00', '5분', '중간에 멈춤', '9 / 2', '82%', '3단계', '-']);
     assert.deepEqual(page.problems, []);
     await page.close();
   });
