@@ -76,7 +76,8 @@
     return `${d.getUTCFullYear()}년 ${d.getUTCMonth() + 1}월 ${d.getUTCDate()}일 (${weekday})`;
   }
   const shortDate = (d) => `${d.getUTCMonth() + 1}월 ${d.getUTCDate()}일`;
-  const two = (n) => String(n % 100).padStart(2, '0');
+  const monthTick = (d) => `${d.getUTCFullYear()}년 ${d.getUTCMonth() + 1}월`;
+  const two = (n) => String(n).padStart(2, '0');
   const clockTime = (d) => `${two(d.getUTCHours())}:${two(d.getUTCMinutes())}`;
   // "45초", "12분 30초", "1시간 5분": the hours with their minutes, or the
   // minutes with their seconds.
@@ -95,7 +96,7 @@
     const year = d.getUTCFullYear();
     if (unit === 'game') return `${shortDate(d)} ${clockTime(d)}`;
     if (unit === 'week') return `${shortDate(d)} 주`;
-    if (unit === 'month') return `${year}년 ${d.getUTCMonth() + 1}월`;
+    if (unit === 'month') return monthTick(d);
     if (unit === 'year') return years > 1 ? `${year}~${year + years - 1}년` : `${year}년`;
     return shortDate(d);
   }
@@ -115,8 +116,6 @@
     });
   }
 
-  const dayTick = (d) => `${d.getUTCMonth() + 1}월 ${d.getUTCDate()}일`;
-  const monthTick = (d) => `${d.getUTCFullYear()}년 ${d.getUTCMonth() + 1}월`;
 
   // At most MAX_TICKS date ticks, so the large labels never run into each other:
   // days over a short span, months or years over longer ones. The axis is
@@ -139,7 +138,7 @@
     const unit = span > 3 * 365 * day ? d3.utcYear : span > 120 * day ? d3.utcMonth : d3.utcDay;
     ticks = ticks.filter((t) => +unit.floor(t) === +t);
     if (!ticks.length || span < day) ticks = [first];
-    const tickFormat = span > 3 * 365 * day ? (d) => `${d.getUTCFullYear()}년` : span > 120 * day ? monthTick : dayTick;
+    const tickFormat = span > 3 * 365 * day ? (d) => `${d.getUTCFullYear()}년` : span > 120 * day ? monthTick : shortDate;
     return { type: 'utc', ticks, tickFormat, inset: 24 };
   }
 

@@ -13,12 +13,11 @@
 
   const COLUMNS = ['날짜', '시작', '걸린 시간', '결과', '맞힘 / 틀림', '정답률', '도달한 단계', '답한 시간'];
 
-  const STATUS_OF = { 1: 'completed', 0: 'stopped' };
-
   function gameRow(game, index) {
     const row = document.createElement('tr');
     if (index >= PRINTED_ROWS) row.className = 'screen-only';
-    const status = STATUS_OF[game.status] || text(game.status);
+    // The two usual results come as 1 and 0, any other as the file wrote it.
+    const status = game.status === 1 ? 'completed' : game.status === 0 ? 'stopped' : text(game.status);
     const start = dayTime(game.day, game.minute);
     const correct = number(game.correct) || 0;
     const wrong = number(game.wrong) || 0;
