@@ -45,9 +45,9 @@
   'use strict';
 
   const shared = window.__tirrowReport;
-  const { CHART_FONT, CHART_HEIGHT, CHART_WIDTH, INK, accuracyChart, answerTimeChart, calendarBlock, el,
-    filesReadBlock, firstLastBlock, gamesTable, legend, levelChart, list, number, overviewBlock,
-    percent, skippedWhere, text, timeChart, wallTime } = shared;
+  const { CHART_FONT, CHART_HEIGHT, CHART_WIDTH, INK, accuracyChart, answerTimeChart, byColumns, calendarBlock,
+    dayTime, el, filesReadBlock, firstLastBlock, gamesTable, legend, levelChart, list, number, overviewBlock,
+    percent, periodLabel, skippedWhere, text, timeChart } = shared;
 
   // ---------------------------------------------------------------------------
   // Summary
@@ -124,28 +124,26 @@
     if (skipped) box.append(skipped);
 
     const summary = section.summary && typeof section.summary === 'object' ? section.summary : {};
-    // Each game is an array in the order of section.gameColumns.
-    const columns = list(section.gameColumns).map(text);
-    const games = list(section.games).map((values) => {
-      const game = {};
-      if (Array.isArray(values)) columns.forEach((name, i) => { game[name] = values[i]; });
-      return game;
-    });
+    const games = byColumns(section.gameColumns, section.games);
     if (!games.length) {
       box.append(el('p', 'empty', period ? '이 기간에는 기록된 게임이 없습니다.' : '아직 기록된 게임이 없습니다.'));
       return;
     }
     box.append(summaryBlock(summary));
 
-    const points = list(section.points).map((p) => ({
-      date: wallTime(p.at),
-      label: text(p.label),
-      games: number(p.games) || 0,
-      accuracy: number(p.accuracy),
-      medianMs: number(p.medianMs),
-      level: number(p.level) || 0,
-      completed: p.completed === true,
-    })).filter((p) => p.date);
+    const years = number(section.pointYears) || 1;
+    const points = byColumns(section.pointColumns, section.points).map((p) => {
+      const date = dayTime(p.day, p.minute);
+      return {
+        date,
+        label: date ? periodLabel(date, section.pointUnit, years) : '',
+        games: number(p.games) || 0,
+        accuracy: number(p.accuracy),
+        medianMs: number(p.medianMs),
+        level: number(p.level) || 0,
+        completed: p.completed === 1,
+      };
+    }).filter((p) => p.date);
 
     const plotOptions = {
       width: CHART_WIDTH,

@@ -4,8 +4,8 @@
   'use strict';
 
   const shared = window.__tirrowReport;
-  const { INK, LABELLED_BARS, LINE, MAX_TICKS, barTitle, el, list, monthTick, number, percent, seconds,
-    text, timeAxis, unitText, wallTime } = shared;
+  const { INK, LABELLED_BARS, LINE, MAX_TICKS, barTitle, byColumns, dayTime, el, monthTick, number, percent,
+    periodLabel, seconds, timeAxis, unitText } = shared;
 
   // ---------------------------------------------------------------------------
   // Charts
@@ -128,9 +128,14 @@
   const minutesText = (minutes) => (minutes > 0 && minutes < 0.5 ? '<1' : `${Math.round(minutes)}`);
 
   function timeChart(section, plotOptions) {
-    const bars = list(section.bars).map((b) => ({
-      start: wallTime(b.start), end: wallTime(b.end), label: text(b.label), minutes: Math.max(0, number(b.minutes) || 0),
-    })).filter((b) => b.start && b.end);
+    const years = number(section.barYears) || 1;
+    const bars = byColumns(section.barColumns, section.bars).map((b) => {
+      const start = dayTime(b.start, 0);
+      return {
+        start, end: dayTime(b.end, 0), label: start ? periodLabel(start, section.barUnit, years) : '',
+        minutes: Math.max(0, number(b.minutes) || 0),
+      };
+    }).filter((b) => b.start && b.end);
     if (!bars.length) return null;
     const title = (b) => `${b.label}: ${minutesText(b.minutes) === '<1' ? '1분 미만' : `${Math.round(b.minutes)}분`}`;
     const marks = [

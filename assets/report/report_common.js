@@ -62,16 +62,60 @@
   // What a table shows where it has no figure.
   const MISSING = '-';
 
-  // "YYYY-MM-DDTHH:MM:SS" local time, kept as the same wall time in UTC so that
-  // no time zone moves a game to another day.
-  function wallTime(iso) {
-    const m = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})$/.exec(text(iso));
-    if (!m) return null;
-    return new Date(Date.UTC(+m[1], +m[2] - 1, +m[3], +m[4], +m[5], +m[6]));
+  // ---------------------------------------------------------------------------
+  // Dates, times and durations in Korean, from the figures' numbers
+  // ---------------------------------------------------------------------------
+
+  const DAY_MS = 24 * 3600 * 1000;
+  const WEEKDAYS = '월화수목금토일';
+  // A day counted from 1970-01-01 and a minute of that day, as a wall time in UTC.
+  const dayTime = (day, minute) => (number(day) == null ? null : new Date(day * DAY_MS + (number(minute) || 0) * 60000));
+  // "2026년 12월 14일 (월)"
+  function koreanDate(d) {
+    const weekday = WEEKDAYS[(d.getUTCDay() + 6) % 7];
+    return `${d.getUTCFullYear()}년 ${d.getUTCMonth() + 1}월 ${d.getUTCDate()}일 (${weekday})`;
+  }
+  const shortDate = (d) => `${d.getUTCMonth() + 1}월 ${d.getUTCDate()}일`;
+  const monthTick = (d) => `${d.getUTCFullYear()}년 ${d.getUTCMonth() + 1}월`;
+  const two = (n) => String(n).padStart(2, '0');
+  const clockTime = (d) => `${two(d.getUTCHours())}:${two(d.getUTCMinutes())}`;
+  // "45초", "12분 30초", "1시간 5분": the hours with their minutes, or the
+  // minutes with their seconds.
+  function koreanDuration(total) {
+    const s = Math.max(0, number(total) || 0);
+    const hours = Math.floor(s / 3600);
+    const minutes = Math.floor((s % 3600) / 60);
+    const rest = s % 60;
+    if (hours > 0) return minutes > 0 ? `${hours}시간 ${minutes}분` : `${hours}시간`;
+    if (minutes > 0) return rest > 0 ? `${minutes}분 ${rest}초` : `${minutes}분`;
+    return `${rest}초`;
+  }
+  // The name of a chart point or bar starting at d: a game's date and time, or
+  // its day, week ("11월 2일 주"), month, year or run of years.
+  function periodLabel(d, unit, years) {
+    const year = d.getUTCFullYear();
+    if (unit === 'game') return `${shortDate(d)} ${clockTime(d)}`;
+    if (unit === 'week') return `${shortDate(d)} 주`;
+    if (unit === 'month') return monthTick(d);
+    if (unit === 'year') return years > 1 ? `${year}~${year + years - 1}년` : `${year}년`;
+    return shortDate(d);
+  }
+  // Accuracy to one decimal and the level reached, worked out from the picks
+  // as the program works them out for its summary.
+  const accuracyOf = (correct, picks) => (picks > 0 ? Math.round((100 * correct / picks) * 10) / 10 : null);
+  const levelReached = (picks) => (picks > 0 ? Math.min(20, Math.ceil(picks / 5)) : 0);
+
+  // Figures written as arrays, one a row, each in the order of its columns'
+  // names: as objects by those names.
+  function byColumns(columns, rows) {
+    const names = list(columns).map(text);
+    return list(rows).map((values) => {
+      const item = {};
+      if (Array.isArray(values)) names.forEach((name, i) => { item[name] = values[i]; });
+      return item;
+    });
   }
 
-  const dayTick = (d) => `${d.getUTCMonth() + 1}월 ${d.getUTCDate()}일`;
-  const monthTick = (d) => `${d.getUTCFullYear()}년 ${d.getUTCMonth() + 1}월`;
 
   // At most MAX_TICKS date ticks, so the large labels never run into each other:
   // days over a short span, months or years over longer ones. The axis is
@@ -94,7 +138,7 @@
     const unit = span > 3 * 365 * day ? d3.utcYear : span > 120 * day ? d3.utcMonth : d3.utcDay;
     ticks = ticks.filter((t) => +unit.floor(t) === +t);
     if (!ticks.length || span < day) ticks = [first];
-    const tickFormat = span > 3 * 365 * day ? (d) => `${d.getUTCFullYear()}년` : span > 120 * day ? monthTick : dayTick;
+    const tickFormat = span > 3 * 365 * day ? (d) => `${d.getUTCFullYear()}년` : span > 120 * day ? monthTick : shortDate;
     return { type: 'utc', ticks, tickFormat, inset: 24 };
   }
 
@@ -117,6 +161,7 @@
   }
 
   window.__tirrowReport = { INK, LINE, LABELLED_BARS, unitText, barTitle, el, number, list, text,
-    percent, seconds, wallTime, monthTick, MAX_TICKS, timeAxis, MISSING, PRINTED_ROWS, PRINTED_FILES,
-    SHOWN_GAMES, SHORT_TABLE_ROWS, STATUS_TEXT, skippedWhere, CHART_WIDTH, CHART_HEIGHT, CHART_FONT };
+    percent, seconds, monthTick, MAX_TICKS, timeAxis, MISSING, PRINTED_ROWS, PRINTED_FILES,
+    SHOWN_GAMES, SHORT_TABLE_ROWS, STATUS_TEXT, skippedWhere, CHART_WIDTH, CHART_HEIGHT, CHART_FONT, dayTime,
+    koreanDate, clockTime, koreanDuration, periodLabel, accuracyOf, levelReached, byColumns };
 })();

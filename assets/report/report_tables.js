@@ -4,8 +4,8 @@
   'use strict';
 
   const shared = window.__tirrowReport;
-  const { MISSING, PRINTED_FILES, PRINTED_ROWS, SHORT_TABLE_ROWS, SHOWN_GAMES, STATUS_TEXT, el, number,
-    percent, seconds, skippedWhere, text } = shared;
+  const { MISSING, PRINTED_FILES, PRINTED_ROWS, SHORT_TABLE_ROWS, SHOWN_GAMES, STATUS_TEXT, accuracyOf, clockTime,
+    dayTime, el, koreanDate, koreanDuration, levelReached, number, percent, seconds, skippedWhere, text } = shared;
 
   // ---------------------------------------------------------------------------
   // Table of games
@@ -16,17 +16,21 @@
   function gameRow(game, index) {
     const row = document.createElement('tr');
     if (index >= PRINTED_ROWS) row.className = 'screen-only';
-    const status = text(game.status);
-    const accuracy = number(game.accuracy);
+    // The two usual results come as 1 and 0, any other as the file wrote it.
+    const status = game.status === 1 ? 'completed' : game.status === 0 ? 'stopped' : text(game.status);
+    const start = dayTime(game.day, game.minute);
+    const correct = number(game.correct) || 0;
+    const wrong = number(game.wrong) || 0;
+    const accuracy = accuracyOf(correct, correct + wrong);
     const answerTime = number(game.medianMs);
     const cells = [
-      text(game.date),
-      text(game.time),
-      text(game.duration),
+      start ? koreanDate(start) : '',
+      start ? clockTime(start) : '',
+      koreanDuration(game.seconds),
       STATUS_TEXT[status] || status || '-',
-      `${number(game.correct) || 0} / ${number(game.wrong) || 0}`,
+      `${correct} / ${wrong}`,
       accuracy == null ? MISSING : percent(accuracy),
-      `${number(game.level) || 0}단계`,
+      `${levelReached(correct + wrong)}단계`,
       answerTime == null ? MISSING : seconds(answerTime),
     ];
     for (const value of cells) {

@@ -127,51 +127,65 @@ Json summary_json(const ReportSection& s) {
     });
 }
 
-// One array a game, in the order of "gameColumns": a file of many thousand
-// games stays small and quick to read.
+// The page's script writes the dates, times and words from these numbers:
+// a day as its number from 1970-01-01, a time as its minute of the day.
+long long day_of(const LocalDateTime& t) { return days_from_civil(t.year, t.month, t.day); }
+long long minute_of(const LocalDateTime& t) { return t.hour * 60LL + t.minute; }
+
+// The two usual results as 1 and 0; any other is kept as it was written.
+Json status_json(const std::string& status) {
+    if (status == "completed") return Json(1);
+    if (status == "stopped") return Json(0);
+    return Json(status);
+}
+
+// One array of numbers a game, in the order of "gameColumns": a file of many
+// thousand games stays small and quick to read.
 Json games_json(const std::vector<SessionRow>& newest_first) {
     Json::Array games;
     games.reserve(newest_first.size());
     for (const SessionRow& row : newest_first) {
         games.emplace_back(Json::Array{
-            korean_date(row.started_at),
-            clock_time(row.started_at),
-            korean_duration(row.duration_seconds),
-            row.status,
+            day_of(row.started_at),
+            minute_of(row.started_at),
+            row.duration_seconds,
+            status_json(row.status),
             row.correct,
             row.wrong,
-            row.picks() > 0 ? Json(one_decimal(accuracy(row.correct, row.picks()))) : Json(),
-            level_reached(row.picks()),
             ms_json(row.median_ms),
         });
     }
     return Json(std::move(games));
 }
 
+// One array a point, in the order of "pointColumns".
 Json points_json(const std::vector<ChartPoint>& chart) {
     Json::Array points;
+    points.reserve(chart.size());
     for (const ChartPoint& p : chart) {
-        points.emplace_back(Json::Object{
-            {"at", format_iso(p.at)},
-            {"label", p.label},
-            {"games", static_cast<long long>(p.games)},
-            {"accuracy", p.picks > 0 ? Json(one_decimal(accuracy(p.correct, p.picks))) : Json()},
-            {"level", p.level},
-            {"completed", p.completed},
-            {"medianMs", ms_json(p.median_ms)},
+        points.emplace_back(Json::Array{
+            day_of(p.at),
+            minute_of(p.at),
+            static_cast<long long>(p.games),
+            p.picks > 0 ? Json(one_decimal(accuracy(p.correct, p.picks))) : Json(),
+            p.level,
+            p.completed ? 1 : 0,
+            ms_json(p.median_ms),
         });
     }
     return Json(std::move(points));
 }
 
+// One array a bar, in the order of "barColumns": its first day, the day after
+// its last, and its minutes.
 Json bars_json(const std::vector<TimeBar>& chart) {
     Json::Array bars;
+    bars.reserve(chart.size());
     for (const TimeBar& b : chart) {
-        bars.emplace_back(Json::Object{
-            {"start", format_iso(b.start)},
-            {"end", format_iso(b.end)},
-            {"label", b.label},
-            {"minutes", one_decimal(static_cast<double>(b.seconds) / 60.0)},
+        bars.emplace_back(Json::Array{
+            day_of(b.start),
+            day_of(b.end),
+            one_decimal(static_cast<double>(b.seconds) / 60.0),
         });
     }
     return Json(std::move(bars));
@@ -189,14 +203,17 @@ Json section_json(const ReportSection& s) {
         {"skipped", static_cast<long long>(s.skipped)},
         {"skippedLines", skipped_lines_json(s.skipped_lines)},
         {"summary", summary_json(s)},
-        {"gameColumns", Json(Json::Array{"date", "time", "duration", "status", "correct", "wrong",
-                                         "accuracy", "level", "medianMs"})},
+        {"gameColumns",
+         Json(Json::Array{"day", "minute", "seconds", "status", "correct", "wrong", "medianMs"})},
         {"games", games_json(s.newest_first)},
         {"pointUnit", s.point_unit},
         {"pointYears", s.point_years},
+        {"pointColumns",
+         Json(Json::Array{"day", "minute", "games", "accuracy", "level", "completed", "medianMs"})},
         {"points", points_json(s.points)},
         {"barUnit", s.bar_unit},
         {"barYears", s.bar_years},
+        {"barColumns", Json(Json::Array{"start", "end", "minutes"})},
         {"bars", bars_json(s.bars)},
         {"calendar", calendar_json(s.calendar)},
         {"calendarLeftOut", static_cast<long long>(s.calendar_left_out)},
@@ -271,7 +288,7 @@ namespace {
 // Outside strings JSON has no <, > or &, so every one is inside a string,
 // where its escape reads back as the same character.
 std::string script_safe(const Json& json) {
-    const std::string text = json.dump();
+    const std::string text = json.dump_compact();
     std::string out;
     out.reserve(text.size());
     for (char c : text) {

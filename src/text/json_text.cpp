@@ -119,11 +119,17 @@ Json Json::lines(const std::vector<std::string>& lines) {
 
 std::string Json::dump() const {
     std::string out;
-    write(out);
+    write(out, true);
     return out;
 }
 
-void Json::write(std::string& out) const {
+std::string Json::dump_compact() const {
+    std::string out;
+    write(out, false);
+    return out;
+}
+
+void Json::write(std::string& out, bool spaced) const {
     if (std::holds_alternative<std::nullptr_t>(value_)) {
         out += "null";
     } else if (const bool* b = std::get_if<bool>(&value_)) {
@@ -141,17 +147,17 @@ void Json::write(std::string& out) const {
     } else if (const Array* a = std::get_if<Array>(&value_)) {
         out += '[';
         for (std::size_t k = 0; k < a->size(); ++k) {
-            if (k) out += ", ";
-            (*a)[k].write(out);
+            if (k) out += spaced ? ", " : ",";
+            (*a)[k].write(out, spaced);
         }
         out += ']';
     } else if (const Object* o = std::get_if<Object>(&value_)) {
         out += '{';
         for (std::size_t k = 0; k < o->size(); ++k) {
-            if (k) out += ", ";
+            if (k) out += spaced ? ", " : ",";
             write_json_string(out, (*o)[k].first);
-            out += ": ";
-            (*o)[k].second.write(out);
+            out += spaced ? ": " : ":";
+            (*o)[k].second.write(out, spaced);
         }
         out += '}';
     }

@@ -6,6 +6,7 @@
 //  [X] dump: separators ", " and ": ", ASCII only (\uXXXX in lowercase
 //      hexadecimal, surrogate pairs past U+FFFF), numbers in their shortest
 //      round-trip form, bytes that are not UTF-8 written as U+FFFD
+//  [X] dump_compact: the same without the spaces
 //  [X] hex_color: a colour as "#rrggbb"
 //
 // Plain C++ with no SDL: the game and the report both use it.
@@ -43,11 +44,13 @@ public:
     // Separators ", " and ": "; ASCII only, \uXXXX in lowercase hexadecimal
     // (surrogate pairs past U+FFFF); numbers in their shortest round-trip form.
     std::string dump() const;
+    // The same without the spaces, for figures too many to be read by eye.
+    std::string dump_compact() const;
 
     friend bool operator==(const Json&, const Json&) = default;
 
 private:
-    void write(std::string& out) const;
+    void write(std::string& out, bool spaced) const;
     std::variant<std::nullptr_t, bool, long long, double, std::string, Array, Object> value_;
 };
 

@@ -132,16 +132,16 @@ TEST_F(PlayerReport, EveryPlayerOnOnePageWithTheOverviewFirst) {
     const auto at = [&](std::string_view text) { return html.find(text); };
     // 김영희 and 박철수 as the page's data holds them; no "이름 없이" without its games.
     const std::string kim = "김영희", park = "박철수";
-    ASSERT_NE(at("\"overview\": [{\"name\": \"" + kim + "\", \"games\": 4, \"days\": 4"),
+    ASSERT_NE(at("\"overview\":[{\"name\":\"" + kim + "\",\"games\":4,\"days\":4"),
               std::string::npos);
-    EXPECT_NE(at("\"recentMinutes\": 37, \"trendGames\": 2, \"firstAccuracy\": 81.3, "
-                 "\"latestAccuracy\": 89.5}"),
+    EXPECT_NE(at("\"recentMinutes\":37,\"trendGames\":2,\"firstAccuracy\":81.3,"
+                 "\"latestAccuracy\":89.5}"),
               std::string::npos);
-    EXPECT_NE(at("{\"name\": \"" + park + "\", \"games\": 2, \"days\": 2"), std::string::npos);
+    EXPECT_NE(at("{\"name\":\"" + park + "\",\"games\":2,\"days\":2"), std::string::npos);
     EXPECT_EQ(at("이름 없이"), std::string::npos);
     EXPECT_LT(at("\"overview\""), at("\"sections\""));
-    EXPECT_LT(at("\"sections\": [{\"name\": \"" + kim + "\", \"player\": true"),
-              at("{\"name\": \"" + park + "\", \"player\": true"));
+    EXPECT_LT(at("\"sections\":[{\"name\":\"" + kim + "\",\"player\":true"),
+              at("{\"name\":\"" + park + "\",\"player\":true"));
 }
 
 TEST_F(PlayerReport, OnePlayerOrNoneReportsAsBeforeApartFromTheTitle) {
@@ -152,7 +152,7 @@ TEST_F(PlayerReport, OnePlayerOrNoneReportsAsBeforeApartFromTheTitle) {
     EXPECT_FALSE(sources_of(none)[0].player);
     const std::string empty = read_bytes(write_report(none, NOW));
     EXPECT_EQ(empty.find("\"overview\""), std::string::npos);
-    EXPECT_NE(empty.find("\"games\": []"), std::string::npos);
+    EXPECT_NE(empty.find("\"games\":[]"), std::string::npos);
 
     // One player, and no games without a name: that player alone, no overview.
     PlayerBook players = book();
@@ -161,8 +161,7 @@ TEST_F(PlayerReport, OnePlayerOrNoneReportsAsBeforeApartFromTheTitle) {
                 std::string(HEADER) + row("stopped", "2026-12-01T09:00:00", 60, 1, 1));
     const std::string one = read_bytes(write_report(request(), NOW));
     EXPECT_EQ(one.find("\"overview\""), std::string::npos);
-    EXPECT_NE(one.find("\"sections\": [{\"name\": \"김영희\", \"player\": true"),
-              std::string::npos);
+    EXPECT_NE(one.find("\"sections\":[{\"name\":\"김영희\",\"player\":true"), std::string::npos);
 }
 
 TEST_F(PlayerReport, PlayerOptionNamesOnePlayerOrFails) {
@@ -249,7 +248,7 @@ TEST_F(PlayerReport, FoldersThatDifferOnlyInCapitalsAreOnePersonToTheGameAndTheR
     over.assets_dir = assets();
     const fs::path written = write_report(over, NOW);
     EXPECT_EQ(written, root / "report-bada.html");
-    EXPECT_NE(read_bytes(written).find("\"joined\": ["), std::string::npos);
+    EXPECT_NE(read_bytes(written).find("\"joined\":["), std::string::npos);
 }
 
 TEST_F(PlayerReport, ThePageShowsWhoPlaysNowAfterTheOverview) {
@@ -260,27 +259,26 @@ TEST_F(PlayerReport, ThePageShowsWhoPlaysNowAfterTheOverview) {
 
     two_players();
     const std::string kim = player_report_json(book(), "김영희", NOW);
-    EXPECT_NE(kim.find("\"overview\": [{\"name\": \"\\uae40\\uc601\\ud76c\""), std::string::npos);
-    EXPECT_NE(kim.find("{\"name\": \"\\uc774\\ub984 \\uc5c6\\uc774\", \"games\": 1"),
+    EXPECT_NE(kim.find("\"overview\":[{\"name\":\"\\uae40\\uc601\\ud76c\""), std::string::npos);
+    EXPECT_NE(kim.find("{\"name\":\"\\uc774\\ub984 \\uc5c6\\uc774\",\"games\":1"),
               std::string::npos)
         << "the games without a name are a row of the overview";
-    EXPECT_NE(kim.find("\"sections\": [{\"name\": \"\\uae40\\uc601\\ud76c\", \"player\": true"),
+    EXPECT_NE(kim.find("\"sections\":[{\"name\":\"\\uae40\\uc601\\ud76c\",\"player\":true"),
               std::string::npos);
-    EXPECT_EQ(kim.find("\"sections\": [{\"name\": \"\\ubc15"), std::string::npos);
+    EXPECT_EQ(kim.find("\"sections\":[{\"name\":\"\\ubc15"), std::string::npos);
 
     // Over a period, the overview and the section hold its games alone, and say which.
     ReportPeriod december;
     december.from = LocalDateTime{2026, 12, 1, 0, 0, 0, 0};
     const std::string recent = player_report_json(book(), "김영희", NOW, december);
-    EXPECT_NE(recent.find("\"overview\": [{\"name\": \"\\uae40\\uc601\\ud76c\", \"games\": 2"),
+    EXPECT_NE(recent.find("\"overview\":[{\"name\":\"\\uae40\\uc601\\ud76c\",\"games\":2"),
               std::string::npos);
-    EXPECT_NE(recent.find("{\"name\": \"\\ubc15\\ucca0\\uc218\", \"games\": 0"), std::string::npos);
-    EXPECT_NE(recent.find("\"period\": {\"from\": \"2026-12-01\", \"to\": null"),
-              std::string::npos);
+    EXPECT_NE(recent.find("{\"name\":\"\\ubc15\\ucca0\\uc218\",\"games\":0"), std::string::npos);
+    EXPECT_NE(recent.find("\"period\":{\"from\":\"2026-12-01\",\"to\":null"), std::string::npos);
 
     const std::string unnamed = player_report_json(book(), std::nullopt, NOW);
-    EXPECT_NE(unnamed.find("\"sections\": [{\"name\": \"\\uc774\\ub984 \\uc5c6\\uc774\", "
-                           "\"player\": false"),
+    EXPECT_NE(unnamed.find("\"sections\":[{\"name\":\"\\uc774\\ub984 \\uc5c6\\uc774\","
+                           "\"player\":false"),
               std::string::npos);
 }
 

@@ -125,14 +125,20 @@ TEST(ReportAnswers, EachGamesMedianIsOfItsRightPicksWithATime) {
     ASSERT_EQ(s.points.size(), expected.size());  // a point a game: the same medians
     for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(s.points[k].median_ms, expected[k]);
 
-    // Numbers as the JSON writes them: 80 in its shortest form.
+    // Numbers as the JSON writes them (2 November 2026 is day 20759, 09:00
+    // minute 540): a game's median last, a point's too, its 80 in its
+    // shortest form.
     const std::string json = report_json({s}, NOW);
-    EXPECT_TRUE(has(json, "\"accuracy\", \"level\", \"medianMs\"]"));
-    EXPECT_TRUE(has(json, "\"stopped\", 4, 1, 80, 1, 2000]"));  // the first game
-    EXPECT_TRUE(has(json, "\"stopped\", 2, 2, 50, 1, null]"));  // the older one
-    EXPECT_TRUE(has(json, "\"completed\": false, \"medianMs\": 3001}"));
-    EXPECT_TRUE(has(json, "\"timedGames\": 4}"));
-    EXPECT_FALSE(has(json, "\"medianMs\": 0"));
+    EXPECT_TRUE(has(json,
+                    "\"gameColumns\":[\"day\",\"minute\",\"seconds\",\"status\",\"correct\","
+                    "\"wrong\",\"medianMs\"]"));
+    EXPECT_TRUE(has(json, "[20759,540,600,0,4,1,2000]"));  // the first game
+    EXPECT_TRUE(has(json, "[20763,540,600,0,2,2,null]"));  // the older one
+    EXPECT_TRUE(has(json, "[20759,540,1,80,1,0,2000]"));   // the first point
+    EXPECT_TRUE(has(json, "[20760,540,1,100,1,0,3001]"));
+    EXPECT_TRUE(has(json, "\"timedGames\":4}"));
+    EXPECT_FALSE(has(json, "\"medianMs\":0"));
+    EXPECT_FALSE(has(json, ",0]"));  // nor last in a game or a point
 }
 
 TEST(ReportAnswers, APointPoolsThePicksOfItsGames) {
@@ -181,18 +187,17 @@ TEST(ReportAnswers, EachKindAmongTheFirstAndTheLastGames) {
         answers("2026-11-07T09:00:00", {{9, true, "3900"}, {9, false, "1000"}}) +
         answers("2026-11-08T09:00:00", {{6, false, "2000"}, {9, true, ""}});
     const std::string json = report_json({section_of(sessions, rows)}, NOW);
-    EXPECT_TRUE(
-        has(json,
-            "\"kinds\": [{\"cells\": 4, \"answers\": 6, \"correct\": 4, \"accuracy\": "
-            "66.7, \"medianMs\": 2000}, {\"cells\": 6, \"answers\": 1, \"correct\": 1, "
-            "\"accuracy\": 100, \"medianMs\": null}, {\"cells\": 9, \"answers\": 0, "
-            "\"correct\": 0, \"accuracy\": null, \"medianMs\": null}], \"accuracy\": 71.4"));
     EXPECT_TRUE(has(json,
-                    "\"kinds\": [{\"cells\": 4, \"answers\": 0, \"correct\": 0, \"accuracy\": "
-                    "null, \"medianMs\": null}, {\"cells\": 6, \"answers\": 1, \"correct\": 0, "
-                    "\"accuracy\": 0, \"medianMs\": null}, {\"cells\": 9, \"answers\": 5, "
-                    "\"correct\": 4, \"accuracy\": 80, \"medianMs\": 4000}], \"accuracy\": 66.7"));
-    EXPECT_TRUE(has(json, "\"averageTime\": \"10\\ubd84\"}, \"timed\": true}"));
+                    "\"kinds\":[{\"cells\":4,\"answers\":6,\"correct\":4,\"accuracy\":"
+                    "66.7,\"medianMs\":2000},{\"cells\":6,\"answers\":1,\"correct\":1,"
+                    "\"accuracy\":100,\"medianMs\":null},{\"cells\":9,\"answers\":0,"
+                    "\"correct\":0,\"accuracy\":null,\"medianMs\":null}],\"accuracy\":71.4"));
+    EXPECT_TRUE(has(json,
+                    "\"kinds\":[{\"cells\":4,\"answers\":0,\"correct\":0,\"accuracy\":"
+                    "null,\"medianMs\":null},{\"cells\":6,\"answers\":1,\"correct\":0,"
+                    "\"accuracy\":0,\"medianMs\":null},{\"cells\":9,\"answers\":5,"
+                    "\"correct\":4,\"accuracy\":80,\"medianMs\":4000}],\"accuracy\":66.7"));
+    EXPECT_TRUE(has(json, "\"averageTime\":\"10\\ubd84\"},\"timed\":true}"));
 }
 
 TEST(ReportAnswers, OlderRecordsWithoutAnswersShowNoTimes) {
@@ -201,18 +206,19 @@ TEST(ReportAnswers, OlderRecordsWithoutAnswersShowNoTimes) {
                                  game("2026-11-04T09:00:00", 3, 2);
     const ParsedSessions parsed = parse_sessions_csv(std::string(SESSIONS_HEADER) + sessions, NOW);
     const std::string none =
-        "{\"cells\": 4, \"answers\": 0, \"correct\": 0, \"accuracy\": null, "
-        "\"medianMs\": null}";
+        "{\"cells\":4,\"answers\":0,\"correct\":0,\"accuracy\":null,"
+        "\"medianMs\":null}";
     for (const ReportSection& s :
          {summarize("old.csv", parsed), summarize("old.csv", parsed, ParsedAnswers{}),
           summarize("old.csv", parsed, parse_answers_csv(ANSWERS_HEADER))}) {
         const std::string json = report_json({s}, NOW);
-        EXPECT_TRUE(has(json, "\"stopped\", 4, 1, 80, 1, null]"));
-        EXPECT_TRUE(has(json, "\"completed\": false, \"medianMs\": null}"));
-        EXPECT_TRUE(has(json, "\"timedGames\": 0}"));
-        EXPECT_TRUE(has(json, "\"kinds\": [" + none));
-        EXPECT_TRUE(has(json, "\"timed\": false}"));
-        EXPECT_FALSE(has(json, "\"medianMs\": 0"));
+        EXPECT_TRUE(has(json, "[20759,540,600,0,4,1,null]"));
+        EXPECT_TRUE(has(json, "[20759,540,1,80,1,0,null]"));
+        EXPECT_TRUE(has(json, "\"timedGames\":0}"));
+        EXPECT_TRUE(has(json, "\"kinds\":[" + none));
+        EXPECT_TRUE(has(json, "\"timed\":false}"));
+        EXPECT_FALSE(has(json, "\"medianMs\":0"));
+        EXPECT_FALSE(has(json, ",0]"));  // nor last in a game or a point
     }
 }
 
@@ -511,8 +517,8 @@ struct TimedGame {
     std::string sessions = std::string(SESSIONS_HEADER) + game(start, 3, 0);
     std::string rows = std::string(ANSWERS_HEADER) +
                        answers(start, {{4, true, "1000"}, {4, true, "2000"}, {4, true, "3000"}});
-    std::string timed = "\"stopped\", 3, 0, 100, 1, 2000]";
-    std::string untimed = "\"stopped\", 3, 0, 100, 1, null]";
+    std::string timed = "[20759,540,600,0,3,0,2000]";
+    std::string untimed = "[20759,540,600,0,3,0,null]";
 };
 
 TEST(ReportAnswersFiles, AnswersBesideTheFilesTheReportIsAskedFor) {
@@ -602,8 +608,8 @@ TEST(ReportAnswersFiles, AnswersFilesNamedGoToTheirSessionsFilesNeverASectionOfT
         request.assets_dir = dir.path / "assets";
         const std::string html = read_bytes(write_report(request, NOW));
         std::size_t parts = 0, timed_games = 0;
-        for (auto at = html.find("\"part\": "); at != std::string::npos;
-             at = html.find("\"part\": ", at + 1))
+        for (auto at = html.find("\"part\":"); at != std::string::npos;
+             at = html.find("\"part\":", at + 1))
             ++parts;
         for (auto at = html.find(timed); at != std::string::npos; at = html.find(timed, at + 1))
             ++timed_games;

@@ -204,15 +204,14 @@ TEST(ReportPeriodJson, NamesThePeriodAndCarriesTheNewParts) {
                            NOW);
     const ReportPeriod p = period("2026-09-01", "");
     const std::string json = report_json({summarize("j.csv", parsed, p, NOW)}, NOW, {}, {}, p);
-    EXPECT_NE(json.find("\"period\": {\"from\": \"2026-09-01\", \"to\": null, \"text\": "),
+    EXPECT_NE(json.find("\"period\":{\"from\":\"2026-09-01\",\"to\":null,\"text\":"),
               std::string::npos);
-    EXPECT_NE(json.find("\"calendar\": [{\"label\": "), std::string::npos);
-    EXPECT_NE(json.find("\"periodDays\": [1, 30], \"played\": [[1, 1], [8, 1]]"),
-              std::string::npos);
-    EXPECT_NE(json.find("\"firstLast\": {\"games\": 1, \"first\": {\"games\": [{\"date\": "),
+    EXPECT_NE(json.find("\"calendar\":[{\"label\":"), std::string::npos);
+    EXPECT_NE(json.find("\"periodDays\":[1,30],\"played\":[[1,1],[8,1]]"), std::string::npos);
+    EXPECT_NE(json.find("\"firstLast\":{\"games\":1,\"first\":{\"games\":[{\"date\":"),
               std::string::npos);
     // 10 picks reach level 2; ten minutes, written in Korean.
-    EXPECT_NE(json.find("\"averageLevel\": 2, \"averageTime\": \"10\\ubd84\"}"), std::string::npos);
+    EXPECT_NE(json.find("\"averageLevel\":2,\"averageTime\":\"10\\ubd84\"}"), std::string::npos);
     // The whole record names no period.
     EXPECT_EQ(report_json({summarize("j.csv", parsed)}, NOW).find("\"period\""), std::string::npos);
 }

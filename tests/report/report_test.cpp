@@ -406,7 +406,7 @@ TEST(ReportText, JsonEscapesMarkupFromTheFile) {
                                          {2026, 12, 14, 10, 30, 0, 0});
     EXPECT_EQ(json.find_first_of("<>&"), std::string::npos);
     EXPECT_NE(json.find("\\u003c/script\\u003e\\u003cscript\\u003ealert('x')"), std::string::npos);
-    EXPECT_NE(json.find("\"name\": \"a\\u003cb\\u003e\\u0026.csv\""), std::string::npos);
+    EXPECT_NE(json.find("\"name\":\"a\\u003cb\\u003e\\u0026.csv\""), std::string::npos);
     for (char c : json) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
 }
 
@@ -441,14 +441,13 @@ TEST(ReportText, PageCarriesItsDataAsUtf8WithMarkupAndLineSeparatorsStillEscaped
     const ReportAssets assets{"", {"render();"}};
     // A file name as the section's name; what its JSON string must read in the page.
     const std::pair<std::string, std::string> names[] = {
-        {"김영희.csv", "\"name\": \"김영희.csv\""},
+        {"김영희.csv", "\"name\":\"김영희.csv\""},
         {"박</script><script>x()</script>.csv",
-         "\"name\": \"박\\u003c/script\\u003e\\u003cscript\\u003ex()\\u003c/script\\u003e.csv\""},
-        {"줄\u2028바꿈\u2029.csv", "\"name\": \"줄\\u2028바꿈\\u2029.csv\""},
-        {"웃음\U0001F600.csv",
-         "\"name\": \"웃음\U0001F600.csv\""},                    // a pair of escapes, one letter
-        {"a\\u00e9\\.csv", "\"name\": \"a\\\\u00e9\\\\.csv\""},  // a backslash typed, not an escape
-        {"tab\tdel\x7f.csv", "\"name\": \"tab\\tdel\\u007f.csv\""},
+         "\"name\":\"박\\u003c/script\\u003e\\u003cscript\\u003ex()\\u003c/script\\u003e.csv\""},
+        {"줄\u2028바꿈\u2029.csv", "\"name\":\"줄\\u2028바꿈\\u2029.csv\""},
+        {"웃음\U0001F600.csv", "\"name\":\"웃음\U0001F600.csv\""},  // a pair of escapes, one letter
+        {"a\\u00e9\\.csv", "\"name\":\"a\\\\u00e9\\\\.csv\""},  // a backslash typed, not an escape
+        {"tab\tdel\x7f.csv", "\"name\":\"tab\\tdel\\u007f.csv\""},
     };
     const ParsedSessions parsed = parse_sessions_csv(fixture(), NOW);
     std::vector<ReportSection> sections;
@@ -478,13 +477,11 @@ TEST(ReportText, SectionsAfterTheFirstComeAfterTheRendererAsTheyAreInTheWholeJso
     const ReportJsonParts parts = report_json_parts(sections, NOW);
     ASSERT_EQ(parts.more.size(), 2u);
     // The first section whole in the head, each other one as its title and place.
-    EXPECT_NE(
-        parts.head.find("\"sections\": [{\"name\": \"a.csv\", \"player\": false, \"skipped\""),
-        std::string::npos);
-    EXPECT_NE(
-        parts.head.find("{\"name\": \"b\\u003cc\\u003e.csv\", \"player\": false, \"part\": 1}, "
-                        "{\"name\": \"d.csv\", \"player\": false, \"part\": 2}]"),
-        std::string::npos);
+    EXPECT_NE(parts.head.find("\"sections\":[{\"name\":\"a.csv\",\"player\":false,\"skipped\""),
+              std::string::npos);
+    EXPECT_NE(parts.head.find("{\"name\":\"b\\u003cc\\u003e.csv\",\"player\":false,\"part\":1},"
+                              "{\"name\":\"d.csv\",\"player\":false,\"part\":2}]"),
+              std::string::npos);
     for (const std::string& part : parts.more) {
         EXPECT_NE(whole.find(part), std::string::npos) << "a part is its section of the whole";
         EXPECT_EQ(part.find_first_of("<>&"), std::string::npos);
@@ -541,8 +538,8 @@ TEST_F(ReportFiles, OneSectionPerFileNamedByTheFile) {
 
     EXPECT_EQ(written, dir / "report.html");
     const std::string html = read_bytes(written);
-    EXPECT_NE(html.find("\"name\": \"김영희.csv\""), std::string::npos);
-    EXPECT_NE(html.find("\"name\": \"second.csv\""), std::string::npos);
+    EXPECT_NE(html.find("\"name\":\"김영희.csv\""), std::string::npos);
+    EXPECT_NE(html.find("\"name\":\"second.csv\""), std::string::npos);
     EXPECT_NE(html.find("/* plot.umd.min.js */"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / ".report.html.new"));
 }
@@ -551,7 +548,7 @@ TEST_F(ReportFiles, DefaultFileMissingGivesAnEmptyReportBesideIt) {
     const fs::path never_played = fs::path("session_logs") / "never_played.csv";
     const fs::path written = write_report(request({}, never_played), {2026, 12, 14, 10, 0, 0, 0});
     EXPECT_EQ(written, dir / "session_logs" / "report.html");
-    EXPECT_NE(read_bytes(written).find("\"games\": []"), std::string::npos);
+    EXPECT_NE(read_bytes(written).find("\"games\":[]"), std::string::npos);
 
     ReportRequest chosen = request({}, never_played);
     chosen.output = dir / "chosen.html";
@@ -562,8 +559,8 @@ TEST_F(ReportFiles, DefaultFileMissingGivesAnEmptyReportBesideIt) {
 TEST_F(ReportFiles, OwnFileAsThePageReadsIt) {
     const fs::path own = dir / "velno_sessions.csv";
     const std::string none = own_sessions_report_json(own, NOW);
-    EXPECT_NE(none.find("\"name\": \"velno_sessions.csv\""), std::string::npos);
-    EXPECT_NE(none.find("\"games\": []"), std::string::npos);
+    EXPECT_NE(none.find("\"name\":\"velno_sessions.csv\""), std::string::npos);
+    EXPECT_NE(none.find("\"games\":[]"), std::string::npos);
 
     std::ofstream(own, std::ios::binary) << fixture();
     EXPECT_EQ(

@@ -621,12 +621,12 @@ TEST(ReportTree, TheWrittenReportSaysWhereEachPlayersGamesCameFrom) {
     EXPECT_EQ(written, tree.path / "센터" / "report.html");
     const std::string text = read_bytes(written);
     // The overview's row of 김영희: 2 devices, 4 files.
-    EXPECT_NE(text.find("\"name\": \"김영희\", \"games\": 4"), std::string::npos);
-    EXPECT_NE(text.find("\"devices\": 2, \"files\": 4}"), std::string::npos);
+    EXPECT_NE(text.find("\"name\":\"김영희\",\"games\":4"), std::string::npos);
+    EXPECT_NE(text.find("\"devices\":2,\"files\":4}"), std::string::npos);
     // A file tied to no player is a section of its own, and listed among the files read.
-    EXPECT_NE(text.find("\"name\": \"kim.csv\""), std::string::npos);
-    EXPECT_NE(text.find("\"filesRead\": ["), std::string::npos);
-    EXPECT_NE(text.find("kim.csv\", \"player\": \"kim.csv\""), std::string::npos);
+    EXPECT_NE(text.find("\"name\":\"kim.csv\""), std::string::npos);
+    EXPECT_NE(text.find("\"filesRead\":["), std::string::npos);
+    EXPECT_NE(text.find("kim.csv\",\"player\":\"kim.csv\""), std::string::npos);
 }
 
 TEST(ReportTree, OnePersonsReportAcrossDevicesKeepsTheReportOfEveryone) {
@@ -637,7 +637,7 @@ TEST(ReportTree, OnePersonsReportAcrossDevicesKeepsTheReportOfEveryone) {
     request.read = FolderTree{{tree.path / "센터"}, std::string(SESSIONS)};
     request.assets_dir = tree.path / "assets";
     const fs::path everyone = write_report(request, MADE_AT);
-    ASSERT_NE(read_bytes(everyone).find("\"overview\": [{"), std::string::npos);
+    ASSERT_NE(read_bytes(everyone).find("\"overview\":[{"), std::string::npos);
     ASSERT_NE(read_bytes(everyone).find("이민호"), std::string::npos);
 
     struct Case {
@@ -663,7 +663,7 @@ TEST(ReportTree, OnePersonsReportAcrossDevicesKeepsTheReportOfEveryone) {
         EXPECT_EQ(written, tree.path / "센터" / c.written);
         // One section, no overview, and only that person's files listed.
         const std::string html = read_bytes(written);
-        EXPECT_EQ(html.find("\"overview\": [{"), std::string::npos);
+        EXPECT_EQ(html.find("\"overview\":[{"), std::string::npos);
         EXPECT_EQ(html.find("이민호"), std::string::npos);
         EXPECT_NE(html.find("session_logs/"), std::string::npos);
     }

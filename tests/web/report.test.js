@@ -151,6 +151,31 @@ describe('the report that tirrow --report writes', { skip: built ? false : `no d
     await page.close();
   });
 
+  test('the table writes each game\'s date, start, time taken, accuracy and level from its figures', async () => {
+    // Each game with the cells its row must show, oldest first.
+    const cases = [
+      { what: 'a half that rounds up, on a leap day', row: ['stopped', '2024-02-29T07:01:00', 61, 1, 7],
+        cells: ['2024년 2월 29일 (목)', '07:01', '1분 1초', '중간에 멈춤', '1 / 7', '13%', '2단계', '-'] },
+      { what: 'across midnight, on its starting day', row: ['stopped', '2025-12-31T23:50:00', 1200, 7, 3],
+        cells: ['2025년 12월 31일 (수)', '23:50', '20분', '중간에 멈춤', '7 / 3', '70%', '2단계', '-'] },
+      { what: 'under a minute', row: ['stopped', '2026-01-01T00:05:00', 45, 2, 1],
+        cells: ['2026년 1월 1일 (목)', '00:05', '45초', '중간에 멈춤', '2 / 1', '67%', '1단계', '-'] },
+      { what: 'an hour long', row: ['completed', '2026-01-05T09:00:00', 3600, 99, 1],
+        cells: ['2026년 1월 5일 (월)', '09:00', '1시간', '끝까지 마침', '99 / 1', '99%', '20단계', '-'] },
+      { what: 'an hour and minutes, its seconds left out', row: ['stopped', '2026-01-06T13:07:00', 3725, 1, 15],
+        cells: ['2026년 1월 6일 (화)', '13:07', '1시간 2분', '중간에 멈춤', '1 / 15', '6%', '4단계', '-'] },
+      { what: 'no picks', row: ['stopped', '2026-02-28T18:30:00', 0, 0, 0],
+        cells: ['2026년 2월 28일 (토)', '18:30', '0초', '중간에 멈춤', '0 / 0', '-', '0단계', '-'] },
+    ];
+    const file = HEADER + cases.map(({ row: [status, at, seconds, right, wrong] }) =>
+      `${GAME},${status},${at},${at},${seconds},ko,0,${right},${wrong},0,0,${right}\r\n`).join('');
+    const page = await report({ 'edges.csv': file });
+    const rows = await page.$$eval('table.games tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
+    assert.deepEqual(rows, cases.map((c) => c.cells).reverse(), cases.map((c) => c.what).join('; '));
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   test('the time chart\'s first date stays clear of the y axis\'s 0', async () => {
     for (const [name, text] of [['sessions.csv', FIXTURE], ['three-months.csv', monthsOfPlay()]]) {
       const page = await report({ [name]: text });

@@ -14,23 +14,26 @@ const { after, before, describe, test } = require('node:test');
 const { launchBrowser } = require('./harness');
 const { chartLibrary, openReport, breaksInsideWords } = require('./report_page');
 
-const COLUMNS = ['date', 'time', 'duration', 'status', 'correct', 'wrong', 'accuracy', 'level', 'medianMs'];
+const COLUMNS = ['day', 'minute', 'seconds', 'status', 'correct', 'wrong', 'medianMs'];
+const POINT_COLUMNS = ['day', 'minute', 'games', 'accuracy', 'level', 'completed', 'medianMs'];
 const WEEKDAY = '일월화수목금토';
+// A day of November 2026 as the figures count it, from 1970-01-01.
+const november = (day) => Date.UTC(2026, 10, day) / 86400000;
 
-// A game a day from 2 November 2026 (a Monday), one point each, the last
-// completed; `times` are the median answer times in ms, null for a game
-// without one. Newest first in the table, as the program writes it.
+// A game a day from 2 November 2026 (a Monday) at 09:00 for five minutes, one
+// point each, the last completed; `times` are the median answer times in ms,
+// null for a game without one. Newest first in the table, as the program
+// writes it.
 function section(times, options = {}) {
   const games = times.map((medianMs, i) => {
     const day = new Date(Date.UTC(2026, 10, 2 + i));
     const completed = i === times.length - 1;
     const [correct, wrong] = completed ? [90, 10] : [8 + (i % 3), 2];
+    const accuracy = Math.round((1000 * correct) / (correct + wrong)) / 10;
     return {
-      at: `2026-11-${String(2 + i).padStart(2, '0')}T09:00:00`,
-      label: `11월 ${2 + i}일 09:00`,
-      row: [`2026년 11월 ${2 + i}일 (${WEEKDAY[day.getUTCDay()]})`, '09:00', '5분', completed ? 'completed' : 'stopped',
-        correct, wrong, Math.round((1000 * correct) / (correct + wrong)) / 10, completed ? 20 : 2, medianMs],
-      completed,
+      date: `2026년 11월 ${2 + i}일 (${WEEKDAY[day.getUTCDay()]})`,
+      row: [november(2 + i), 9 * 60, 300, completed ? 1 : 0, correct, wrong, medianMs],
+      point: [november(2 + i), 9 * 60, 1, accuracy, completed ? 20 : 2, completed ? 1 : 0, medianMs],
     };
   });
   const kinds = (accuracies, times) => [4, 6, 9].map((cells, i) => ({
@@ -46,18 +49,17 @@ function section(times, options = {}) {
   const result = {
     name: 'times.csv',
     summary: {
-      games: games.length, completed: 1, totalTime: '1시간 25분', days: games.length, firstDay: games[0].row[0],
-      lastDay: games.at(-1).row[0], trendGames: 5, firstAccuracy: 80.6, latestAccuracy: 90.2, timedGames: times.filter((t) => t != null).length,
+      games: games.length, completed: 1, totalTime: '1시간 25분', days: games.length, firstDay: games[0].date,
+      lastDay: games.at(-1).date, trendGames: 5, firstAccuracy: 80.6, latestAccuracy: 90.2, timedGames: times.filter((t) => t != null).length,
     },
     gameColumns: options.old ? COLUMNS.slice(0, -1) : COLUMNS,
     games: games.map((g) => (options.old ? g.row.slice(0, -1) : g.row)).reverse(),
     pointUnit: 'game',
-    points: games.map((g, i) => ({
-      at: g.at, label: g.label, games: 1, accuracy: g.row[6], level: g.row[7], completed: g.completed,
-      ...(options.old ? {} : { medianMs: times[i] }),
-    })),
+    pointColumns: options.old ? POINT_COLUMNS.slice(0, -1) : POINT_COLUMNS,
+    points: games.map((g) => (options.old ? g.point.slice(0, -1) : g.point)),
     barUnit: 'week',
-    bars: [{ start: '2026-11-02T00:00:00', end: '2026-11-09T00:00:00', label: '11월 2일 주', minutes: 25 }],
+    barColumns: ['start', 'end', 'minutes'],
+    bars: [[november(2), november(9), 25]],
     calendar: Array.from({ length: months }, (_, k) => {
       const month = ((10 - months + 1 + k) % 12 + 12) % 12 + 1;
       return { label: `2026년 ${month}월`, year: 2026, month, firstWeekday: 0, days: 30, periodDays: [1, 30], played: [[2, 1]] };
@@ -121,16 +123,13 @@ describe('the answer times on the report\'s page', { skip: chartLibrary.skip }, 
     assert.deepEqual(await texts(page, 'table.games thead th'),
       ['날짜', '시작', '걸린 시간', '결과', '맞힘 / 틀림', '정답률', '도달한 단계', '답한 시간']);
     assert.deepEqual(rows.map((row) => row.at(-1)), ['2.8초', '3.5초', '3.0초', '-', '3.4초']);
-    assert.deepEqual(rows[3], ['2026년 11월 3일 (화)', '09:00', '5분', '중간에 멈춤', '9 / 2', '82%', '2단계', '-']);
+    assert.deepEqual(rows[3], ['2026년 11월 3일 (화)', '09:00', '5분', '중간에 멈춤', '9 / 2', '82%', '3단계', '-']);
     assert.deepEqual(page.problems, []);
     await page.close();
   });
 
   test('the minutes chart shows a short week as short, on whole minutes from 0 to at least 10', async () => {
-    const week = (day, minutes) => ({
-      start: `2026-11-${String(day).padStart(2, '0')}T00:00:00`, end: `2026-11-${String(day + 7).padStart(2, '0')}T00:00:00`,
-      label: `11월 ${day}일 주`, minutes,
-    });
+    const week = (day, minutes) => [november(day), november(day + 7), minutes];
     const cases = [
       { what: 'one week of 4 seconds', minutes: [4 / 60], ticks: ['0', '5', '10'], labels: ['<1'] },
       { what: '4 seconds beside 25.5 minutes', minutes: [4 / 60, 25.5], ticks: ['0', '10', '20', '30'], labels: ['<1', '26'] },
