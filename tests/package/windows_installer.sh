@@ -134,7 +134,9 @@ say "the game's row is in %LOCALAPPDATA%\\tirrow"
 # The report the Start menu opens reads that row.
 wine_run "$program_dir/tirrow.exe" --report -o 'Z:\'"${WORK//\//\\}"'\report.html' >"$WORK/report.txt" 2>&1 \
   || fail "tirrow.exe --report failed: $(cat "$WORK/report.txt")"
-grep -q 'velno_45_visual_discrimination,stopped\|"stopped"' "$WORK/report.html" \
+# The page's data: one game, not completed: a stopped row of its one pick, right or wrong.
+grep -q '"summary":{"games":1,"completed":0,' "$WORK/report.html" \
+  && grep -Eq '"games":\[\[[0-9]+,[0-9]+,[0-9]+,0,(0,1|1,0),' "$WORK/report.html" \
   || fail "the installed copy's report does not hold the game just played"
 
 # Installed again over itself, with one of its files spoiled: the file comes
