@@ -4,7 +4,7 @@
   'use strict';
 
   const shared = window.__tirrowReport;
-  const { el, list, number, text } = shared;
+  const { columnHead, el, list, number, text } = shared;
 
   const WEEKDAYS = ['월', '화', '수', '목', '금', '토', '일'];
 
@@ -22,14 +22,7 @@
 
     const table = el('table', 'calendar-month');
     table.append(el('caption', null, `${text(month.label)} (연습한 날 ${played.size}일)`));
-    const head = document.createElement('thead');
-    const headRow = document.createElement('tr');
-    for (const name of WEEKDAYS) {
-      const th = el('th', null, name);
-      th.scope = 'col';
-      headRow.append(th);
-    }
-    head.append(headRow);
+    const head = columnHead(WEEKDAYS);
     const body = document.createElement('tbody');
     let row = null;
     for (let cell = 0; cell < firstWeekday + days; cell++) {

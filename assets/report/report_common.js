@@ -160,7 +160,20 @@
     return named ? ` (${parts.join('; ')}${skipped > named ? ' …' : ''})` : '';
   }
 
-  window.__tirrowReport = { INK, LINE, LABELLED_BARS, unitText, barTitle, el, number, list, text,
+  // A table's head: one row of column headers.
+  function columnHead(names) {
+    const head = document.createElement('thead');
+    const headRow = document.createElement('tr');
+    for (const name of names) {
+      const th = el('th', null, name);
+      th.scope = 'col';
+      headRow.append(th);
+    }
+    head.append(headRow);
+    return head;
+  }
+
+  window.__tirrowReport = { INK, LINE, LABELLED_BARS, unitText, barTitle, el, columnHead, number, list, text,
     percent, seconds, monthTick, MAX_TICKS, timeAxis, MISSING, PRINTED_ROWS, PRINTED_FILES,
     SHOWN_GAMES, SHORT_TABLE_ROWS, STATUS_TEXT, skippedWhere, CHART_WIDTH, CHART_HEIGHT, CHART_FONT, dayTime,
     koreanDate, clockTime, koreanDuration, periodLabel, accuracyOf, levelReached, byColumns };

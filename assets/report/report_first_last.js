@@ -4,7 +4,7 @@
   'use strict';
 
   const shared = window.__tirrowReport;
-  const { MISSING, el, list, number, percent, seconds, text } = shared;
+  const { MISSING, columnHead, el, list, number, percent, seconds, text } = shared;
 
   // ---------------------------------------------------------------------------
   // First games beside the last, and the calendar of the days played
@@ -15,14 +15,7 @@
   function sideTable(caption, side) {
     const table = el('table', 'first-last-side');
     table.append(el('caption', null, caption));
-    const head = document.createElement('thead');
-    const headRow = document.createElement('tr');
-    for (const name of firstLastColumns) {
-      const th = el('th', null, name);
-      th.scope = 'col';
-      headRow.append(th);
-    }
-    head.append(headRow);
+    const head = columnHead(firstLastColumns);
     const body = document.createElement('tbody');
     for (const game of list(side.games)) {
       const item = game && typeof game === 'object' ? game : {};

@@ -5,7 +5,7 @@
 
   const shared = window.__tirrowReport;
   const { MISSING, PRINTED_FILES, PRINTED_ROWS, SHORT_TABLE_ROWS, SHOWN_GAMES, STATUS_TEXT, accuracyOf, clockTime,
-    dayTime, el, koreanDate, koreanDuration, levelReached, number, percent, seconds, skippedWhere, text } = shared;
+    columnHead, dayTime, el, koreanDate, koreanDuration, levelReached, number, percent, seconds, skippedWhere, text } = shared;
 
   // ---------------------------------------------------------------------------
   // Table of games
@@ -55,14 +55,7 @@
     }
     table.append(columns);
     if (withHead) {
-      const head = document.createElement('thead');
-      const headRow = document.createElement('tr');
-      for (const name of COLUMNS) {
-        const th = el('th', null, name);
-        th.scope = 'col';
-        headRow.append(th);
-      }
-      head.append(headRow);
+      const head = columnHead(COLUMNS);
       table.append(head);
     } else {
       table.setAttribute('aria-label', `게임 기록 ${from + 1}번째부터`);
@@ -169,17 +162,10 @@
     box.append(el('p', 'chart-note', `${rows.length}명의 기록입니다. 이름을 누르면 그 사람의 자세한 기록으로 갑니다. 인쇄하면 한 사람씩 다음 쪽부터 나옵니다.`));
     const scroller = el('div', 'table-scroll');
     const table = el('table', 'overview-table');
-    const head = document.createElement('thead');
-    const headRow = document.createElement('tr');
     // A report over several devices' folders says where each person's games came from.
     const sources = rows.some((row) => row && number(row.files) != null);
     const columns = overviewColumns(period);
-    for (const name of sources ? [...columns, '가져온 곳'] : columns) {
-      const th = el('th', null, name);
-      th.scope = 'col';
-      headRow.append(th);
-    }
-    head.append(headRow);
+    const head = columnHead(sources ? [...columns, '가져온 곳'] : columns);
     const body = document.createElement('tbody');
     for (const row of rows) {
       const tr = document.createElement('tr');

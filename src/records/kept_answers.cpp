@@ -40,19 +40,12 @@ bool is_answer_row(std::string_view row) {
 }  // namespace
 
 std::optional<KeptAnswers> parse_kept_answers(std::string_view text) {
-    if (!text.starts_with(KEPT_ANSWERS_MAGIC)) {
-        return std::nullopt;
-    }
-    text.remove_prefix(KEPT_ANSWERS_MAGIC.size());
-    const std::size_t line_end = text.find("\r\n");
-    if (line_end == std::string_view::npos) {
-        return std::nullopt;
-    }
     KeptAnswers kept;
-    if (!read_state_line(text.substr(0, line_end), kept.written_from)) {
+    const auto rows = after_head(text, KEPT_ANSWERS_MAGIC, kept.written_from);
+    if (!rows) {
         return std::nullopt;
     }
-    text.remove_prefix(line_end + 2);
+    text = *rows;
     while (!text.empty()) {
         const std::size_t end = text.find("\r\n");
         if (end == std::string_view::npos || !is_answer_row(text.substr(0, end))) {

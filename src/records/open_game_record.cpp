@@ -118,14 +118,21 @@ void order_for_recovery(std::vector<std::filesystem::path>& files,
 
 namespace record_files {
 
-bool read_state_line(std::string_view state, std::optional<long long>& written_from) {
+std::optional<std::string_view> after_head(std::string_view text, std::string_view magic,
+                                           std::optional<long long>& written_from) {
+    if (!text.starts_with(magic)) return std::nullopt;
+    text.remove_prefix(magic.size());
+    const std::size_t line_end = text.find("\r\n");
+    if (line_end == std::string_view::npos) return std::nullopt;
+    const std::string_view state = text.substr(0, line_end);
     constexpr std::string_view written = "written from ";
+    written_from.reset();
     if (state.starts_with(written) && is_digits(state.substr(written.size()), 1, 18)) {
         written_from = std::stoll(std::string(state.substr(written.size())));
-        return true;
+    } else if (state != "open") {
+        return std::nullopt;
     }
-    written_from.reset();
-    return state == "open";
+    return text.substr(line_end + 2);
 }
 
 std::string state_line(const std::optional<long long>& written_from) {
@@ -166,24 +173,15 @@ std::vector<std::string> rows_being_written(const std::filesystem::path& file) {
 
 std::optional<OpenGameRecord> parse_open_game_record(std::string_view text,
                                                      std::string_view game_key) {
-    if (!text.starts_with(RECORD_MAGIC)) {
-        return std::nullopt;
-    }
-    text.remove_prefix(RECORD_MAGIC.size());
-    const std::size_t line_end = text.find("\r\n");
-    if (line_end == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::string_view row = text.substr(line_end + 2);
-
     OpenGameRecord record;
-    if (!read_state_line(text.substr(0, line_end), record.written_from)) {
+    const auto row = after_head(text, RECORD_MAGIC, record.written_from);
+    if (!row) {
         return std::nullopt;
     }
-    if (game_key.empty() || !is_logger_row(row, game_key)) {
+    if (game_key.empty() || !is_logger_row(*row, game_key)) {
         return std::nullopt;
     }
-    record.row = std::string(row);
+    record.row = std::string(*row);
     return record;
 }
 

@@ -17,9 +17,11 @@ inline constexpr std::string_view RECORD_SUFFIX = ".game";
 inline constexpr std::string_view LOCK_SUFFIX = ".lock";
 inline constexpr std::string_view KEPT_ANSWERS_SUFFIX = ".kept";
 
-// The second line of a record or of kept answers: "open", or "written from
-// <size>" once the row or the rows are being written.
-bool read_state_line(std::string_view state, std::optional<long long>& written_from);
+// The head of a record or of kept answers: the line that names the format,
+// then a state line, "open", or "written from <size>" once the row or the rows
+// are being written. What follows the head, or nothing when the text has none.
+std::optional<std::string_view> after_head(std::string_view text, std::string_view magic,
+                                           std::optional<long long>& written_from);
 std::string state_line(const std::optional<long long>& written_from);
 
 // The rows that programs noted they were writing into a sessions or answers
