@@ -56,6 +56,11 @@ void MultiSelectGame::shutdown_sdl() {
 void MultiSelectGame::present() {
     present_pending_ = false;
     if (!window_) return;
+    if constexpr (PRESENTS_ON_CANVAS) {
+        const SDL_Rect whole{0, 0, screen_->w, screen_->h};
+        if (put_on_canvas(screen_.get(), {&whole, 1})) ++frames_presented_;
+        return;
+    }
     SDL_Surface* target = SDL_GetWindowSurface(window_.get());
     if (!target) return;
     if (target->w == screen_->w && target->h == screen_->h) {
@@ -79,6 +84,13 @@ void MultiSelectGame::present() {
 
 void MultiSelectGame::present(const std::vector<Rect>& parts) {
     if (!window_ || parts.empty()) return;
+    if constexpr (PRESENTS_ON_CANVAS) {
+        std::vector<SDL_Rect> rects;
+        rects.reserve(parts.size());
+        for (const Rect& part : parts) rects.push_back(SDL_Rect{part.x, part.y, part.width, part.height});
+        if (put_on_canvas(screen_.get(), rects)) ++frames_presented_;
+        return;
+    }
     SDL_Surface* target = SDL_GetWindowSurface(window_.get());
     // A scaled picture is presented whole: the smoothing of a part's edge
     // depends on the pixels around it.

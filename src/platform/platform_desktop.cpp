@@ -131,6 +131,8 @@ void show_program_icon(SDL_Window* window) {
     if (icon) SDL_SetWindowIcon(window, icon.get());
 }
 
+bool put_on_canvas(SDL_Surface*, std::span<const SDL_Rect>) { return false; }
+
 // ---------------------------------------------------------------------------
 // [SECTION] FOLDERS
 // ---------------------------------------------------------------------------

@@ -120,6 +120,20 @@ Uint32 game_window_flags();
 // the file keeps the system's default. The web page has icons of its own.
 void show_program_icon(SDL_Window* window);
 
+// The web build puts its picture on the page's canvas itself, and only the
+// parts that changed: SDL would copy the whole window for every present. The
+// picture is drawn in CANVAS_PICTURE_FORMAT (red, green, blue and a spare
+// byte in that order in memory, as the canvas takes them), with a pitch of
+// four bytes a pixel, and no window surface is ever made. Desktop builds
+// present through the window's surface.
+inline constexpr bool PRESENTS_ON_CANVAS = IS_WEB_PLATFORM;
+inline constexpr Uint32 CANVAS_PICTURE_FORMAT = SDL_PIXELFORMAT_BGR888;
+
+// Shows the parts of the picture on the canvas, each at its own place; the
+// spare bytes inside them are set opaque first. False when the page's canvas
+// cannot take it (and always on the desktop).
+bool put_on_canvas(SDL_Surface* picture, std::span<const SDL_Rect> parts);
+
 // ---------------------------------------------------------------------------
 // Shipped files, data and sessions folders
 // ---------------------------------------------------------------------------

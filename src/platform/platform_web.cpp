@@ -66,6 +66,57 @@ Uint32 game_window_flags() { return 0; }
 
 void show_program_icon(SDL_Window*) {}
 
+// One picture over the game's memory, made again only when that memory grew
+// (its buffer is then another) or the picture moved: no copy is made here,
+// and putImageData copies only the part it is given.
+// The body is JavaScript, which the formatter would break.
+// clang-format off
+EM_JS(int, tirrow_put_parts, (const void* pixels, int width, int height, const int* parts, int count), {
+    try {
+        const canvas = Module['canvas'];
+        let put = Module['tirrowCanvasPut'];
+        if (!put || put.canvas !== canvas) {
+            put = { canvas: canvas, context: canvas.getContext('2d'), image: null };
+            Module['tirrowCanvasPut'] = put;
+        }
+        const image = put.image;
+        if (!image || image.data.buffer !== HEAPU8.buffer || put.pixels !== pixels ||
+            image.width !== width || image.height !== height) {
+            put.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
+            put.pixels = pixels;
+        }
+        for (let i = 0; i < count; i++) {
+            const at = (parts >> 2) + i * 4;
+            put.context.putImageData(put.image, 0, 0, HEAP32[at], HEAP32[at + 1], HEAP32[at + 2], HEAP32[at + 3]);
+        }
+        return 1;
+    } catch (error) {
+        return 0;
+    }
+});
+// clang-format on
+
+bool put_on_canvas(SDL_Surface* picture, std::span<const SDL_Rect> parts) {
+    if (!picture || picture->format->format != CANVAS_PICTURE_FORMAT ||
+        picture->pitch != picture->w * 4 || SDL_MUSTLOCK(picture)) {
+        return false;
+    }
+    // The canvas reads the spare byte as opacity; SDL leaves it as it likes.
+    const SDL_Rect whole{0, 0, picture->w, picture->h};
+    for (const SDL_Rect& part : parts) {
+        SDL_Rect inside;
+        if (!SDL_IntersectRect(&part, &whole, &inside)) continue;
+        for (int y = inside.y; y < inside.y + inside.h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(picture->pixels) +
+                                                  static_cast<std::ptrdiff_t>(y) * picture->pitch);
+            for (int x = inside.x; x < inside.x + inside.w; ++x) row[x] |= 0xFF000000u;
+        }
+    }
+    return tirrow_put_parts(picture->pixels, picture->w, picture->h,
+                            reinterpret_cast<const int*>(parts.data()),
+                            static_cast<int>(parts.size())) != 0;
+}
+
 // ---------------------------------------------------------------------------
 // [SECTION] FOLDERS AND FONTS
 // ---------------------------------------------------------------------------

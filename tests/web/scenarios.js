@@ -87,6 +87,21 @@ async function pick(page, right, by = 'mouse') {
   return state.toastText;
 }
 
+// Until the canvas shows the game's own picture, every pixel of it: the
+// picture lies in the game's memory, where the canvas takes its changed parts
+// from; a part left out or put in the wrong place shows as a difference.
+const canvasShowsThePicture = (page, when) => waitFor(page, () => {
+  const put = window.Module.tirrowCanvasPut;
+  const canvas = document.getElementById('canvas');
+  if (!put) return false;
+  const drawn = new Uint8Array(window.Module.HEAPU8.buffer, put.pixels, canvas.width * canvas.height * 4);
+  const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  for (let i = 0; i < shown.length; i += 4) {
+    if (shown[i] !== drawn[i] || shown[i + 1] !== drawn[i + 1] || shown[i + 2] !== drawn[i + 2]) return false;
+  }
+  return true;
+}, null, `the canvas showing the game's picture ${when}`);
+
 async function startByClick(page) {
   await page.click('#start-button');
   await waitForState(page, (s) => s.hudVisible, 'the first question');
@@ -182,7 +197,11 @@ const SCENARIOS = [
     async run(ctx) {
       const page = await ctx.open();
       await startByClick(page);
-      for (const right of [true, false, true, true, true]) await pick(page, right, 'mouse');
+      await canvasShowsThePicture(page, 'on the first question');
+      for (const [k, right] of [true, false, true, true, true].entries()) {
+        await pick(page, right, 'mouse');
+        await canvasShowsThePicture(page, `after pick ${k + 1}`);
+      }
       const first = await waitForState(page, (s) => s.modalVisible, 'the level-complete dialog');
       assert.deepEqual(first.modalLines, ['이번 단계에서 찾은 그림 4 / 5']);
       // The dialog takes the focus: Enter is its first button, the next level. Keys only from here.
@@ -199,6 +218,7 @@ const SCENARIOS = [
       await waitFor(page, () => document.activeElement.id === 'dialog-secondary', null, 'the focus on 메인으로');
       await page.press('Enter');
       await waitForState(page, (s) => s.menuVisible, 'the title screen');
+      await canvasShowsThePicture(page, 'back on the title');
 
       const answers = await answerRows(page);
       assert.deepEqual(answers.map((a) => `${a[1]} ${a[8]} ${a[10]}`), [
