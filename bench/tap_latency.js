@@ -38,6 +38,7 @@ const CHROMIUM = process.env.TIRROW_CHROMIUM || '/usr/bin/chromium';
 const TABLET = { viewport: { width: 1180, height: 820 }, hasTouch: true, isMobile: true };
 const TAP_EVERY_MS = 50;
 const TARGET_MS = 100;
+const TELL_OVER_MS = Number(process.env.TELL_OVER_MS || TARGET_MS);
 
 // In the page before any of its own scripts: every interaction's wait, the
 // moments the phases change, and the frames that kept the page busy.
@@ -46,7 +47,14 @@ function watchTaps() {
   const bench = window.__bench;
   new PerformanceObserver((list) => {
     for (const e of list.getEntries()) {
-      if (e.interactionId) bench.taps.push({ id: e.interactionId, name: e.name, at: e.startTime, duration: e.duration });
+      if (e.interactionId) {
+        bench.taps.push({
+          id: e.interactionId, name: e.name, at: e.startTime, duration: e.duration,
+          // waiting for the page, its own handlers, and the frame after them
+          parts: [e.processingStart - e.startTime, e.processingEnd - e.processingStart,
+            e.startTime + e.duration - e.processingEnd].map(Math.round),
+        });
+      }
     }
   }).observe({ type: 'event', durationThreshold: 16, buffered: true });
   try {
@@ -170,6 +178,7 @@ async function oneRun(browser, url, startEarly) {
       question, 1000);
   } else {
     taps += await tapUntil(page, () => centreOf(page, '#menu-subtitle'), ready, 1000);
+    await page.evaluate(() => { window.__bench.marks.start = performance.now(); });
     await page.tap('#start-button');
     taps += 1;
     taps += await tapUntil(page, async () => (await question()) ? besideBoard(page) : centreOf(page, '#menu-subtitle'),
@@ -198,7 +207,10 @@ async function oneRun(browser, url, startEarly) {
   const { marks } = result;
   const phaseOf = (at) => {
     if (at >= marks.play) return 'play';
-    if (marks.ready !== undefined && at >= marks.ready && !startEarly) return 'first question';
+    // Pressed early, start acts the moment the game has taken the title.
+    const start = startEarly ? marks.ready : marks.start;
+    if (start !== undefined && at >= start) return 'first question';
+    if (marks.ready !== undefined && at >= marks.ready) return 'title ready';
     if (result.arrived !== null && at >= result.arrived) return 'game starting';
     return 'loading';
   };
@@ -218,8 +230,9 @@ async function oneRun(browser, url, startEarly) {
     measured: byId.size,
     slowest,
     worst: Math.max(0, ...Object.values(slowest)),
-    over: [...byId.values()].filter((t) => t.duration > TARGET_MS).map((t) => ({ at: Math.round(t.at), duration: t.duration, phase: phaseOf(t.at) })),
+    over: [...byId.values()].filter((t) => t.duration > TELL_OVER_MS).map((t) => ({ at: Math.round(t.at), duration: t.duration, event: t.name, waited: t.parts, phase: phaseOf(t.at) })),
     frames: result.frames.filter((f) => f.blocking > 0 || f.duration > 50),
+    allFrames: result.frames,
     marks: { arrived: result.arrived, ...marks },
   };
 }
@@ -246,6 +259,13 @@ async function main() {
         if (WHY) {
           const at = (ms) => (ms === undefined || ms === null ? '-' : Math.round(ms));
           console.error(`  arrived ${at(run.marks.arrived)}, ready ${at(run.marks.ready)}, question ${at(run.marks.question)}, play ${at(run.marks.play)}`);
+          for (const tap of run.over) {
+            console.error(`  tap at ${tap.at} ms waited ${tap.duration} ms (${tap.waited.join(' + ')}), behind:`);
+            for (const f of run.allFrames.filter((f) => f.at < tap.at + tap.duration && f.at + f.duration > tap.at)) {
+              console.error(`    frame at ${Math.round(f.at)} ms: ${Math.round(f.duration)} ms, blocking ${Math.round(f.blocking)};` +
+                ` ${f.scripts.map((s) => `${s.what} ${s.duration}`).join(' | ')}`);
+            }
+          }
           for (const f of run.frames) {
             console.error(`  frame at ${Math.round(f.at)} ms: ${Math.round(f.duration)} ms, blocking ${Math.round(f.blocking)};` +
               ` ${f.scripts.map((s) => `${s.what} ${s.duration}`).join(' | ')}`);

@@ -292,8 +292,10 @@
   function afterFirstFrame() {
     const now = document.activeElement;
     if (!now || now === document.body) canvas.focus({ preventScroll: true });
-    // Reading the face takes the page a good part of a frame: after the first one.
-    setTimeout(addGameFace, 0);
+    // Reading the face takes the page a good part of a frame: after the first
+    // one, once the browser has nothing else to do, so that no tap waits for it.
+    if (window.requestIdleCallback) window.requestIdleCallback(addGameFace, { timeout: 2000 });
+    else setTimeout(addGameFace, 0);
     // Registered only now, so keeping the site never slows the first start.
     if ('serviceWorker' in navigator && window.isSecureContext) {
       navigator.serviceWorker.register('sw.js').then((found) => {

@@ -87,7 +87,11 @@
   function showBlocks(blocks) {
     currentBlocks = blocks.filter((b) => b && typeof b === 'object');
     blocksLayer.replaceChildren(...currentBlocks.map(makeBlock));
-    layOutBlocks(canvas.getBoundingClientRect());
+    // The canvas's size as the overlay was last laid out for it (page.js
+    // measures it whenever it moves or changes size): asking the canvas would
+    // make the browser lay out the whole page at once, on every new screen.
+    const laidOut = window.__tesselCanvasMetrics;
+    layOutBlocks(laidOut && laidOut.width > 0 ? laidOut : canvas.getBoundingClientRect());
   }
 
   // ---------------------------------------------------------------------------

@@ -228,21 +228,35 @@ void MultiSelectGame::_draw_view(const FrameView& view, const FrameChange& chang
 }
 
 void MultiSelectGame::draw() {
+    draw_picture();
+    show_picture();
+}
+
+void MultiSelectGame::draw_picture() {
     // Until the page has taken a record, every frame is drawn to make one.
     if (page_ && page_->wants_every_frame()) invalidate_frame();
     FrameView view = frame_view();
     frame_drawn_ = !shown_view_ || *shown_view_ != view;
-    if (!frame_drawn_) {
-        if (present_pending_) present();
-        _note_question_shown();
-        return;
-    }
+    if (!frame_drawn_) return;
     const FrameChange change = shown_view_ ? _frame_change(*shown_view_, view)
                                            : FrameChange::whole(screen_->w, screen_->h);
     // Forgotten first: should drawing fail, the next frame draws again.
     shown_view_.reset();
     _draw_view(view, change);
     shown_view_ = std::move(view);
+    // A picture drawn twice before it is shown shows both changes.
+    if (!picture_unshown_) unshown_parts_.clear();
+    unshown_parts_.insert(unshown_parts_.end(), change.changed.begin(), change.changed.end());
+    picture_unshown_ = true;
+}
+
+void MultiSelectGame::show_picture() {
+    if (!picture_unshown_) {
+        if (present_pending_) present();
+        _note_question_shown();
+        return;
+    }
+    picture_unshown_ = false;
     if (page_ && frames_presented_ == 0 && !first_present_put_off_) {
         // A host page shows its own title while the game opens, and on a slow
         // tablet the first whole picture and the page's first record together
@@ -252,7 +266,7 @@ void MultiSelectGame::draw() {
     } else if (present_pending_) {
         present();
     } else {
-        present(change.changed);
+        present(unshown_parts_);
     }
     // A frame that was not drawn shows what the last one showed, and the page
     // already has that frame's record.

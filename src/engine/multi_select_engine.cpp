@@ -242,10 +242,21 @@ void MultiSelectGame::update() {
 }
 
 bool MultiSelectGame::frame() {
-    const bool keep_running = handle_events();
-    update();
+    const bool keep_running = frame_update();
     draw();
     return keep_running;
+}
+
+bool MultiSelectGame::frame_update() {
+    const bool keep_running = handle_events();
+    update();
+    return keep_running;
+}
+
+void MultiSelectGame::prepare_frame() {
+    if (state_ != GameState::playing && state_ != GameState::feedback) return;
+    const FrameView view = frame_view();
+    if (view.board) _prepare_board(*view.board);
 }
 
 void MultiSelectGame::run() {

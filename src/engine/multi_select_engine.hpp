@@ -181,6 +181,11 @@ public:
     // asked for it.
     void update();
     void draw();
+    // draw in two parts, for a host page that answers its user between them:
+    // the picture drawn into the screen surface, which shows nothing yet; then
+    // the picture presented and its record handed to the page, together.
+    void draw_picture();
+    void show_picture();
     // What the current state shows.
     FrameView frame_view() const;
     // Whether the last draw drew a new frame.
@@ -192,6 +197,12 @@ public:
     std::uint64_t frames_presented() const { return frames_presented_; }
     // One frame without pacing: input, update, draw. False once a quit request was met.
     bool frame();
+    // The same frame in parts, for a host page that must answer its user
+    // between them: the input and the update (false once a quit request was
+    // met); then, when the screen changed, prepare_frame, which makes ahead
+    // what drawing will need (the board's pictures); then draw.
+    bool frame_update();
+    void prepare_frame();
     // The desktop frame loop, paced to FPS; ends with SDL shut down.
     void run();
 
@@ -228,6 +239,8 @@ protected:
     virtual BoardView _board_view() const = 0;
     // Draws a board; called in the playing and feedback states.
     virtual void _draw_board(const BoardView& board) = 0;
+    // Makes what _draw_board will need of the board, so that drawing it takes less; nothing by default.
+    virtual void _prepare_board(const BoardView&) {}
     // Where the board is drawn: the screens' operations (the renderer's, or
     // the host page's in its place).
     ScreenOps& screen_ops() { return *screen_ops_; }
@@ -367,6 +380,8 @@ private:
     bool present_pending_ = false;         // the window asked to be shown again
     bool first_present_put_off_ = false;   // a page's first picture waits a frame
     bool frame_drawn_ = false;
+    bool picture_unshown_ = false;       // drawn into the screen, not yet presented
+    std::vector<Rect> unshown_parts_;    // what changed in it since the last present
     std::uint64_t frames_presented_ = 0;
     // The window surface last given the whole picture, and its size: parts
     // may be presented alone only while it is still the same one.

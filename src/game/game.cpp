@@ -75,6 +75,20 @@ BoardView Game::_board_view() const {
     return view;
 }
 
+namespace {
+
+SDL_Surface* picture_of(const CellView& cell) {
+    const std::optional<CellPicture>& p = cell.picture;
+    return p ? _make_variant(p->file_name, p->box, p->variation, p->amount, p->is_odd) : nullptr;
+}
+
+}  // namespace
+
+// The same pictures in the same order as drawing makes them.
+void Game::_prepare_board(const BoardView& view) {
+    for (const CellView& cell : view.cells) picture_of(cell);
+}
+
 void Game::_draw_board(const BoardView& view) {
     SDL_Surface* target = screen();
     screen_ops().draw_top_bar(view.left_lines, view.center_line, view.right_lines);
@@ -90,11 +104,7 @@ void Game::_draw_board(const BoardView& view) {
     std::vector<SDL_Surface*> pictures;
     pictures.reserve(view.cells.size());
     for (const CellView& cell : view.cells) {
-        const std::optional<CellPicture>& p = cell.picture;
-        const bool wanted = p && cell.rect.intersects(drawn);
-        pictures.push_back(
-            wanted ? _make_variant(p->file_name, p->box, p->variation, p->amount, p->is_odd)
-                   : nullptr);
+        pictures.push_back(cell.rect.intersects(drawn) ? picture_of(cell) : nullptr);
     }
     for (std::size_t i = 0; i < view.cells.size(); ++i) {
         const Rect& r = view.cells[i].rect;

@@ -30,6 +30,7 @@ private:
     void _handle_cell(int cell_index) override;
     BoardView _board_view() const override;
     void _draw_board(const BoardView& board) override;
+    void _prepare_board(const BoardView& board) override;
 };
 
 // The game's sessions file in a sessions folder: where it writes the rows of

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <tuple>
 
 #include "constants.hpp"
 #include "game.hpp"
@@ -55,6 +56,8 @@ struct WebLoop {
     double next_frame_ms = 0.0;
     bool running = false;  // a main loop is set and the game has not ended
     bool resting = false;  // paced by the heartbeat
+    int parts_left = 0;    // calls left of a frame done in parts
+    bool shown_once = false;  // the first frame, done in parts too
     int unchanged_frames = 0;
 };
 
@@ -91,11 +94,15 @@ void rest(WebLoop& loop) {
 
 // Opening the game takes a slow tablet longer than a tap may wait, so it is
 // cut into steps, one per call of the timer, with the browser free to answer
-// the player between them. The timer runs as fast as it can meanwhile; the
+// the player between them. The steps come OPEN_STEP_GAP_MS apart: the click
+// of a tap reaches the page a moment after its touch, and with no gap the next
+// step would already be running, so the click would wait out two steps. The
 // game's first frame comes on the call after the last step.
+constexpr int OPEN_STEP_GAP_MS = 8;
+
 void open_step(WebLoop& loop) {
     if (!loop.opening) {
-        emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, 0);
+        emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, OPEN_STEP_GAP_MS);
         tirrow::print_banner(std::cout);
         const tirrow::Settings settings =
             tirrow::Settings::for_screen(tirrow::get_optimal_screen_size());
@@ -111,41 +118,78 @@ void open_step(WebLoop& loop) {
     emscripten_set_main_loop_arg(web_frame, &loop, tirrow::FPS, false);
 }
 
-// Called by the browser's timer, and never faster than FPS times a second: a
-// call that comes early is skipped.
-void web_frame(void* arg) {
-    auto& loop = *static_cast<WebLoop*>(arg);
-    if (!loop.game) {
-        try {
-            open_step(loop);
-        } catch (...) {
-            shut_down(loop);
-            throw;
-        }
-        return;
-    }
-    constexpr double frame_ms = 1000.0 / tirrow::FPS;
-    const double now = emscripten_get_now();
-    if (now + 1.0 < loop.next_frame_ms) return;
-    loop.next_frame_ms = std::max(loop.next_frame_ms + frame_ms, now);
-    bool keep_running = false;
-    try {
-        keep_running = loop.game->frame();
-    } catch (...) {
-        shut_down(loop);
-        throw;
-    }
-    if (!keep_running) {
-        shut_down(loop);
-        return;
-    }
-    // Pacing: a frame that drew something, or a toast still counting down,
-    // keeps the game at full rate; a run of unchanged frames lets it rest.
+// Pacing after a frame was drawn: a frame that drew something, or a toast
+// still counting down, keeps the game at full rate; a run of unchanged frames
+// lets it rest.
+void pace(WebLoop& loop) {
     const bool unchanged = !loop.game->frame_drawn() && loop.game->toast().feedback_timer == 0;
     if (!unchanged) {
         wake(loop);
     } else if (++loop.unchanged_frames >= REST_AFTER_FRAMES) {
         rest(loop);
+    }
+}
+
+// What screen is shown: another state or another question is another screen.
+std::tuple<tirrow::GameState, int, int> screen_of(const tirrow::Game& game) {
+    return {game.state(), game.levels().current_level, game.levels().current_trial_index};
+}
+
+// Called by the browser's timer, and never faster than FPS times a second: a
+// call that comes early is skipped. A frame that turns to another screen (the
+// first question, the next one, a level's end) has the most to do, more than a
+// slow tablet may keep a tap waiting; so it is done in three calls
+// OPEN_STEP_GAP_MS apart, answering the player between them: the input and
+// the update; the pictures the new screen needs; drawing into the screen
+// surface, which shows nothing yet; presenting and the page's record, which
+// must come together. The first frame of all is done so too.
+void web_frame(void* arg) {
+    auto& loop = *static_cast<WebLoop*>(arg);
+    try {
+        if (!loop.game) {
+            open_step(loop);
+            return;
+        }
+        switch (loop.parts_left) {
+            case 0: break;
+            case 3:
+                loop.game->prepare_frame();
+                --loop.parts_left;
+                return;
+            case 2:
+                loop.game->draw_picture();
+                --loop.parts_left;
+                return;
+            default:
+                loop.parts_left = 0;
+                emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT,
+                                                loop.resting ? HEARTBEAT_MS : 1000 / tirrow::FPS);
+                loop.game->show_picture();
+                pace(loop);
+                return;
+        }
+        constexpr double frame_ms = 1000.0 / tirrow::FPS;
+        const double now = emscripten_get_now();
+        if (now + 1.0 < loop.next_frame_ms) return;
+        loop.next_frame_ms = std::max(loop.next_frame_ms + frame_ms, now);
+        const auto before = screen_of(*loop.game);
+        if (!loop.game->frame_update()) {
+            // The quitting frame still draws.
+            loop.game->draw();
+            shut_down(loop);
+            return;
+        }
+        if (screen_of(*loop.game) != before || !loop.shown_once) {
+            loop.shown_once = true;
+            loop.parts_left = 3;
+            emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, OPEN_STEP_GAP_MS);
+            return;
+        }
+        loop.game->draw();
+        pace(loop);
+    } catch (...) {
+        shut_down(loop);
+        throw;
     }
 }
 

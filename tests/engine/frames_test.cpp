@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -113,7 +114,48 @@ TEST_F(FramesTest, AnExposedWindowIsPresentedAgainWithoutDrawing) {
     EXPECT_EQ(window_pixels(), shown);
 }
 
-TEST_F(FramesTest, EveryFrameOfRandomPlayShowsWhatADrawnAfreshFrameShows) {
+// How a host steps its frames: whole, as the desktop does, or in the parts a
+// host page takes them in, answering its user between them (the picture
+// drawn, and sometimes drawn twice, before it is shown).
+enum class Stepping { whole, parts, drawn_twice };
+
+void PrintTo(Stepping stepping, std::ostream* out) {
+    *out << (stepping == Stepping::whole ? "whole" : stepping == Stepping::parts ? "in parts" : "drawn twice");
+}
+
+class RandomPlayTest : public FramesTest, public ::testing::WithParamInterface<Stepping> {
+protected:
+    void play_frame() {
+        if (GetParam() == Stepping::whole) {
+            step();
+            return;
+        }
+        game->frame_update();
+        game->prepare_frame();
+        game->draw_picture();
+        if (GetParam() == Stepping::drawn_twice) {
+            // A key that came in meanwhile changes the picture again before it is shown.
+            key(++second_keys % 2 ? SDLK_RIGHT : SDLK_LEFT);
+            game->frame_update();
+            game->draw_picture();
+        }
+        game->show_picture();
+    }
+    int second_keys = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(Hosts, RandomPlayTest,
+                         ::testing::Values(Stepping::whole, Stepping::parts, Stepping::drawn_twice),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case Stepping::whole: return std::string("Whole");
+                                 case Stepping::parts: return std::string("InParts");
+                                 case Stepping::drawn_twice: return std::string("DrawnTwice");
+                             }
+                             return std::string();
+                         });
+
+TEST_P(RandomPlayTest, EveryFrameOfRandomPlayShowsWhatADrawnAfreshFrameShows) {
     // From each screen, keys, presses, the wheel, window events and waiting
     // chosen at random with a fixed seed, toasts often cut short; after each
     // frame the window is compared with the same state drawn afresh.
@@ -190,7 +232,7 @@ TEST_F(FramesTest, EveryFrameOfRandomPlayShowsWhatADrawnAfreshFrameShows) {
             if (game->state() == GameState::feedback && below(3) == 0) {
                 inside().toast().feedback_timer = std::min(game->toast().feedback_timer, 2);
             }
-            step();
+            play_frame();
             seen.insert(game->state());
             const std::vector<std::uint8_t> shown = window_pixels();
             game->invalidate_frame();
