@@ -99,18 +99,19 @@ function startServer() {
   });
 }
 
-// Taps `where()` every TAP_EVERY_MS until `done()` is true, then for `afterMs` more.
+// Taps `where(shown)` every TAP_EVERY_MS until `done()` is true, then for
+// `afterMs` more; `shown` tells whether it is. Each look into the page is a
+// task of its own there, and on a slowed processor a long one: the page is
+// asked only every fourth tap.
 async function tapUntil(page, where, done, afterMs) {
   let doneAt = null;
   let count = 0;
   for (;;) {
-    if (doneAt === null && (await done())) doneAt = Date.now();
+    if (doneAt === null && count % 4 === 0 && (await done())) doneAt = Date.now();
     if (doneAt !== null && Date.now() - doneAt >= afterMs) return count;
-    const point = await where();
-    if (point) {
-      await page.touchscreen.tap(point.x, point.y);
-      count += 1;
-    }
+    const point = where(doneAt !== null);
+    await page.touchscreen.tap(point.x, point.y);
+    count += 1;
     await page.waitForTimeout(TAP_EVERY_MS);
   }
 }
@@ -147,7 +148,7 @@ async function waitFor(page, predicate, what, timeoutMs = 60000) {
   const deadline = Date.now() + timeoutMs;
   while (!predicate(await stateOf(page))) {
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await page.waitForTimeout(25);
+    await page.waitForTimeout(50);
   }
 }
 
@@ -170,20 +171,17 @@ async function oneRun(browser, url, startEarly) {
 
   const ready = () => page.evaluate(() => 'ready' in window.__bench.marks);
   const question = () => page.evaluate(() => 'question' in window.__bench.marks);
+  // Where the taps go, found once: the title's line, and beside the board.
+  const line = await centreOf(page, '#menu-subtitle');
+  const beside = await besideBoard(page);
   let taps = 0;
-  if (startEarly) {
-    await page.tap('#start-button');
-    taps += 1;
-    taps += await tapUntil(page, async () => (await question()) ? besideBoard(page) : centreOf(page, '#menu-subtitle'),
-      question, 1000);
-  } else {
-    taps += await tapUntil(page, () => centreOf(page, '#menu-subtitle'), ready, 1000);
+  if (!startEarly) {
+    taps += await tapUntil(page, () => line, ready, 1000);
     await page.evaluate(() => { window.__bench.marks.start = performance.now(); });
-    await page.tap('#start-button');
-    taps += 1;
-    taps += await tapUntil(page, async () => (await question()) ? besideBoard(page) : centreOf(page, '#menu-subtitle'),
-      question, 1000);
   }
+  await page.tap('#start-button');
+  taps += 1;
+  taps += await tapUntil(page, (shown) => (shown ? beside : line), question, 1000);
   await page.evaluate(() => { window.__bench.marks.play = performance.now(); });
   for (let i = 0; i < 3; i++) {
     await waitFor(page, (s) => s.hudVisible && s.toastText === '', 'a question');

@@ -46,6 +46,8 @@
 
   // How often a page left open asks whether a new build was put up.
   const UPDATE_CHECK_MS = 30 * 60 * 1000;
+  // The game's first frames, the title's first picture among them, come within this.
+  const GAME_FACE_AFTER_MS = 1000;
   // The family page.css names for the face the game carries.
   const GAME_FACE = 'Tirrow Hangul';
 
@@ -292,10 +294,13 @@
   function afterFirstFrame() {
     const now = document.activeElement;
     if (!now || now === document.body) canvas.focus({ preventScroll: true });
-    // Reading the face takes the page a good part of a frame: after the first
-    // one, once the browser has nothing else to do, so that no tap waits for it.
-    if (window.requestIdleCallback) window.requestIdleCallback(addGameFace, { timeout: 2000 });
-    else setTimeout(addGameFace, 0);
+    // Reading the face takes a slow tablet a good part of a frame, and a tap
+    // would wait for it together with whatever runs beside it: so once the
+    // game's first frames are done, when the browser has nothing else to do.
+    setTimeout(() => {
+      if (window.requestIdleCallback) window.requestIdleCallback(addGameFace, { timeout: 2000 });
+      else addGameFace();
+    }, GAME_FACE_AFTER_MS);
     // Registered only now, so keeping the site never slows the first start.
     if ('serviceWorker' in navigator && window.isSecureContext) {
       navigator.serviceWorker.register('sw.js').then((found) => {

@@ -58,6 +58,7 @@ struct WebLoop {
     bool resting = false;  // paced by the heartbeat
     int parts_left = 0;    // calls left of a frame done in parts
     bool shown_once = false;  // the first frame, done in parts too
+    bool gap_left = false;    // the last call left the browser a gap, off the regular pace
     int unchanged_frames = 0;
 };
 
@@ -92,26 +93,45 @@ void rest(WebLoop& loop) {
     emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, HEARTBEAT_MS);
 }
 
-// Opening the game takes a slow tablet longer than a tap may wait, so it is
-// cut into steps, one per call of the timer, with the browser free to answer
-// the player between them. The steps come OPEN_STEP_GAP_MS apart: the click
-// of a tap reaches the page a moment after its touch, and with no gap the next
-// step would already be running, so the click would wait out two steps. The
-// game's first frame comes on the call after the last step.
-constexpr int OPEN_STEP_GAP_MS = 8;
+// The browser gets STEP_GAP_MS to itself after every call that ran long: a
+// tap's touch and then its click reach the page a moment after the finger, and
+// with no gap the next call would already be running, so the tap would wait
+// out two calls. The timer counts its wait from the start of a call, so a call
+// of a frame's length would have the next one follow at once; the call's own
+// time is added for the next wait, and the pace is put back on the call after.
+constexpr int STEP_GAP_MS = 8;
 
-void open_step(WebLoop& loop) {
+void regular_pace(const WebLoop& loop) {
+    emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT,
+                                    loop.resting ? HEARTBEAT_MS : 1000 / tirrow::FPS);
+}
+
+void leave_gap(WebLoop& loop, double call_began_ms, bool always) {
+    const double took = emscripten_get_now() - call_began_ms;
+    const double pace_ms = loop.resting ? HEARTBEAT_MS : 1000.0 / tirrow::FPS;
+    if (!always && took + STEP_GAP_MS <= pace_ms) return;
+    emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, static_cast<int>(took) + STEP_GAP_MS);
+    loop.gap_left = true;
+}
+
+// Opening the game takes a slow tablet longer than a tap may wait, so it is
+// cut into steps, with the browser free to answer the player between them.
+// The game's first frame comes on the call after the last step.
+void open_step(WebLoop& loop, double call_began_ms) {
     if (!loop.opening) {
-        emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, OPEN_STEP_GAP_MS);
         tirrow::print_banner(std::cout);
         const tirrow::Settings settings =
             tirrow::Settings::for_screen(tirrow::get_optimal_screen_size());
         loop.opening = std::make_unique<tirrow::Game>(
             settings, sessions_folder(), tirrow::EngineSeams{}, tirrow::web_dom_overlay(settings),
             tirrow::Game::OpenInSteps{});
+        leave_gap(loop, call_began_ms, true);
         return;
     }
-    if (!loop.opening->start_step()) return;
+    if (!loop.opening->start_step()) {
+        leave_gap(loop, call_began_ms, true);
+        return;
+    }
     loop.game = std::move(loop.opening);
     // From here on paced as every later frame is.
     emscripten_cancel_main_loop();
@@ -138,16 +158,21 @@ std::tuple<tirrow::GameState, int, int> screen_of(const tirrow::Game& game) {
 // Called by the browser's timer, and never faster than FPS times a second: a
 // call that comes early is skipped. A frame that turns to another screen (the
 // first question, the next one, a level's end) has the most to do, more than a
-// slow tablet may keep a tap waiting; so it is done in three calls
-// OPEN_STEP_GAP_MS apart, answering the player between them: the input and
+// slow tablet may keep a tap waiting; so it is done in four calls
+// STEP_GAP_MS apart, answering the player between them: the input and
 // the update; the pictures the new screen needs; drawing into the screen
 // surface, which shows nothing yet; presenting and the page's record, which
 // must come together. The first frame of all is done so too.
 void web_frame(void* arg) {
     auto& loop = *static_cast<WebLoop*>(arg);
+    const double began = emscripten_get_now();
+    if (loop.gap_left) {
+        loop.gap_left = false;
+        regular_pace(loop);
+    }
     try {
         if (!loop.game) {
-            open_step(loop);
+            open_step(loop, began);
             return;
         }
         switch (loop.parts_left) {
@@ -155,23 +180,23 @@ void web_frame(void* arg) {
             case 3:
                 loop.game->prepare_frame();
                 --loop.parts_left;
+                leave_gap(loop, began, true);
                 return;
             case 2:
                 loop.game->draw_picture();
                 --loop.parts_left;
+                leave_gap(loop, began, true);
                 return;
             default:
                 loop.parts_left = 0;
-                emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT,
-                                                loop.resting ? HEARTBEAT_MS : 1000 / tirrow::FPS);
                 loop.game->show_picture();
                 pace(loop);
+                leave_gap(loop, began, true);
                 return;
         }
         constexpr double frame_ms = 1000.0 / tirrow::FPS;
-        const double now = emscripten_get_now();
-        if (now + 1.0 < loop.next_frame_ms) return;
-        loop.next_frame_ms = std::max(loop.next_frame_ms + frame_ms, now);
+        if (began + 1.0 < loop.next_frame_ms) return;
+        loop.next_frame_ms = std::max(loop.next_frame_ms + frame_ms, began);
         const auto before = screen_of(*loop.game);
         if (!loop.game->frame_update()) {
             // The quitting frame still draws.
@@ -182,11 +207,12 @@ void web_frame(void* arg) {
         if (screen_of(*loop.game) != before || !loop.shown_once) {
             loop.shown_once = true;
             loop.parts_left = 3;
-            emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, OPEN_STEP_GAP_MS);
+            leave_gap(loop, began, true);
             return;
         }
         loop.game->draw();
         pace(loop);
+        leave_gap(loop, began, false);
     } catch (...) {
         shut_down(loop);
         throw;
