@@ -67,6 +67,7 @@ function watchTaps() {
           scripts: e.scripts.map((s) => ({
             what: `${s.invoker || s.invokerType} ${s.sourceFunctionName || ''} ${(s.sourceURL || '').split('/').pop()}`.trim(),
             duration: Math.round(s.duration),
+            layout: Math.round(s.forcedStyleAndLayoutDuration || 0),
           })),
         });
       }
@@ -223,6 +224,7 @@ async function oneRun(browser, url, startEarly) {
     slowest[phase] = Math.max(slowest[phase] || 0, tap.duration);
   }
   return {
+    waits: [...byId.values()].map((t) => t.duration),
     kind: startEarly ? 'start early' : 'tap while loading',
     taps,
     measured: byId.size,
@@ -261,12 +263,12 @@ async function main() {
             console.error(`  tap at ${tap.at} ms waited ${tap.duration} ms (${tap.waited.join(' + ')}), behind:`);
             for (const f of run.allFrames.filter((f) => f.at < tap.at + tap.duration && f.at + f.duration > tap.at)) {
               console.error(`    frame at ${Math.round(f.at)} ms: ${Math.round(f.duration)} ms, blocking ${Math.round(f.blocking)};` +
-                ` ${f.scripts.map((s) => `${s.what} ${s.duration}`).join(' | ')}`);
+                ` ${f.scripts.map((s) => `${s.what} ${s.duration}${s.layout ? ` (layout ${s.layout})` : ''}`).join(' | ')}`);
             }
           }
           for (const f of run.frames) {
             console.error(`  frame at ${Math.round(f.at)} ms: ${Math.round(f.duration)} ms, blocking ${Math.round(f.blocking)};` +
-              ` ${f.scripts.map((s) => `${s.what} ${s.duration}`).join(' | ')}`);
+              ` ${f.scripts.map((s) => `${s.what} ${s.duration}${s.layout ? ` (layout ${s.layout})` : ''}`).join(' | ')}`);
           }
         }
       }
@@ -276,12 +278,18 @@ async function main() {
     server.stop();
   }
   const worsts = runs.map((r) => r.worst);
+  // Taps answered within 16 ms are not told by the browser: they count as 0.
+  const taps = runs.reduce((n, r) => n + r.taps, 0);
+  const waits = runs.flatMap((r) => r.waits).sort((a, b) => b - a);
+  const percentile = (p) => waits[Math.floor(taps * (1 - p))] || 0;
   console.log(JSON.stringify({
     runs: runs.length,
     slowest_tap_ms: Math.max(...worsts),
     median_slowest_tap_ms: median(worsts),
-    taps_over_100_ms: runs.reduce((n, r) => n + r.over.length, 0),
-    taps: runs.reduce((n, r) => n + r.taps, 0),
+    p99_tap_ms: percentile(0.99),
+    p95_tap_ms: percentile(0.95),
+    taps_over_100_ms: waits.filter((ms) => ms > TARGET_MS).length,
+    taps,
   }));
 }
 

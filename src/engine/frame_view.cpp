@@ -250,6 +250,10 @@ void MultiSelectGame::draw_picture() {
     picture_unshown_ = true;
 }
 
+void MultiSelectGame::present_waiting() {
+    if (present_pending_) present();
+}
+
 void MultiSelectGame::show_picture() {
     if (!picture_unshown_) {
         if (present_pending_) present();

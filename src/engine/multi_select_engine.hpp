@@ -186,6 +186,11 @@ public:
     // the picture presented and its record handed to the page, together.
     void draw_picture();
     void show_picture();
+    // Whether the window waits to be shown again the picture it already has
+    // (a page's first picture is put off a frame, a window asked for it), and
+    // showing it: a host doing a frame in parts does so before drawing anew.
+    bool present_waits() const { return present_pending_; }
+    void present_waiting();
     // What the current state shows.
     FrameView frame_view() const;
     // Whether the last draw drew a new frame.

@@ -17,7 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
-#include <tuple>
+#include <utility>
 
 #include "constants.hpp"
 #include "game.hpp"
@@ -56,7 +56,8 @@ struct WebLoop {
     double next_frame_ms = 0.0;
     bool running = false;  // a main loop is set and the game has not ended
     bool resting = false;  // paced by the heartbeat
-    int parts_left = 0;    // calls left of a frame done in parts
+    // The next call of a frame done in parts (below).
+    enum class Part { none, waiting_picture, pictures, drawing, showing } next_part = Part::none;
     bool shown_once = false;  // the first frame, done in parts too
     bool gap_left = false;    // the last call left the browser a gap, off the regular pace
     int unchanged_frames = 0;
@@ -150,19 +151,25 @@ void pace(WebLoop& loop) {
     }
 }
 
-// What screen is shown: another state or another question is another screen.
-std::tuple<tirrow::GameState, int, int> screen_of(const tirrow::Game& game) {
-    return {game.state(), game.levels().current_level, game.levels().current_trial_index};
+// Which question's board is shown, if one is: a new one needs its pictures
+// made, and is the one change that takes long.
+std::optional<std::pair<int, int>> board_of(const tirrow::Game& game) {
+    const auto state = game.state();
+    if (state != tirrow::GameState::playing && state != tirrow::GameState::feedback)
+        return std::nullopt;
+    return std::pair{game.levels().current_level, game.levels().current_trial_index};
 }
 
 // Called by the browser's timer, and never faster than FPS times a second: a
-// call that comes early is skipped. A frame that turns to another screen (the
-// first question, the next one, a level's end) has the most to do, more than a
-// slow tablet may keep a tap waiting; so it is done in four calls
+// call that comes early is skipped. A frame that shows a new question (the
+// first, the next, a level's first) has the most to do, more than a slow
+// tablet may keep a tap waiting; so it is done in four calls
 // STEP_GAP_MS apart, answering the player between them: the input and
-// the update; the pictures the new screen needs; drawing into the screen
+// the update; the pictures the new question needs; drawing into the screen
 // surface, which shows nothing yet; presenting and the page's record, which
-// must come together. The first frame of all is done so too.
+// must come together. A picture the window still waits for (the title's
+// first, put off a frame) is shown in a call of its own before the drawing.
+// The first frame of all is done in parts too.
 void web_frame(void* arg) {
     auto& loop = *static_cast<WebLoop*>(arg);
     const double began = emscripten_get_now();
@@ -175,20 +182,26 @@ void web_frame(void* arg) {
             open_step(loop, began);
             return;
         }
-        switch (loop.parts_left) {
-            case 0: break;
-            case 3:
+        using Part = WebLoop::Part;
+        switch (loop.next_part) {
+            case Part::none: break;
+            case Part::waiting_picture:
+                loop.game->present_waiting();
+                loop.next_part = Part::pictures;
+                leave_gap(loop, began, true);
+                return;
+            case Part::pictures:
                 loop.game->prepare_frame();
-                --loop.parts_left;
+                loop.next_part = Part::drawing;
                 leave_gap(loop, began, true);
                 return;
-            case 2:
+            case Part::drawing:
                 loop.game->draw_picture();
-                --loop.parts_left;
+                loop.next_part = Part::showing;
                 leave_gap(loop, began, true);
                 return;
-            default:
-                loop.parts_left = 0;
+            case Part::showing:
+                loop.next_part = Part::none;
                 loop.game->show_picture();
                 pace(loop);
                 leave_gap(loop, began, true);
@@ -197,16 +210,19 @@ void web_frame(void* arg) {
         constexpr double frame_ms = 1000.0 / tirrow::FPS;
         if (began + 1.0 < loop.next_frame_ms) return;
         loop.next_frame_ms = std::max(loop.next_frame_ms + frame_ms, began);
-        const auto before = screen_of(*loop.game);
+        const auto before = board_of(*loop.game);
         if (!loop.game->frame_update()) {
             // The quitting frame still draws.
             loop.game->draw();
             shut_down(loop);
             return;
         }
-        if (screen_of(*loop.game) != before || !loop.shown_once) {
+        const auto after = board_of(*loop.game);
+        if ((after && after != before) || !loop.shown_once) {
             loop.shown_once = true;
-            loop.parts_left = 3;
+            // A picture still waiting for the window goes first, in a call of its own.
+            loop.next_part =
+                loop.game->present_waits() ? WebLoop::Part::waiting_picture : WebLoop::Part::pictures;
             leave_gap(loop, began, true);
             return;
         }
