@@ -8,7 +8,8 @@
 #                                                      ./web.sh --build-only)
 #
 # Needs Debian's Chromium and the browser test driver (tests/web/run.sh
-# --install-only). Target: no tap waits over 100 ms. About 20 seconds a run.
+# --install-only). Target: no tap waits over 100 ms. About 25 seconds a run
+# (one visit of each kind).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
@@ -26,5 +27,5 @@ done
 [ -f "$dir/index.wasm" ] || fail "no web build in $dir (run ./web.sh --build-only)"
 [ -x /usr/bin/chromium ] || ensure_packages chromium
 tests/web/run.sh --install-only >/dev/null || fail "could not install the browser test driver"
-say "Tapping through first visits on a slow tablet (about 20 seconds a run)"
+say "Tapping through first visits on a slow tablet (about 25 seconds a run)"
 node bench/tap_latency.js "$dir" "${options[@]}"
