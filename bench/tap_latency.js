@@ -27,6 +27,7 @@ const { spawn } = require('node:child_process');
 const path = require('node:path');
 
 const { chromium } = require(path.join(__dirname, '..', 'tests', 'web', 'node_modules', 'playwright-core'));
+const { cellPoint } = require(path.join(__dirname, '..', 'tests', 'web', 'harness'));
 
 const args = process.argv.slice(2);
 const site = path.resolve(args.find((a) => !a.startsWith('--') && !/^\d+$/.test(a)) || 'build-web');
@@ -129,16 +130,6 @@ const besideBoard = (page) => page.evaluate(() => {
   const r = document.getElementById('canvas').getBoundingClientRect();
   return { x: r.left + r.width * 0.03, y: r.top + r.height * 0.97 };
 });
-
-async function cellPoint(page, cell) {
-  const r = await page.evaluate(() => {
-    const b = document.getElementById('canvas').getBoundingClientRect();
-    return { left: b.left, top: b.top, width: b.width, height: b.height };
-  });
-  const x = 140 + (cell % 3) * 391 + 188;
-  const y = 235 + Math.floor(cell / 3) * 307 + 146;
-  return { x: r.left + (x * r.width) / 1440, y: r.top + (y * r.height) / 900 };
-}
 
 const stateOf = (page) => page.evaluate(() => {
   const states = window.__tirrowTest && window.__tirrowTest.states;
