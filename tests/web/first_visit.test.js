@@ -90,8 +90,8 @@ describe('the first visit', { skip: web.skip }, () => {
     }
   });
 
-  // How long each tap waits is a figure for the bench, not for a test: here
-  // every tap must be answered, and the slowest is only told.
+  // How long each tap waits is a figure for the bench (bench/tap_latency.sh),
+  // not for a test: here every tap must be answered, and the slowest is only told.
   test('on a slow tablet every tap is answered, the first included', async (t) => {
     const page = await heldPage({ width: 1180, height: 820 }, { hasTouch: true, isMobile: true }, async (page) => {
       await page.addInitScript(() => {
