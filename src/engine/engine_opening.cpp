@@ -63,8 +63,8 @@ bool MultiSelectGame::start_step() {
             // Draw into a picture of the logical size in the window's own format, so
             // that presenting is a plain copy whenever the window has that size.
             // A page's canvas takes the picture itself, and no window surface is made.
-            Uint32 format = PRESENTS_ON_CANVAS ? CANVAS_PICTURE_FORMAT
-                                               : Uint32{SDL_PIXELFORMAT_RGB888};
+            Uint32 format =
+                PRESENTS_ON_CANVAS ? CANVAS_PICTURE_FORMAT : Uint32{SDL_PIXELFORMAT_RGB888};
             if (SDL_Surface* window_surface =
                     PRESENTS_ON_CANVAS ? nullptr : SDL_GetWindowSurface(window_.get())) {
                 if (window_surface->format->BytesPerPixel == 4)

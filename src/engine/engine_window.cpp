@@ -87,7 +87,8 @@ void MultiSelectGame::present(const std::vector<Rect>& parts) {
     if constexpr (PRESENTS_ON_CANVAS) {
         std::vector<SDL_Rect> rects;
         rects.reserve(parts.size());
-        for (const Rect& part : parts) rects.push_back(SDL_Rect{part.x, part.y, part.width, part.height});
+        for (const Rect& part : parts)
+            rects.push_back(SDL_Rect{part.x, part.y, part.width, part.height});
         if (put_on_canvas(screen_.get(), rects)) ++frames_presented_;
         return;
     }

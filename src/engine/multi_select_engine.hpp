@@ -244,7 +244,7 @@ protected:
     virtual BoardView _board_view() const = 0;
     // Draws a board; called in the playing and feedback states.
     virtual void _draw_board(const BoardView& board) = 0;
-    // Makes what _draw_board will need of the board, so that drawing it takes less; nothing by default.
+    // Makes ahead what _draw_board will need (its pictures); nothing by default.
     virtual void _prepare_board(const BoardView&) {}
     // Where the board is drawn: the screens' operations (the renderer's, or
     // the host page's in its place).
@@ -385,8 +385,8 @@ private:
     bool present_pending_ = false;         // the window asked to be shown again
     bool first_present_put_off_ = false;   // a page's first picture waits a frame
     bool frame_drawn_ = false;
-    bool picture_unshown_ = false;       // drawn into the screen, not yet presented
-    std::vector<Rect> unshown_parts_;    // what changed in it since the last present
+    bool picture_unshown_ = false;     // drawn into the screen, not yet presented
+    std::vector<Rect> unshown_parts_;  // what changed in it since the last present
     std::uint64_t frames_presented_ = 0;
     // The window surface last given the whole picture, and its size: parts
     // may be presented alone only while it is still the same one.

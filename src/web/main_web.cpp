@@ -221,8 +221,8 @@ void web_frame(void* arg) {
         if ((after && after != before) || !loop.shown_once) {
             loop.shown_once = true;
             // A picture still waiting for the window goes first, in a call of its own.
-            loop.next_part =
-                loop.game->present_waits() ? WebLoop::Part::waiting_picture : WebLoop::Part::pictures;
+            loop.next_part = loop.game->present_waits() ? WebLoop::Part::waiting_picture
+                                                        : WebLoop::Part::pictures;
             leave_gap(loop, began, true);
             return;
         }

@@ -120,7 +120,9 @@ TEST_F(FramesTest, AnExposedWindowIsPresentedAgainWithoutDrawing) {
 enum class Stepping { whole, parts, drawn_twice };
 
 void PrintTo(Stepping stepping, std::ostream* out) {
-    *out << (stepping == Stepping::whole ? "whole" : stepping == Stepping::parts ? "in parts" : "drawn twice");
+    *out << (stepping == Stepping::whole   ? "whole"
+             : stepping == Stepping::parts ? "in parts"
+                                           : "drawn twice");
 }
 
 class RandomPlayTest : public FramesTest, public ::testing::WithParamInterface<Stepping> {
