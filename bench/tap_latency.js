@@ -27,7 +27,9 @@ const { spawn } = require('node:child_process');
 const path = require('node:path');
 
 const { chromium } = require(path.join(__dirname, '..', 'tests', 'web', 'node_modules', 'playwright-core'));
-const { cellPoint } = require(path.join(__dirname, '..', 'tests', 'web', 'harness'));
+const { cellPoint, waitForState } = require(path.join(__dirname, '..', 'tests', 'web', 'harness'));
+
+const waitFor = (page, predicate, what) => waitForState(page, predicate, what, 60000);
 
 const args = process.argv.slice(2);
 const site = path.resolve(args.find((a) => !a.startsWith('--') && !/^\d+$/.test(a)) || 'build-web');
@@ -130,19 +132,6 @@ const besideBoard = (page) => page.evaluate(() => {
   const r = document.getElementById('canvas').getBoundingClientRect();
   return { x: r.left + r.width * 0.03, y: r.top + r.height * 0.97 };
 });
-
-const stateOf = (page) => page.evaluate(() => {
-  const states = window.__tirrowTest && window.__tirrowTest.states;
-  return states && states.length ? JSON.parse(states.at(-1)) : {};
-});
-
-async function waitFor(page, predicate, what, timeoutMs = 60000) {
-  const deadline = Date.now() + timeoutMs;
-  while (!predicate(await stateOf(page))) {
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await page.waitForTimeout(50);
-  }
-}
 
 async function oneRun(browser, url, startEarly) {
   const context = await browser.newContext(TABLET);
